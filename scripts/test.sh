@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test. A private MariaDB server is started for the run (data under the
+# build tree, loopback, a free port) and always stopped at the end.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FIDELOS_BUILD_DIR:-$root/build}
+"$root/scripts/build.sh"
+
+server="$build/test-mariadb"
+rm -rf "$server"
+trap '"$root/scripts/mariadb-private.sh" stop "$server"' EXIT
+"$root/scripts/mariadb-private.sh" start "$server"
+set -a
+# shellcheck disable=SC1091
+. "$server/server.env"
+set +a
+export FIDELOS_TEST_MYSQL_HOST=$FIDELOS_MYSQL_HOST FIDELOS_TEST_MYSQL_PORT=$FIDELOS_MYSQL_PORT
+export FIDELOS_TEST_MYSQL_USER=$FIDELOS_MYSQL_USER FIDELOS_TEST_MYSQL_PASSWORD=$FIDELOS_MYSQL_PASSWORD
+export PATH="$build/bin:$PATH"
+
+cd "$build"
+ctest --output-on-failure -j 2 "$@"

@@ -1,0 +1,11 @@
+# Creates the delivered Config.db from Config.sql unless a Config.db already exists.
+if(EXISTS "${DB}")
+  return()
+endif()
+find_program(SQLITE3 sqlite3 REQUIRED)
+execute_process(COMMAND ${SQLITE3} "${DB}.new" INPUT_FILE "${SCHEMA}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  file(REMOVE "${DB}.new")
+  message(FATAL_ERROR "Could not create ${DB}")
+endif()
+file(RENAME "${DB}.new" "${DB}")

@@ -1,0 +1,136 @@
+#include "platform/QtPrompts.h"
+
+#include "platform/TextMetrics.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+using namespace Prompts;
+
+namespace {
+
+QMessageBox::Icon qtIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QWidget *dialogParent() { return QApplication::activeWindow(); }
+
+// Dialog units: x in quarters of the average letter width, y in eighths of the letter height.
+int dluX(int units, const QSize &average) { return units * average.width() / 4; }
+int dluY(int units, const QSize &average) { return units * average.height() / 8; }
+
+}  // namespace
+
+int QtPrompts::messageBox(Icon icon, const QString &caption, const QString &text, int buttons)
+{
+    QMessageBox box(qtIcon(icon), caption.isEmpty() ? QApplication::applicationName() : caption, text,
+                    QMessageBox::NoButton, dialogParent());
+    struct Choice { int flag; QString label; QMessageBox::ButtonRole role; int result; };
+    const Choice choices[] = {
+        {Yes, QStringLiteral("&Sí"), QMessageBox::YesRole, mrYes},
+        {No, QStringLiteral("&No"), QMessageBox::NoRole, mrNo},
+        {Ok, QStringLiteral("Aceptar"), QMessageBox::AcceptRole, mrOk},
+        {Cancel, QStringLiteral("Cancelar"), QMessageBox::RejectRole, mrCancel},
+    };
+    std::vector<std::pair<QAbstractButton *, int>> added;
+    for (const Choice &choice : choices) {
+        if (buttons & choice.flag)
+            added.emplace_back(box.addButton(choice.label, choice.role), choice.result);
+    }
+    if (added.empty())
+        added.emplace_back(box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole), mrOk);
+    box.exec();
+    for (const auto &[button, result] : added) {
+        if (box.clickedButton() == button)
+            return result;
+    }
+    return (buttons & No) && !(buttons & Cancel) ? mrNo : mrCancel;
+}
+
+QString QtPrompts::chooseFolder(const QString &caption, const QString &startFolder)
+{
+    return QFileDialog::getExistingDirectory(dialogParent(), caption, startFolder);
+}
+
+QString QtPrompts::chooseSaveFile(const QString &caption, const QString &startPath, const QString &filter,
+                                  const QString &defaultSuffix)
+{
+    QFileDialog dialog(dialogParent(), caption, startPath, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix.startsWith(QLatin1Char('.')) ? defaultSuffix.mid(1) : defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtPrompts::chooseOpenFile(const QString &caption, const QString &startPath, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(dialogParent(), caption, startPath, filter);
+}
+
+bool QtPrompts::askPassword(const QString &caption, const QString &prompt, QString &value)
+{
+    // Laid out like the platform's standard one-line input query, in dialog units.
+    QDialog dialog(dialogParent());
+    dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
+    const QSize average = averageCharSize(dialog.fontMetrics());
+
+    auto *label = new QLabel(prompt, &dialog);
+    label->setWordWrap(true);
+    label->setGeometry(dluX(8, average), dluY(8, average), dluX(164, average), 0);
+    label->adjustSize();
+    label->setFixedWidth(dluX(164, average));
+    label->setFixedHeight(label->heightForWidth(dluX(164, average)));
+
+    auto *edit = new QLineEdit(value, &dialog);
+    edit->setObjectName(QStringLiteral("edClave"));
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setMaxLength(255);
+    edit->setGeometry(dluX(8, average), label->y() + label->height() + 5, dluX(164, average),
+                      edit->sizeHint().height());
+    edit->selectAll();
+
+    const int buttonTop = edit->y() + edit->height() + 15;
+    const int buttonWidth = dluX(50, average);
+    const int buttonHeight = std::max(dluY(14, average), 23);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    ok->setGeometry(dluX(38, average), buttonTop, buttonWidth, buttonHeight);
+    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), &dialog);
+    cancel->setGeometry(dluX(92, average), buttonTop, buttonWidth, buttonHeight);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    dialog.setFixedSize(dluX(180, average), buttonTop + buttonHeight + 13);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        dialog.move(screen->geometry().center() - dialog.rect().center());
+    edit->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = edit->text();
+    return true;
+}
+
+int QtPrompts::showText(const QString &caption, const QString &heading, bool withCancel, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, heading, QMessageBox::Ok, dialogParent());
+    if (withCancel)
+        box.addButton(QMessageBox::Cancel);
+    box.setDetailedText(text);
+    return box.exec() == QMessageBox::Ok ? mrOk : mrCancel;
+}

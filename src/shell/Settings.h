@@ -1,0 +1,30 @@
+#pragma once
+// The program's settings kept in the INI file beside the executable. Each read goes to the file, so a
+// change made by another window or a test is seen at once; a missing key reads as its default.
+//
+//   [CONFIG]   Segundos=40             margin of every proof clip, in seconds
+//              DeveloperAccessCode=    code that opens the developer tools (empty: only in debug mode)
+//              FooterText=             footer of printed catalogs
+//   [MYSQL]    Usuario=norvik          account used on every MySQL server
+//              Password=               its password (the file is kept readable by its owner only)
+//              Puerto=3306             port of every MySQL server
+//   [ACTUALIZACIONES] URL=             base address of the update service (empty: no update check)
+
+#include <QString>
+
+namespace Settings {
+
+int marginSeconds();                 // [CONFIG] Segundos, 40 when missing or not a number
+void setMarginSeconds(int seconds);  // throws EInOutError when the file cannot be written
+
+QString developerAccessCode();
+QString footerText();
+
+QString mysqlUser();
+QString mysqlPassword();
+int mysqlPort();
+void setMySqlAccount(const QString &user, const QString &password, int port);
+
+QString updateServiceUrl();
+
+}  // namespace Settings

@@ -1,0 +1,38 @@
+#include "common/TestEnvironment.h"
+
+#include "platform/AppContext.h"
+#include "shell/Settings.h"
+
+#include <QtGlobal>
+
+namespace TestEnvironment {
+
+std::unique_ptr<QTemporaryDir> useTemporaryAppDir()
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    AppContext::setAppDir(dir->path());
+    return dir;
+}
+
+MySqlServer mysqlServer()
+{
+    MySqlServer server;
+    server.host = qEnvironmentVariable("FIDELOS_TEST_MYSQL_HOST");
+    server.port = qEnvironmentVariableIntValue("FIDELOS_TEST_MYSQL_PORT");
+    server.user = qEnvironmentVariable("FIDELOS_TEST_MYSQL_USER");
+    server.password = qEnvironmentVariable("FIDELOS_TEST_MYSQL_PASSWORD");
+    return server;
+}
+
+QString missingServerMessage()
+{
+    return QStringLiteral("The private MariaDB server is not running: run the tests with scripts/test.sh "
+                          "(FIDELOS_TEST_MYSQL_HOST/PORT/USER/PASSWORD are not set).");
+}
+
+void writeMySqlSettings(const MySqlServer &server)
+{
+    Settings::setMySqlAccount(server.user, server.password, server.port);
+}
+
+}  // namespace TestEnvironment
