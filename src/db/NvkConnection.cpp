@@ -1,0 +1,89 @@
+#include "db/NvkConnection.h"
+
+#include "platform/Errors.h"
+#include "shell/Settings.h"
+
+#include <QAtomicInteger>
+#include <QSqlError>
+
+namespace {
+
+QString newConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("NvkConnection_%1").arg(++counter);
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString server = error.databaseText().trimmed();
+    return server.isEmpty() ? error.driverText().trimmed() : server;
+}
+
+}  // namespace
+
+NvkConnection::NvkConnection(QObject *owner)
+    : QObject(owner), connectionName_(newConnectionName()), port_(Settings::mysqlPort())
+{
+}
+
+NvkConnection::~NvkConnection()
+{
+    if (QSqlDatabase::contains(connectionName_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+}
+
+QString NvkConnection::driverName() const
+{
+    const QString name = protocol_.trimmed().toLower();
+    if (name.startsWith(QLatin1String("mysql")))
+        return QStringLiteral("QMYSQL");
+    if (name.startsWith(QLatin1String("sqlite")))
+        return QStringLiteral("QSQLITE");
+    return QString();
+}
+
+bool NvkConnection::isMySql() const { return protocol_.left(5).toUpper() == QLatin1String("MYSQL"); }
+
+void NvkConnection::connect()
+{
+    if (connected())
+        return;
+    const QString driver = driverName();
+    if (driver.isEmpty())
+        throw EDatabaseError(QStringLiteral("Protocolo de conexión desconocido: \"%1\"").arg(protocol_));
+    if (QSqlDatabase::contains(connectionName_)
+        && QSqlDatabase::database(connectionName_, false).driverName() != driver)
+        QSqlDatabase::removeDatabase(connectionName_);
+    QSqlDatabase db = QSqlDatabase::contains(connectionName_) ? QSqlDatabase::database(connectionName_, false)
+                                                              : QSqlDatabase::addDatabase(driver, connectionName_);
+    if (!db.isValid())
+        throw EDatabaseError(QStringLiteral("El controlador %1 no está disponible").arg(driver));
+    db.setHostName(hostName_);
+    db.setPort(port_);
+    db.setDatabaseName(database_);
+    db.setUserName(user_);
+    db.setPassword(password_);
+    if (!db.open()) {
+        const QString message = errorText(db.lastError());
+        throw EDatabaseError(message.isEmpty() ? QStringLiteral("No fue posible conectarse") : message);
+    }
+}
+
+void NvkConnection::disconnect()
+{
+    if (QSqlDatabase::contains(connectionName_))
+        QSqlDatabase::database(connectionName_, false).close();
+}
+
+bool NvkConnection::connected() const
+{
+    return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+QSqlDatabase NvkConnection::sqlDatabase() const { return QSqlDatabase::database(connectionName_, false); }
