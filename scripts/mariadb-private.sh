@@ -3,6 +3,8 @@
 #   mariadb-private.sh start DIR   starts it (initialising DIR on first use) and writes DIR/server.env with
 #                                  FIDELOS_MYSQL_HOST, _PORT, _USER, _PASSWORD for the account it creates
 #   mariadb-private.sh stop DIR    stops it
+# FIDELOS_MYSQL_BIND (default 127.0.0.1) and FIDELOS_MYSQL_FIXED_PORT (default: a free port) choose where
+# it listens, so that two servers can share one port on two loopback addresses.
 # Fails loudly when the server cannot start.
 set -euo pipefail
 
@@ -29,9 +31,10 @@ start)
     mariadb-install-db --no-defaults --user="$me" --datadir="$data" --auth-root-authentication-method=socket \
       --skip-test-db > "$dir/install.log" 2>&1 || { cat "$dir/install.log"; echo "mariadb-private: could not initialise $data" >&2; exit 1; }
   fi
-  port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+  bind=${FIDELOS_MYSQL_BIND:-127.0.0.1}
+  port=${FIDELOS_MYSQL_FIXED_PORT:-$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')}
   mariadbd --no-defaults --user="$me" --datadir="$data" --socket="$socket" --pid-file="$pidfile" \
-    --bind-address=127.0.0.1 --port="$port" --skip-name-resolve --log-error="$dir/error.log" \
+    --bind-address="$bind" --port="$port" --skip-name-resolve --log-error="$dir/error.log" \
     --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --max-connections=300 \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci &
   for _ in $(seq 1 120); do
@@ -45,20 +48,20 @@ start)
     exit 1
   fi
   mariadb --no-defaults --socket="$socket" -uroot <<SQL
-CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY '$password';
+CREATE USER IF NOT EXISTS '$user'@'127.0.0.0/255.0.0.0' IDENTIFIED BY '$password';
 CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$password';
-GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1' WITH GRANT OPTION;
+GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.0/255.0.0.0' WITH GRANT OPTION;
 GRANT ALL PRIVILEGES ON *.* TO '$user'@'localhost' WITH GRANT OPTION;
 SQL
   umask 077
   cat > "$dir/server.env" <<ENV
-FIDELOS_MYSQL_HOST=127.0.0.1
+FIDELOS_MYSQL_HOST=$bind
 FIDELOS_MYSQL_PORT=$port
 FIDELOS_MYSQL_USER=$user
 FIDELOS_MYSQL_PASSWORD=$password
 FIDELOS_MYSQL_SOCKET=$socket
 ENV
-  echo "mariadb-private: running on 127.0.0.1:$port ($dir)"
+  echo "mariadb-private: running on $bind:$port ($dir)"
   ;;
 stop)
   if running; then

@@ -1,13 +1,23 @@
-// Start of the program: debug log, process-wide formats, prompts, then the main shell until it closes.
+// Start of the program: process-wide formats, the debug log, the prompts of a real run, then the main
+// shell until it closes.
 
+#include "forms/WindowPrompts.h"
+#include "shell/FidelosMainFrm.h"
+#include "shell/FormatSettings.h"
+#include "shell/GeneralErrorHandler.h"
 #include "support/nvkDebugUtils.h"
-
-#include <QApplication>
 
 int main(int argc, char **argv)
 {
+    FormatSettings::Install();
+    FidelosApplication app(argc, argv);
+    FidelosApplication::setApplicationName(QStringLiteral("Reportes Ondara"));
+    // Opened after the application object, which knows the executable's folder, and closed after the
+    // last window.
     DebugLogSession debugLog(argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Reportes Ondara"));
-    return 0;
+    Prompts::install(std::make_unique<WindowPrompts>());
+
+    TFrmFidelosMain mainForm;
+    mainForm.show();
+    return FidelosApplication::exec();
 }

@@ -1,0 +1,513 @@
+#include "reports/FidelosFrm.h"
+
+#include "db/NvkDBUtils.h"
+#include "platform/AppContext.h"
+#include "platform/Prompts.h"
+#include "reports/ReporteModel.h"
+#include "reports/ReporteSQL.h"
+#include "shell/FormatSettings.h"
+#include "shell/GeneralErrorHandler.h"
+#include "shell/Settings.h"
+#include "shell/nvkUtils.h"
+#include "support/DebugToolsLauncher.h"
+#include "support/DeveloperAccess.h"
+#include "support/nvkDebugUtils.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The wait cursor for the length of a scope.
+class CursorEsperaScope {
+public:
+    CursorEsperaScope() { CursorEspera(); }
+    ~CursorEsperaScope() { RestauraCursor(); }
+    CursorEsperaScope(const CursorEsperaScope &) = delete;
+    CursorEsperaScope &operator=(const CursorEsperaScope &) = delete;
+};
+
+QLabel *Etiqueta(const QString &texto, QWidget *parent, bool negrita = false)
+{
+    auto *label = new QLabel(texto, parent);
+    if (negrita) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QPushButton *BotonDeAccion(QAction *action, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setText(action->text());
+    button->setToolTip(action->toolTip());
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, [button, action] {
+        button->setEnabled(action->isEnabled());
+        button->setVisible(action->isVisible());
+    });
+    return button;
+}
+
+}  // namespace
+
+TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks callbacks, int Segundos)
+    : QWidget(owner), Estaciones_(Estaciones), callbacks_(std::move(callbacks)), memReporte_(new MemTable(this))
+{
+    setObjectName(QStringLiteral("frmFidelos"));
+    memReporte_->setObjectName(QStringLiteral("memReporte"));
+    setMinimumWidth(720);
+    resize(987, 571);
+
+    actMostrar_ = new QAction(QStringLiteral("&Mostrar"), this);
+    actMostrar_->setObjectName(QStringLiteral("actMostrar"));
+    actSalir_ = new QAction(QStringLiteral("&Salir"), this);
+    actSalir_->setObjectName(QStringLiteral("actSalir"));
+    actGenerarArchivos_ = new QAction(QStringLiteral("&Generar archivos"), this);
+    actGenerarArchivos_->setObjectName(QStringLiteral("actGenerarArchivos"));
+    actEstaciones_ = new QAction(QStringLiteral("Estaciones"), this);
+    actEstaciones_->setObjectName(QStringLiteral("actEstaciones"));
+    actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones"));
+    for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actEstaciones_})
+        addAction(action);
+    connect(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
+    connect(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
+    connect(actEstaciones_, &QAction::triggered, this, &TfrmFidelos::actEstacionesExecute);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreaPanelSuperior());
+    CreaRejilla();
+    layout->addWidget(dbtvReportes_, 1);
+    layout->addWidget(lblPie_->parentWidget());
+    layout->addWidget(CreaPanelInferior());
+
+    edSegundos_->setValue(Segundos);
+    actEstaciones_->setVisible(bool(callbacks_.MuestraEstaciones));
+
+    // FormCreate: both pickers show today.
+    const QDate hoy = AppContext::now().date();
+    Fecha1_->setDate(hoy);
+    Fecha2_->setDate(hoy);
+    LlenaEstaciones();
+}
+
+TfrmFidelos::~TfrmFidelos() = default;
+
+QWidget *TfrmFidelos::CreaPanelSuperior()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlSuperior"));
+    panel->setFixedHeight(89);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(6, 4, 6, 4);
+
+    auto *grupoEstacion = new QGroupBox(QStringLiteral("Estación:"), panel);
+    auto *estacion = new QHBoxLayout(grupoEstacion);
+    cbEstaciones_ = new QComboBox(grupoEstacion);
+    cbEstaciones_->setObjectName(QStringLiteral("cbEstaciones"));
+    cbEstaciones_->setMinimumWidth(220);
+    connect(cbEstaciones_, &QComboBox::currentIndexChanged, this, &TfrmFidelos::cbEstacionesPropertiesChange);
+    auto *btnEstaciones = new QToolButton(grupoEstacion);
+    btnEstaciones->setObjectName(QStringLiteral("btnEstaciones"));
+    btnEstaciones->setDefaultAction(actEstaciones_);
+    btnEstaciones->setText(QStringLiteral("..."));
+    estacion->addWidget(cbEstaciones_, 1);
+    estacion->addWidget(btnEstaciones);
+    row->addWidget(grupoEstacion, 1);
+
+    auto *grupoFiltros = new QGroupBox(QStringLiteral("Filtros:"), panel);
+    auto *filtros = new QVBoxLayout(grupoFiltros);
+    filtros->setSpacing(2);
+    auto *fechas = new QHBoxLayout;
+    Fecha1_ = new QDateEdit(grupoFiltros);
+    Fecha1_->setObjectName(QStringLiteral("Fecha1"));
+    Fecha2_ = new QDateEdit(grupoFiltros);
+    Fecha2_->setObjectName(QStringLiteral("Fecha2"));
+    for (QDateEdit *picker : {Fecha1_, Fecha2_}) {
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(FormatSettings::ShortDateFormat);
+    }
+    connect(Fecha1_, &QDateEdit::dateChanged, this, &TfrmFidelos::Fecha1Change);
+    connect(Fecha2_, &QDateEdit::dateChanged, this, &TfrmFidelos::Fecha2Change);
+    edClave_ = new QLineEdit(grupoFiltros);
+    edClave_->setObjectName(QStringLiteral("edClave"));
+    connect(edClave_, &QLineEdit::returnPressed, actMostrar_, &QAction::trigger);
+    fechas->addWidget(Etiqueta(QStringLiteral("Desde:"), grupoFiltros, true));
+    fechas->addWidget(Fecha1_);
+    fechas->addWidget(Etiqueta(QStringLiteral("Hasta:"), grupoFiltros, true));
+    fechas->addWidget(Fecha2_);
+    fechas->addWidget(Etiqueta(QStringLiteral("Clave:"), grupoFiltros, true));
+    fechas->addWidget(edClave_, 1);
+    fechas->addWidget(BotonDeAccion(actMostrar_, QStringLiteral("btnAvanzado"), grupoFiltros));
+    filtros->addLayout(fechas);
+
+    auto *tipos = new QHBoxLayout;
+    chkComerciales_ = new QCheckBox(QStringLiteral("Comerciales"), grupoFiltros);
+    chkComerciales_->setObjectName(QStringLiteral("chkComerciales"));
+    chkComerciales_->setChecked(true);
+    chkOtrosAudios_ = new QCheckBox(QStringLiteral("Canciones y otros audios"), grupoFiltros);
+    chkOtrosAudios_->setObjectName(QStringLiteral("chkOtrosAudios"));
+    chkLocuciones_ = new QCheckBox(QStringLiteral("Locuciones"), grupoFiltros);
+    chkLocuciones_->setObjectName(QStringLiteral("chkLocuciones"));
+    tipos->addWidget(chkComerciales_);
+    tipos->addWidget(chkOtrosAudios_);
+    tipos->addWidget(chkLocuciones_);
+    tipos->addStretch(1);
+    auto *todos = new QToolButton(grupoFiltros);
+    todos->setObjectName(QStringLiteral("SpeedButton1"));
+    todos->setText(QStringLiteral("✔"));
+    todos->setToolTip(QStringLiteral("Seleccionar todos"));
+    connect(todos, &QToolButton::clicked, this, [this] { MarcaTodos(1); });
+    auto *ninguno = new QToolButton(grupoFiltros);
+    ninguno->setObjectName(QStringLiteral("SpeedButton2"));
+    ninguno->setText(QStringLiteral("✘"));
+    ninguno->setToolTip(QStringLiteral("No seleccionar ninguno"));
+    connect(ninguno, &QToolButton::clicked, this, [this] { MarcaTodos(0); });
+    tipos->addWidget(todos);
+    tipos->addWidget(ninguno);
+    filtros->addLayout(tipos);
+    row->addWidget(grupoFiltros, 3);
+    return panel;
+}
+
+void TfrmFidelos::CreaRejilla()
+{
+    modelo_ = new ReporteModel(memReporte_, this);
+    dbtvReportes_ = new QTableView(this);
+    dbtvReportes_->setObjectName(QStringLiteral("cxgReportes"));
+    dbtvReportes_->setModel(modelo_);
+    dbtvReportes_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbtvReportes_->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbtvReportes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbtvReportes_->setSortingEnabled(false);
+    dbtvReportes_->setWordWrap(false);
+    dbtvReportes_->verticalHeader()->hide();
+    dbtvReportes_->verticalHeader()->setDefaultSectionSize(dbtvReportes_->fontMetrics().height() + 6);
+    QHeaderView *header = dbtvReportes_->horizontalHeader();
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    QFont headerFont = header->font();
+    headerFont.setBold(true);
+    header->setFont(headerFont);
+    // Clicking any cell puts the focus on that row's check box.
+    connect(dbtvReportes_, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        dbtvReportes_->setCurrentIndex(modelo_->index(index.row(), ReporteModel::Seleccionado));
+    });
+    connect(header, &QHeaderView::sectionResized, this, &TfrmFidelos::ActualizaPie);
+
+    auto *pie = new QWidget(this);
+    pie->setObjectName(QStringLiteral("pnlPie"));
+    pie->setFixedHeight(dbtvReportes_->fontMetrics().height() + 8);
+    lblPie_ = new QLabel(pie);
+    lblPie_->setObjectName(QStringLiteral("lblPie"));
+    connect(modelo_, &QAbstractItemModel::modelReset, this, &TfrmFidelos::ActualizaPie);
+    ActualizaPie();
+}
+
+QWidget *TfrmFidelos::CreaPanelInferior()
+{
+    pnlBotones_ = new QWidget(this);
+    pnlBotones_->setObjectName(QStringLiteral("pnlBotones"));
+    pnlBotones_->setFixedHeight(54);
+    pnlBotones_->installEventFilter(this);
+    auto *row = new QHBoxLayout(pnlBotones_);
+    row->setContentsMargins(12, 4, 12, 4);
+
+    row->addWidget(BotonDeAccion(actGenerarArchivos_, QStringLiteral("btnGenera"), pnlBotones_));
+
+    auto *tiempo = new QGroupBox(QStringLiteral("Tiempo :"), pnlBotones_);
+    auto *tiempoLayout = new QHBoxLayout(tiempo);
+    tiempoLayout->setContentsMargins(6, 0, 6, 2);
+    edSegundos_ = new QSpinBox(tiempo);
+    edSegundos_->setObjectName(QStringLiteral("edSegundos"));
+    edSegundos_->setRange(0, 3600);
+    edSegundos_->setToolTip(QStringLiteral("Tiempo a incluir antes y despues de cada fidelo"));
+    tiempoLayout->addWidget(edSegundos_);
+    tiempoLayout->addWidget(Etiqueta(QStringLiteral("Segundos"), tiempo));
+    row->addWidget(tiempo);
+
+    auto *ruta = new QGroupBox(QStringLiteral("Ruta archivos Grabex:"), pnlBotones_);
+    auto *rutaLayout = new QHBoxLayout(ruta);
+    rutaLayout->setContentsMargins(6, 0, 6, 2);
+    edRutaGrabex_ = new QLabel(ruta);
+    edRutaGrabex_->setObjectName(QStringLiteral("edRutaGrabex"));
+    edRutaGrabex_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rutaLayout->addWidget(edRutaGrabex_, 1);
+    row->addWidget(ruta, 1);
+
+    row->addWidget(BotonDeAccion(actSalir_, QStringLiteral("btnSalir"), pnlBotones_));
+    return pnlBotones_;
+}
+
+void TfrmFidelos::LlenaEstaciones()
+{
+    const int elegida = EstacionActual();
+    const QSignalBlocker blocker(cbEstaciones_);
+    cbEstaciones_->clear();
+    const int id = Estaciones_->fieldIndex(QStringLiteral("ID"));
+    const int nombre = Estaciones_->fieldIndex(QStringLiteral("Nombre"));
+    for (int row = 0; row < Estaciones_->recordCount(); ++row)
+        cbEstaciones_->addItem(Estaciones_->value(row, nombre).toString(), Estaciones_->value(row, id));
+    cbEstaciones_->setCurrentIndex(cbEstaciones_->findData(elegida));
+}
+
+int TfrmFidelos::EstacionActual() const
+{
+    const QVariant id = cbEstaciones_->currentData();
+    return id.isValid() ? id.toInt() : -1;
+}
+
+QString TfrmFidelos::NombreEstacion() const { return cbEstaciones_->currentText(); }
+
+int TfrmFidelos::Segundos() const { return edSegundos_->value(); }
+
+void TfrmFidelos::cbEstacionesPropertiesChange()
+{
+    edRutaGrabex_->setText(callbacks_.LeeRutaGrabex ? callbacks_.LeeRutaGrabex(EstacionActual()) : QString());
+}
+
+void TfrmFidelos::Fecha1Change()
+{
+    if (cambiandoFechas_)
+        return;
+    cambiandoFechas_ = true;
+    Fecha2_->setDate(Fecha1_->date());
+    cambiandoFechas_ = false;
+}
+
+void TfrmFidelos::Fecha2Change()
+{
+    if (cambiandoFechas_)
+        return;
+    cambiandoFechas_ = true;
+    if (Fecha2_->date() < Fecha1_->date())
+        Fecha1_->setDate(Fecha2_->date());
+    cambiandoFechas_ = false;
+}
+
+void TfrmFidelos::actEstacionesExecute()
+{
+    if (!callbacks_.MuestraEstaciones)
+        return;
+    callbacks_.MuestraEstaciones();
+    Estaciones_->close();
+    Estaciones_->open();
+    LlenaEstaciones();
+    cbEstacionesPropertiesChange();
+}
+
+std::unique_ptr<NvkConnection> TfrmFidelos::ConectaServer()
+{
+    if (cbEstaciones_->currentText().isEmpty()) {
+        Prompts::messageBox(Prompts::Icon::Information, QString(),
+                            QStringLiteral("Escriba el nombre de la computadora que tiene los reportes"), Prompts::Ok);
+        return nullptr;
+    }
+    auto conexion = NuevaConeccion(callbacks_.LeeCabinaIP(EstacionActual()), QStringLiteral("MySQL"),
+                                   Settings::mysqlUser(), Settings::mysqlPassword());
+    if (!conexion) {
+        Prompts::messageBox(Prompts::Icon::Information, QString(),
+                            QStringLiteral("No fué posible conectarse a ") + callbacks_.LeeCabinaIP(EstacionActual()),
+                            Prompts::Ok);
+    }
+    return conexion;
+}
+
+void TfrmFidelos::MarcaOcupado(bool ocupado)
+{
+    ocupado_ = ocupado;
+    for (QAction *action : {actMostrar_, actGenerarArchivos_, actSalir_})
+        action->setEnabled(!ocupado);
+}
+
+void TfrmFidelos::actMostrarExecute()
+{
+    if (ocupado_)
+        return;
+    if (!chkComerciales_->isChecked() && !chkOtrosAudios_->isChecked() && !chkLocuciones_->isChecked()) {
+        Prompts::messageBox(Prompts::Icon::Error, QString(),
+                            QStringLiteral("No se ha seleccionado el tipo de audio a desplegar."), Prompts::Ok);
+        return;
+    }
+    MarcaOcupado(true);
+    std::exception_ptr error;
+    {
+        CursorEsperaScope espera;
+        try {
+            if (const auto conexion = ConectaServer())
+                CargaReporte(*conexion);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (memReporte_->isActive())
+            memReporte_->first();
+    }
+    MarcaOcupado(false);
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            ShowException(e);
+        }
+    }
+}
+
+void TfrmFidelos::CargaReporte(NvkConnection &Conexion)
+{
+    ReporteSQL::Filtro filtro;
+    filtro.desde = Fecha1_->date();
+    filtro.hasta = Fecha2_->date();
+    filtro.clave = edClave_->text();
+    filtro.comerciales = chkComerciales_->isChecked();
+    filtro.otrosAudios = chkOtrosAudios_->isChecked();
+    CargaMemoria(*memReporte_, &Conexion, ReporteSQL::SQLReporte(filtro), QStringLiteral("Cargando datos ..."),
+                 true, false, true);
+    if (chkLocuciones_->isChecked()) {
+        // A failure of the gap search is reported and leaves the loaded rows in place.
+        try {
+            AgregaLocuciones(Conexion, filtro.desde, filtro.hasta);
+        } catch (const std::exception &e) {
+            ShowException(e);
+        }
+    }
+}
+
+void TfrmFidelos::AgregaLocuciones(NvkConnection &Conexion, const QDate &Desde, const QDate &Hasta)
+{
+    const auto audios = AbreQry(&Conexion, ReporteSQL::SQLLocuciones(Desde, Hasta));
+    const QList<ReporteSQL::Locucion> locuciones = ReporteSQL::CalculaLocuciones(*audios, Desde);
+    const QString locucion = QStringLiteral("LOCUCIÓN");
+    memReporte_->beginUpdate();
+    try {
+        for (const ReporteSQL::Locucion &gap : locuciones) {
+            memReporte_->append();
+            memReporte_->setValue(QStringLiteral("Seleccionado"), 1);
+            memReporte_->setValue(QStringLiteral("Fecha"), gap.inicio);
+            memReporte_->setValue(QStringLiteral("Clave"), QString());
+            memReporte_->setValue(QStringLiteral("Titulo"), locucion);
+            memReporte_->setValue(QStringLiteral("ID"), -1);
+            memReporte_->setValue(QStringLiteral("TipoAudio"), -1);
+            memReporte_->setValue(QStringLiteral("fechafin"), gap.fin);
+            memReporte_->setValue(QStringLiteral("Fuente"), locucion);
+            memReporte_->setValue(QStringLiteral("Descripcion"), locucion);
+            // A gap whose end lies before its start has no time of day to show.
+            const qint64 ms = gap.inicio.msecsTo(gap.fin);
+            if (ms >= 0 && ms < 86400000)
+                memReporte_->setValue(QStringLiteral("DurAire"), QTime::fromMSecsSinceStartOfDay(int(ms)));
+            memReporte_->post();
+        }
+    } catch (...) {
+        memReporte_->endUpdate();
+        throw;
+    }
+    memReporte_->endUpdate();
+    memReporte_->sortBy(QStringLiteral("Fecha;ID"));
+}
+
+void TfrmFidelos::MarcaTodos(int Valor)
+{
+    CursorEsperaScope espera;
+    const int primeraVisible = dbtvReportes_->verticalScrollBar()->value();
+    const int enfocada = dbtvReportes_->currentIndex().row();
+    if (memReporte_->isActive() && !memReporte_->isEmpty()) {
+        memReporte_->beginUpdate();
+        for (memReporte_->first(); !memReporte_->eof(); memReporte_->next()) {
+            memReporte_->edit();
+            memReporte_->setValue(QStringLiteral("Seleccionado"), Valor == 1 ? 1 : 0);
+            memReporte_->post();
+        }
+        memReporte_->first();
+        memReporte_->endUpdate();
+    }
+    dbtvReportes_->verticalScrollBar()->setValue(primeraVisible);
+    if (enfocada >= 0)
+        dbtvReportes_->setCurrentIndex(modelo_->index(enfocada, ReporteModel::Seleccionado));
+    dbtvReportes_->setFocus();
+}
+
+void TfrmFidelos::ActualizaPie()
+{
+    // The footer counts the rows under the Fecha column.
+    QHeaderView *header = dbtvReportes_->horizontalHeader();
+    lblPie_->setText(QString::number(modelo_->rowCount()));
+    lblPie_->adjustSize();
+    const int x = dbtvReportes_->frameWidth() + header->sectionViewportPosition(ReporteModel::Fecha);
+    lblPie_->move(x + 4, (lblPie_->parentWidget()->height() - lblPie_->height()) / 2);
+}
+
+void TfrmFidelos::AjustaColumnas()
+{
+    // The columns share the grid's width in the proportions of their designed widths; the two picture
+    // columns keep theirs.
+    const int disponible = dbtvReportes_->viewport()->width();
+    int fijas = 0;
+    int variables = 0;
+    for (int column = 0; column < ReporteModel::NumColumnas; ++column) {
+        const int ancho = ReporteModel::AnchoColumna(column) > 0 ? ReporteModel::AnchoColumna(column) : 80;
+        (column <= ReporteModel::TipoAudio ? fijas : variables) += ancho;
+    }
+    const double escala = std::max(0.3, double(disponible - fijas) / variables);
+    for (int column = 0; column < ReporteModel::NumColumnas; ++column) {
+        const int ancho = ReporteModel::AnchoColumna(column) > 0 ? ReporteModel::AnchoColumna(column) : 80;
+        dbtvReportes_->setColumnWidth(column, column <= ReporteModel::TipoAudio ? ancho : int(ancho * escala));
+    }
+    ActualizaPie();
+}
+
+void TfrmFidelos::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    AjustaColumnas();
+}
+
+void TfrmFidelos::actSalirExecute()
+{
+    if (!ocupado_)
+        close();
+}
+
+void TfrmFidelos::closeEvent(QCloseEvent *event)
+{
+    if (ocupado_) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (callbacks_.CierraReporte)
+        callbacks_.CierraReporte(this);
+}
+
+bool TfrmFidelos::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == pnlBotones_ && event->type() == QEvent::MouseButtonRelease)
+        pnlBotonesClick(static_cast<QMouseEvent *>(event)->position().toPoint());
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmFidelos::pnlBotonesClick(const QPoint &posicion)
+{
+    if (posicion.x() > 10 || posicion.y() > 10)
+        return;
+    if (IsDebugMode() || CodigoDesarrolladorConfirmado())
+        ShowDebugTools(this);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The report window, the program's working surface: choose an Estación, a range of days, an optional key
+// and the kinds of audio; "&Mostrar" lists what aired from the Estación's log server into memReporte.
+// It never opens the configuration database: the shell hands it the list of Estaciones and callbacks.
+
+#include "reports/ReportCallbacks.h"
+
+#include <QWidget>
+#include <memory>
+
+class DataSet;
+class MemTable;
+class NvkConnection;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QTableView;
+class ReporteModel;
+
+class TfrmFidelos : public QWidget {
+    Q_OBJECT
+
+public:
+    TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks callbacks, int Segundos);
+    ~TfrmFidelos() override;
+
+    // The ID of the Estación chosen in cbEstaciones; -1 when none is chosen.
+    int EstacionActual() const;
+    // The name shown in cbEstaciones (empty when none is chosen).
+    QString NombreEstacion() const;
+    // The margin in seconds before and after each clip (edSegundos).
+    int Segundos() const;
+    MemTable *memReporte() const { return memReporte_; }
+    const ReportCallbacks &Callbacks() const { return callbacks_; }
+    // Whether a report is being built (its actions refuse to start again meanwhile).
+    bool Ocupado() const { return ocupado_; }
+
+    // A new connection to the chosen Estación's log server, or none after telling the user why.
+    std::unique_ptr<NvkConnection> ConectaServer();
+    // Ticks (Valor 1) or clears (any other value) every row.
+    void MarcaTodos(int Valor);
+
+    void actMostrarExecute();
+    void actSalirExecute();
+    void actEstacionesExecute();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *CreaPanelSuperior();
+    QWidget *CreaPanelInferior();
+    void CreaRejilla();
+    void LlenaEstaciones();
+    void cbEstacionesPropertiesChange();
+    void Fecha1Change();
+    void Fecha2Change();
+    void CargaReporte(NvkConnection &Conexion);
+    void AgregaLocuciones(NvkConnection &Conexion, const QDate &Desde, const QDate &Hasta);
+    void ActualizaPie();
+    void AjustaColumnas();
+    void pnlBotonesClick(const QPoint &posicion);
+    void MarcaOcupado(bool ocupado);
+
+    DataSet *Estaciones_;
+    ReportCallbacks callbacks_;
+    MemTable *memReporte_;
+    ReporteModel *modelo_;
+    bool ocupado_ = false;
+    bool cambiandoFechas_ = false;
+
+    QComboBox *cbEstaciones_;
+    QDateEdit *Fecha1_;
+    QDateEdit *Fecha2_;
+    QLineEdit *edClave_;
+    QCheckBox *chkComerciales_;
+    QCheckBox *chkOtrosAudios_;
+    QCheckBox *chkLocuciones_;
+    QTableView *dbtvReportes_;
+    QLabel *lblPie_;
+    QWidget *pnlBotones_;
+    QSpinBox *edSegundos_;
+    QLabel *edRutaGrabex_;
+    QAction *actMostrar_;
+    QAction *actSalir_;
+    QAction *actGenerarArchivos_;
+    QAction *actEstaciones_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// What the report window may ask of its owner about an Estación (by ID). The report window never opens
+// the configuration database itself; the shell hands these over when it creates the window.
+
+#include <QString>
+#include <functional>
+
+class TfrmFidelos;
+
+struct ReportCallbacks {
+    std::function<void()> MuestraEstaciones;                   // may be empty: no "Manejo de estaciones"
+    std::function<void(TfrmFidelos *)> CierraReporte;          // may be empty
+    std::function<QString(int)> LeeRutaGrabex;                 // may be empty: no folder is shown
+    std::function<QString(int)> LeeCabinaIP;
+    std::function<QString(int)> LeeRutaGuardar;
+    std::function<void(int, const QString &)> GuardaRutaGuardar;
+};

@@ -1,0 +1,141 @@
+#include "reports/ReporteModel.h"
+
+#include "db/MemTable.h"
+#include "reports/AudioPictures.h"
+#include "shell/FormatSettings.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QTime>
+
+namespace {
+
+struct Definicion {
+    const char *nombre;   // column name in the view
+    const char *campo;    // field of memReporte
+    const char *titulo;   // caption
+    int ancho;
+};
+
+const Definicion Columnas[ReporteModel::NumColumnas] = {
+    {"dbtvReportesSeleccionado", "Seleccionado", "", 32},
+    {"dbtvReportesTipoAudio", "TipoAudio", "", 32},
+    {"dbtvReportesFecha", "Fecha", "Fecha", 157},
+    {"dbtvReportesClave", "Clave", "Clave", 66},
+    {"dbtvReportesDurAire", "DurAire", "Duración", 0},
+    {"dbtvReportesDescripcion", "Descripcion", "Descripción", 313},
+    {"dbtvReportesTitulo", "Titulo", "Título", 356},
+    {"dbtvReportesFuente", "Fuente", "Fuente", 90},
+};
+
+// A duration held as a time of day; a negative or overlong one (a gap whose end lies before its start)
+// arrives as text from the server and is shown as it came.
+QString TextoDuracion(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QTime)
+        return value.toTime().toString(FormatSettings::LongTimeFormat);
+    return value.toString();
+}
+
+}  // namespace
+
+ReporteModel::ReporteModel(MemTable *memReporte, QObject *parent)
+    : QAbstractTableModel(parent), memReporte_(memReporte)
+{
+    ConectaTabla();
+}
+
+void ReporteModel::ConectaTabla()
+{
+    // Any change of the table's rows resets the view: loads and re-marking arrive as one reset because
+    // the table's display updates are suspended while they run.
+    const auto reset = [this] { beginResetModel(); endResetModel(); };
+    connect(memReporte_, &DataSet::wasReset, this, reset);
+    connect(memReporte_, &DataSet::rowsInserted, this, reset);
+    connect(memReporte_, &DataSet::rowsRemoved, this, reset);
+    connect(memReporte_, &DataSet::rowChanged, this, [this](int row) {
+        Q_EMIT dataChanged(index(row, 0), index(row, NumColumnas - 1));
+    });
+}
+
+QString ReporteModel::NombreColumna(int column) { return QString::fromLatin1(Columnas[column].nombre); }
+
+int ReporteModel::AnchoColumna(int column) { return Columnas[column].ancho; }
+
+QString ReporteModel::Campo(int column) { return QString::fromLatin1(Columnas[column].campo); }
+
+int ReporteModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !memReporte_ || !memReporte_->isActive())
+        return 0;
+    return memReporte_->recordCount();
+}
+
+int ReporteModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : NumColumnas; }
+
+QVariant ReporteModel::Valor(int row, int column) const
+{
+    const int field = memReporte_->findField(Campo(column));
+    if (field < 0 || row >= memReporte_->recordCount())
+        return {};
+    return memReporte_->value(row, field);
+}
+
+QVariant ReporteModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !memReporte_)
+        return {};
+    const QVariant value = Valor(index.row(), index.column());
+    switch (index.column()) {
+    case Seleccionado:
+        if (role == Qt::CheckStateRole)
+            return value.toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case TipoAudio:
+        if (role == Qt::DecorationRole)
+            return ImagenTipoAudio(IndiceImagenTipoAudio(value.isNull() ? 0 : value.toInt()));
+        return {};
+    case Fecha:
+        if (role == Qt::DisplayRole)
+            return value.toDateTime().toString(FormatSettings::DateTimeFormat);
+        return {};
+    case DurAire:
+        if (role == Qt::DisplayRole)
+            return TextoDuracion(value);
+        return {};
+    default:
+        if (role == Qt::DisplayRole)
+            return value.toString();
+        return {};
+    }
+}
+
+bool ReporteModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.column() != Seleccionado || role != Qt::CheckStateRole || !memReporte_)
+        return false;
+    memReporte_->setRecNo(index.row());
+    memReporte_->edit();
+    memReporte_->setValue(QStringLiteral("Seleccionado"),
+                          value.value<Qt::CheckState>() == Qt::Checked ? 1 : 0);
+    memReporte_->post();
+    Q_EMIT dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags ReporteModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags result = QAbstractTableModel::flags(index);
+    if (index.column() == Seleccionado)
+        result |= Qt::ItemIsUserCheckable;
+    return result;
+}
+
+QVariant ReporteModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= NumColumnas)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(Columnas[section].titulo);
+    return {};
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The report grid's model: the eight columns of the report over the in-memory table memReporte. Only the
+// check-box column is editable; a change is posted to the table at once.
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+class MemTable;
+
+class ReporteModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Columna { Seleccionado, TipoAudio, Fecha, Clave, DurAire, Descripcion, Titulo, Fuente, NumColumnas };
+
+    explicit ReporteModel(MemTable *memReporte, QObject *parent = nullptr);
+
+    // The objectName of each column of the view ("dbtvReportesFecha", ...).
+    static QString NombreColumna(int column);
+    // The designed width of each column (0: the view's default).
+    static int AnchoColumna(int column);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    static QString Campo(int column);
+    QVariant Valor(int row, int column) const;
+    void ConectaTabla();
+
+    QPointer<MemTable> memReporte_;
+};

@@ -1,0 +1,114 @@
+#include "shell/FidelosMainFrm.h"
+
+#include "db/NvkDBUtils.h"
+#include "platform/AppContext.h"
+#include "platform/Errors.h"
+#include "reports/FidelosFrm.h"
+#include "shell/GeneralErrorHandler.h"
+#include "shell/NvkStrings.h"
+#include "shell/Settings.h"
+#include "shell/nvkUtils.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+TFrmFidelosMain::TFrmFidelosMain(QWidget *parent)
+    : QMainWindow(parent), dbConfig_(new NvkConnection(this)), qryEstaciones_(new TNVKZQuery(this))
+{
+    setObjectName(QStringLiteral("FrmFidelosMain"));
+    dbConfig_->setObjectName(QStringLiteral("dbConfig"));
+    dbConfig_->setProtocol(QStringLiteral("sqlite-3"));
+    qryEstaciones_->setObjectName(QStringLiteral("qryEstaciones"));
+    qryEstaciones_->setConnection(dbConfig_);
+    qryEstaciones_->setSQL(QStringLiteral("SELECT ID, Cast(Nombre as char(50)) as Nombre\r\n"
+                                          "FROM Estaciones\r\n"
+                                          "ORDER BY Nombre"));
+
+    QAction *salir = menuBar()->addAction(QStringLiteral("Salir"));
+    salir->setObjectName(QStringLiteral("Salir1"));
+    connect(salir, &QAction::triggered, this, &QWidget::close);
+
+    resize(1009, 592 + menuBar()->sizeHint().height());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    try {
+        Create();
+    } catch (const std::exception &error) {
+        // The shell stays open without the report window.
+        ShowException(error);
+    }
+}
+
+TFrmFidelosMain::~TFrmFidelosMain()
+{
+    if (DefaultConnection() == dbConfig_)
+        SetDefaultConnection(nullptr);
+}
+
+void TFrmFidelosMain::Create()
+{
+    const QString path = AppContext::appDir() + QStringLiteral("Config.db");
+    // Opening a missing SQLite file would create an empty one beside the program, which a later
+    // installation would then never replace: refuse instead.
+    if (!QFileInfo::exists(path))
+        throw EDatabaseError(QStringLiteral("No existe la base de datos de configuración %1").arg(path));
+    dbConfig_->setDatabase(path);
+    dbConfig_->connect();
+    qryEstaciones_->open();
+    SetDefaultConnection(dbConfig_);
+    setWindowTitle(QStringLiteral("Fidelos de transmisión v") + VersionPrograma());
+
+    ReportCallbacks callbacks;
+    callbacks.LeeRutaGrabex = [this](int ID) { return LeeRutaGrabex(ID); };
+    callbacks.LeeCabinaIP = [this](int ID) { return LeeCabinaIP(ID); };
+    callbacks.LeeRutaGuardar = [this](int ID) { return LeeRutaGuardar(ID); };
+    callbacks.GuardaRutaGuardar = [this](int ID, const QString &Ruta) { GuardaRutaGuardar(ID, Ruta); };
+    // MuestraEstaciones is handed over once the Estaciones catalog exists; until then the report window
+    // hides its "Manejo de estaciones" button.
+    callbacks.CierraReporte = [this](TfrmFidelos *Reporte) { CierraReporte(Reporte); };
+
+    reportWindow_ = new TfrmFidelos(this, qryEstaciones_, callbacks, Settings::marginSeconds());
+    setCentralWidget(reportWindow_);
+    reportWindow_->show();
+}
+
+QString TFrmFidelosMain::LeeCampoEstacion(int ID, const QString &Column)
+{
+    const auto query = AbreQry(dbConfig_, QStringLiteral("SELECT ID, %1 FROM Estaciones WHERE ID = %2")
+                                              .arg(Column, QString::number(ID)));
+    if (query->isEmpty())
+        return QString();
+    return query->value(Column).toString();
+}
+
+QString TFrmFidelosMain::LeeRutaGrabex(int ID) { return LeeCampoEstacion(ID, QStringLiteral("RutaGrabex")); }
+
+QString TFrmFidelosMain::LeeCabinaIP(int ID) { return LeeCampoEstacion(ID, QStringLiteral("CabinaIP")); }
+
+QString TFrmFidelosMain::LeeRutaGuardar(int ID) { return LeeCampoEstacion(ID, QStringLiteral("RutaGuardar")); }
+
+void TFrmFidelosMain::GuardaRutaGuardar(int ID, const QString &Ruta)
+{
+    EjecutaSQL(dbConfig_, QStringLiteral("UPDATE Estaciones SET RutaGuardar = %1 WHERE ID = %2")
+                              .arg(CadenaSQL(Ruta), QString::number(ID)));
+}
+
+void TFrmFidelosMain::CierraReporte(TfrmFidelos *Reporte)
+{
+    Settings::setMarginSeconds(Reporte->Segundos());
+    close();
+}
+
+void TFrmFidelosMain::closeEvent(QCloseEvent *event)
+{
+    if (reportWindow_ && reportWindow_->Ocupado()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

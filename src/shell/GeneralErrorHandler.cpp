@@ -1,0 +1,22 @@
+#include "shell/GeneralErrorHandler.h"
+
+#include "platform/Errors.h"
+#include "platform/Prompts.h"
+
+void ShowException(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&error))
+        Prompts::showError(own->message());
+    else
+        Prompts::showError(QString::fromUtf8(error.what()));
+}
+
+bool FidelosApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        ShowException(error);
+    }
+    return false;
+}
