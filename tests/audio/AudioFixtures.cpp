@@ -1,0 +1,46 @@
+#include "AudioFixtures.h"
+
+#include <QProcess>
+#include <QStringList>
+
+namespace AudioFixtures {
+
+bool runFfmpeg(const QStringList &arguments, QString *error)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                             QStringLiteral("-y")} + arguments);
+    const bool ok = ffmpeg.waitForFinished(600000) && ffmpeg.exitStatus() == QProcess::NormalExit
+                    && ffmpeg.exitCode() == 0;
+    if (!ok && error)
+        *error = QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.readAllStandardError())
+                 + ffmpeg.errorString();
+    return ok;
+}
+
+bool makeTone(const QString &path, const Tone &tone, QString *error)
+{
+    // Each side is the tone at its own gain; the tail is exact silence.
+    const double loud = tone.seconds - tone.silentTail;
+    const QString side = QStringLiteral("%1*sin(2*PI*440*t)*lt(t\\,%2)");
+    QString expression = side.arg(tone.leftGain).arg(loud, 0, 'f', 6);
+    if (tone.channels == 2)
+        expression += QLatin1Char('|') + side.arg(tone.rightGain).arg(loud, 0, 'f', 6);
+    const QString source = QStringLiteral("aevalsrc=%1:s=%2:d=%3")
+                               .arg(expression)
+                               .arg(tone.sampleRate)
+                               .arg(tone.seconds, 0, 'f', 6);
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                          QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
+                          QStringLiteral("128k"),
+                          // Without noise substitution the decoder is deterministic, so a seek can be
+                          // compared sample by sample with a straight read.
+                          QStringLiteral("-aac_pns"), QStringLiteral("0")};
+    if (tone.fastStart)
+        arguments << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    arguments << path;
+    return runFfmpeg(arguments, error);
+}
+
+}  // namespace AudioFixtures
