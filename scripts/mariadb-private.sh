@@ -3,6 +3,8 @@
 #   mariadb-private.sh start DIR   starts it (initialising DIR on first use) and writes DIR/server.env with
 #                                  FIDELOS_MYSQL_HOST, _PORT, _USER, _PASSWORD for the account it creates
 #   mariadb-private.sh stop DIR    stops it
+# Names are compared without regard to case, as on the broadcasters' Windows servers (the program names
+# the "MySQL" database and the log tables in their own case).
 # FIDELOS_MYSQL_BIND (default 127.0.0.1) and FIDELOS_MYSQL_FIXED_PORT (default: a free port) choose where
 # it listens, so that two servers can share one port on two loopback addresses.
 # Fails loudly when the server cannot start.
@@ -28,13 +30,13 @@ start)
     exit 0
   fi
   if [ ! -d "$data/mysql" ]; then
-    mariadb-install-db --no-defaults --user="$me" --datadir="$data" --auth-root-authentication-method=socket \
+    mariadb-install-db --no-defaults --user="$me" --datadir="$data" --lower-case-table-names=1 --auth-root-authentication-method=socket \
       --skip-test-db > "$dir/install.log" 2>&1 || { cat "$dir/install.log"; echo "mariadb-private: could not initialise $data" >&2; exit 1; }
   fi
   bind=${FIDELOS_MYSQL_BIND:-127.0.0.1}
   port=${FIDELOS_MYSQL_FIXED_PORT:-$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')}
   mariadbd --no-defaults --user="$me" --datadir="$data" --socket="$socket" --pid-file="$pidfile" \
-    --bind-address="$bind" --port="$port" --skip-name-resolve --log-error="$dir/error.log" \
+    --bind-address="$bind" --port="$port" --skip-name-resolve --lower-case-table-names=1 --log-error="$dir/error.log" \
     --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --max-connections=300 \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci &
   for _ in $(seq 1 120); do
