@@ -1,0 +1,531 @@
+// The report window against real log tables on the private MariaDB server: the statement it builds, the
+// rows it loads (compared with an independent reading of the same tables), the key filter, the gap rows
+// and the failures a user meets.
+
+#include "LogFixture.h"
+#include "common/TestEnvironment.h"
+#include "common/TestPrompts.h"
+
+#include "db/NvkDBUtils.h"
+#include "platform/AppContext.h"
+#include "reports/FidelosFrm.h"
+#include "reports/ReporteSQL.h"
+#include "shell/Settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+struct Aired {
+    QDateTime fecha;
+    qint64 id;
+    bool operator==(const Aired &other) const { return fecha == other.fecha && id == other.id; }
+    bool operator<(const Aired &other) const { return fecha != other.fecha ? fecha < other.fecha : id < other.id; }
+};
+
+char *toString(const Aired &row)
+{
+    return QTest::toString(row.fecha.toString(Qt::ISODate) + QLatin1Char('#') + QString::number(row.id));
+}
+
+QDateTime Wall(const QString &text)
+{
+    const QDateTime parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return AppContext::wallClock(parsed.date(), parsed.time());
+}
+
+}  // namespace
+
+class TestReporte : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> appDir_;
+    TestPrompts *prompts_ = nullptr;
+    TestEnvironment::MySqlServer server_;
+    std::unique_ptr<NvkConnection> mysql_;
+    std::unique_ptr<NvkConnection> config_;
+    std::unique_ptr<TNVKZQuery> estaciones_;
+    QString host_;
+
+    std::unique_ptr<TfrmFidelos> NuevaVentana()
+    {
+        ReportCallbacks callbacks;
+        callbacks.LeeCabinaIP = [this](int) { return host_; };
+        callbacks.LeeRutaGrabex = [](int) { return QStringLiteral("/grabaciones/"); };
+        auto frm = std::make_unique<TfrmFidelos>(nullptr, estaciones_.get(), callbacks, 40);
+        frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
+        return frm;
+    }
+
+    static void Elige(TfrmFidelos &frm, const QDate &desde, const QDate &hasta, const QString &clave, bool comerciales,
+                      bool otros, bool locuciones)
+    {
+        frm.findChild<QDateEdit *>(QStringLiteral("Fecha1"))->setDate(desde);
+        frm.findChild<QDateEdit *>(QStringLiteral("Fecha2"))->setDate(hasta);
+        frm.findChild<QLineEdit *>(QStringLiteral("edClave"))->setText(clave);
+        frm.findChild<QCheckBox *>(QStringLiteral("chkComerciales"))->setChecked(comerciales);
+        frm.findChild<QCheckBox *>(QStringLiteral("chkOtrosAudios"))->setChecked(otros);
+        frm.findChild<QCheckBox *>(QStringLiteral("chkLocuciones"))->setChecked(locuciones);
+    }
+
+    static QList<Aired> FilasDelLog(TfrmFidelos &frm)
+    {
+        QList<Aired> rows;
+        MemTable *mem = frm.memReporte();
+        for (int row = 0; row < mem->recordCount(); ++row) {
+            const qint64 id = mem->value(row, mem->fieldIndex(QStringLiteral("ID"))).toLongLong();
+            if (id != -1)
+                rows.append({mem->value(row, mem->fieldIndex(QStringLiteral("Fecha"))).toDateTime(), id});
+        }
+        return rows;
+    }
+
+    // Every row of every log table, filtered in C++ by the report's rules: the oracle of the load tests.
+    QList<Aired> Esperadas(const QDate &desde, const QDate &hasta, const QString &clave, bool comerciales, bool otros)
+    {
+        QList<int> tipos;
+        if (comerciales) tipos << 2 << 7;
+        if (otros) tipos << 1 << 3 << 4 << 5 << 6 << 8;
+        const QDateTime inicio = AppContext::wallClock(desde, QTime(0, 0));
+        const QDateTime fin = AppContext::wallClock(hasta.addDays(1), QTime(0, 0));
+        QList<Aired> rows;
+        for (const QString &table : {QStringLiteral("REPORTES_ONDARA_2012.R01"), QStringLiteral("REPORTES_ONDARA_2012.R02"),
+                                     QStringLiteral("REPORTES_ONDARA_2012.R03"), QStringLiteral("REPORTES_ONDARA_2012.R12"),
+                                     QStringLiteral("REPORTES_ONDARA_2013.R01")}) {
+            const auto all = AbreQry(mysql_.get(), QStringLiteral("SELECT ID, Fecha, Tipo, TipoAudio, Clave FROM ") + table);
+            for (all->first(); !all->eof(); all->next()) {
+                const QDateTime fecha = all->value(QStringLiteral("Fecha")).toDateTime();
+                const QVariant tipoAudio = all->value(QStringLiteral("TipoAudio"));
+                if (fecha < inicio || fecha > fin || all->value(QStringLiteral("Tipo")).toInt() != 1 ||
+                    tipoAudio.isNull() || !tipos.contains(tipoAudio.toInt()))
+                    continue;
+                if (!clave.isEmpty() && all->value(QStringLiteral("Clave")).toString() != clave)
+                    continue;
+                rows.append({fecha, all->value(QStringLiteral("ID")).toLongLong()});
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        REQUIRE_MYSQL(server);
+        server_ = server;
+        host_ = server.host;
+        appDir_ = TestEnvironment::useTemporaryAppDir();
+        TestEnvironment::writeMySqlSettings(server_);
+        prompts_ = TestPrompts::install();
+
+        mysql_ = NuevaConeccion(server_.host, QStringLiteral("MySQL"), server_.user, server_.password);
+        QVERIFY(mysql_);
+        LogFixture::DropLogDatabases(*mysql_);
+        for (int month : {1, 2, 3, 4, 12})
+            LogFixture::CreateLogTable(*mysql_, 2012, month);
+        LogFixture::CreateLogTable(*mysql_, 2013, 1);
+
+        using LogFixture::Insert;
+        using Row = LogFixture::Row;
+        auto row = [](const char *fecha, const char *fin, int tipoAudio, const char *clave) {
+            Row r;
+            r.fecha = QString::fromLatin1(fecha);
+            r.fechaFin = fin ? QVariant(QString::fromLatin1(fin)) : QVariant();
+            r.tipoAudio = tipoAudio;
+            r.clave = QString::fromLatin1(clave);
+            r.titulo = QStringLiteral("Título ") + r.clave;
+            return r;
+        };
+        Insert(*mysql_, row("2012-01-15 10:00:00", "2012-01-15 10:00:30", 2, "CM-1"));
+        Insert(*mysql_, row("2012-01-15 10:00:35", "2012-01-15 10:03:35", 1, "M-1"));    // 5 s after: a gap
+        Insert(*mysql_, row("2012-01-15 10:03:39", "2012-01-15 10:06:00", 1, "M-2"));    // 4 s after: none
+        Insert(*mysql_, row("2012-01-15 10:10:00", "2012-01-15 10:10:20", 7, "TX-1"));
+        Insert(*mysql_, row("2012-01-15 10:20:00", "2012-01-15 10:20:15", 4, "VT-1"));
+        Row noEnd = row("2012-01-15 11:00:00", nullptr, 2, "CM-2");
+        noEnd.duracion = 30.4;
+        Insert(*mysql_, noEnd);
+        Row botones = row("2012-01-15 12:00:00", "2012-01-15 12:00:05", 3, "EF-1");
+        botones.fuente = QStringLiteral("BOTONES");
+        Insert(*mysql_, botones);
+        Row error = row("2012-01-15 12:30:00", "2012-01-15 12:30:05", 2, "CM-1");
+        error.tipo = 4;
+        Insert(*mysql_, error);
+        Row nulo = row("2012-01-15 13:00:00", "2012-01-15 13:00:05", 2, "CM-9");
+        nulo.tipoAudio = QVariant();
+        Insert(*mysql_, nulo);
+        Insert(*mysql_, row("2012-01-15 14:00:00", "2012-01-15 14:00:20", 2, "O'Brien\\1"));
+        Insert(*mysql_, row("2012-01-16 00:00:00", "2012-01-16 00:00:30", 2, "CM-1"));   // midnight after
+        Insert(*mysql_, row("2012-01-16 00:00:01", "2012-01-16 00:00:31", 2, "CM-1"));   // one second later
+        Insert(*mysql_, row("2012-01-31 23:59:00", "2012-01-31 23:59:30", 2, "CM-1"));
+        Row botonesComercial = row("2012-01-15 10:06:00", "2012-01-15 10:06:20", 2, "CM-1");
+        botonesComercial.fuente = QStringLiteral("BOTONES");  // listed, but no part of the gap search
+        Insert(*mysql_, botonesComercial);
+        Insert(*mysql_, row("2012-02-01 00:00:30", "2012-02-01 00:01:00", 2, "CM-1"));
+        Insert(*mysql_, row("2012-02-29 12:00:00", "2012-02-29 12:00:30", 2, "CM-1"));
+        Insert(*mysql_, row("2012-03-01 08:00:00", "2012-03-01 08:03:00", 1, "M-1"));
+        Insert(*mysql_, row("2012-03-02 09:00:00", "2012-03-02 09:00:30", 2, "CM-2"));
+        Insert(*mysql_, row("2012-03-03 00:00:00", "2012-03-03 00:00:30", 2, "CM-2"));
+        Insert(*mysql_, row("2012-12-31 23:00:00", "2012-12-31 23:00:30", 2, "CM-1"));
+        Insert(*mysql_, row("2013-01-01 00:00:00", "2013-01-01 00:00:30", 2, "CM-1"));
+        Insert(*mysql_, row("2013-01-01 00:00:01", "2013-01-01 00:00:31", 2, "CM-1"));
+
+        // The delivered Config.db, with one Estación.
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Config.db"),
+                            AppContext::appDir() + QStringLiteral("Config.db")));
+        QFile::setPermissions(AppContext::appDir() + QStringLiteral("Config.db"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        config_ = std::make_unique<NvkConnection>();
+        config_->setProtocol(QStringLiteral("sqlite-3"));
+        config_->setDatabase(AppContext::appDir() + QStringLiteral("Config.db"));
+        config_->connect();
+        EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Prueba', 'x')"));
+        estaciones_ = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (mysql_)
+            LogFixture::DropLogDatabases(*mysql_);
+    }
+
+    void init() { prompts_->clear(); }
+
+    void statementText()
+    {
+        ReporteSQL::Filtro filtro;
+        filtro.desde = QDate(2012, 1, 15);
+        filtro.hasta = QDate(2012, 1, 15);
+        filtro.clave = QStringLiteral("CM-1");
+        filtro.comerciales = true;
+        const QString expected = QStringLiteral(
+            "(SELECT 1 as Seleccionado, \r\n        Fecha, \r\n        Clave, \r\n        Titulo, \r\n        Tipo, \r\n"
+            "        ID, \r\n        TipoAudio,\r\n        fechafin, \r\n        Fuente, \r\n"
+            "        CASE tipo                           \r\n             WHEN 1 THEN Interprete         \r\n"
+            "             WHEN 4 THEN error              \r\n             WHEN 6 THEN Interprete         \r\n"
+            "             ELSE comando                   \r\n        END as Descripcion,                 \r\n"
+            "        IFNULL(TIMEDIFF(fechafin,fecha),SEC_TO_TIME(duracion)) as DurAire \r\n"
+            " FROM REPORTES_ONDARA_2012.R01\r\n"
+            " WHERE (Fecha BETWEEN '2012-01-15' AND '2012-01-16') AND \r\n"
+            "       (Clave = 'CM-1') AND \r\n"
+            "       (Tipo = 1) AND \r\n"
+            "       (TipoAudio IN (2,7)))\r\n"
+            "ORDER BY Fecha, ID");
+        QCOMPARE(ReporteSQL::SQLReporte(filtro), expected);
+
+        filtro.clave.clear();
+        filtro.comerciales = false;
+        QVERIFY(ReporteSQL::SQLReporte(filtro).contains(QStringLiteral("(TipoAudio IN (-2)))")));
+        filtro.otrosAudios = true;
+        QVERIFY(ReporteSQL::SQLReporte(filtro).contains(QStringLiteral("(TipoAudio IN (1,3,4,5,6,8)))")));
+        QVERIFY(!ReporteSQL::SQLReporte(filtro).contains(QStringLiteral("Clave =")));
+    }
+
+    void tablesOfARange_data()
+    {
+        QTest::addColumn<QDate>("desde");
+        QTest::addColumn<QDate>("hasta");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("one day") << QDate(2012, 1, 15) << QDate(2012, 1, 15)
+                                 << QStringList{QStringLiteral("REPORTES_ONDARA_2012.R01")};
+        QTest::newRow("28 Feb to 2 Mar") << QDate(2012, 2, 28) << QDate(2012, 3, 2)
+                                         << QStringList{QStringLiteral("REPORTES_ONDARA_2012.R02"),
+                                                        QStringLiteral("REPORTES_ONDARA_2012.R03")};
+        QTest::newRow("ends on a month's last day") << QDate(2012, 1, 20) << QDate(2012, 1, 31)
+                                                    << QStringList{QStringLiteral("REPORTES_ONDARA_2012.R01"),
+                                                                   QStringLiteral("REPORTES_ONDARA_2012.R02")};
+        QTest::newRow("ends on 31 December") << QDate(2012, 12, 31) << QDate(2012, 12, 31)
+                                             << QStringList{QStringLiteral("REPORTES_ONDARA_2012.R12"),
+                                                            QStringLiteral("REPORTES_ONDARA_2013.R01")};
+    }
+
+    void tablesOfARange()
+    {
+        QFETCH(QDate, desde);
+        QFETCH(QDate, hasta);
+        QFETCH(QStringList, tables);
+        QCOMPARE(ReporteSQL::TablasDelRango(desde, hasta), tables);
+        ReporteSQL::Filtro filtro{desde, hasta, QString(), true, false};
+        QCOMPARE(ReporteSQL::SQLReporte(filtro).count(QStringLiteral("(SELECT ")), tables.size());
+        QCOMPARE(ReporteSQL::SQLLocuciones(desde, hasta).count(QStringLiteral("(SELECT ")), tables.size());
+    }
+
+    void loadedRowsMatchTheTables_data()
+    {
+        QTest::addColumn<QDate>("desde");
+        QTest::addColumn<QDate>("hasta");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<bool>("comerciales");
+        QTest::addColumn<bool>("otros");
+        const QDate d15(2012, 1, 15);
+        QTest::newRow("commercials, one day") << d15 << d15 << QString() << true << false;
+        QTest::newRow("songs and others, one day") << d15 << d15 << QString() << false << true;
+        QTest::newRow("both, one day") << d15 << d15 << QString() << true << true;
+        QTest::newRow("commercials with key") << d15 << d15 << QStringLiteral("CM-1") << true << false;
+        QTest::newRow("both with key") << d15 << d15 << QStringLiteral("M-1") << true << true;
+        QTest::newRow("three months") << QDate(2012, 1, 1) << QDate(2012, 3, 31) << QString() << true << true;
+        QTest::newRow("28 Feb to 2 Mar with key") << QDate(2012, 2, 28) << QDate(2012, 3, 2) << QStringLiteral("CM-2")
+                                                  << true << false;
+        QTest::newRow("year change") << QDate(2012, 12, 31) << QDate(2012, 12, 31) << QString() << true << true;
+        QTest::newRow("key with quote and backslash") << d15 << d15 << QStringLiteral("O'Brien\\1") << true << true;
+        QTest::newRow("injection attempt") << d15 << d15 << QStringLiteral("' OR '1'='1") << true << true;
+    }
+
+    void loadedRowsMatchTheTables()
+    {
+        QFETCH(QDate, desde);
+        QFETCH(QDate, hasta);
+        QFETCH(QString, clave);
+        QFETCH(bool, comerciales);
+        QFETCH(bool, otros);
+        auto frm = NuevaVentana();
+        Elige(*frm, desde, hasta, clave, comerciales, otros, false);
+        frm->actMostrarExecute();
+        QCOMPARE(prompts_->texts(), QStringList());
+        const QList<Aired> expected = Esperadas(desde, hasta, clave, comerciales, otros);
+        QCOMPARE(FilasDelLog(*frm), expected);
+        if (!clave.isEmpty() && clave.startsWith(QLatin1Char('O')))
+            QCOMPARE(expected.size(), 1);  // the key with a quote and a backslash is found literally
+    }
+
+    void injectionInTheKeyChangesNothing()
+    {
+        const auto before = AbreQry(mysql_.get(), QStringLiteral("SELECT COUNT(*) FROM REPORTES_ONDARA_2012.R01"));
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15),
+              QStringLiteral("x'); DELETE FROM REPORTES_ONDARA_2012.R01; -- \\'"), true, true, false);
+        frm->actMostrarExecute();
+        QCOMPARE(frm->memReporte()->recordCount(), 0);
+        const auto after = AbreQry(mysql_.get(), QStringLiteral("SELECT COUNT(*) FROM REPORTES_ONDARA_2012.R01"));
+        QCOMPARE(after->fieldValue(0), before->fieldValue(0));
+    }
+
+    void fieldsAndValues()
+    {
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QStringLiteral("CM-2"), true, false, false);
+        frm->actMostrarExecute();
+        MemTable *mem = frm->memReporte();
+        QCOMPARE(mem->recordCount(), 1);
+        QCOMPARE(mem->value(QStringLiteral("SELECCIONADO")).toInt(), 1);
+        QCOMPARE(mem->value(QStringLiteral("FechaFin")).isNull(), true);
+        QCOMPARE(mem->value(QStringLiteral("descripcion")).toString(), QStringLiteral("Intérprete"));
+        // A row without an end takes its stored length, with its fraction of a second.
+        QCOMPARE(mem->value(QStringLiteral("DurAire")).toTime(), QTime(0, 0, 30, 400));
+        QCOMPARE(mem->fieldSize(mem->fieldIndex(QStringLiteral("Titulo"))), 255);
+        auto *grid = frm->findChild<QTableView *>(QStringLiteral("cxgReportes"));
+        QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("15/01/2012 11:00:00"));
+    }
+
+    void gapRule_data()
+    {
+        QTest::addColumn<QStringList>("starts");   // "start|end" of each aired audio, ms precision
+        QTest::addColumn<QStringList>("gaps");
+        QTest::newRow("4.9 s apart: none") << QStringList{"00:00:00.000|10:00:00.000", "10:00:04.900|10:01:00.000"}
+                                           << QStringList{};
+        QTest::newRow("5 s apart: one") << QStringList{"00:00:00.000|10:00:00.000", "10:00:05.000|10:01:00.000"}
+                                        << QStringList{"10:00:00.000-10:00:05.000"};
+        QTest::newRow("first gap from midnight") << QStringList{"06:00:00.000|06:01:00.000"}
+                                                 << QStringList{"00:00:00.000-06:00:00.000"};
+        QTest::newRow("start before the previous end") << QStringList{"00:00:00.000|10:00:30.000", "10:00:20.000|10:01:00.000"}
+                                                       << QStringList{"10:00:30.000-10:00:20.000"};
+        QTest::newRow("missing end keeps the previous one") << QStringList{"00:00:00.000|10:00:00.000", "10:00:02.000|", "10:00:06.000|10:01:00.000"}
+                                                            << QStringList{"10:00:00.000-10:00:06.000"};
+    }
+
+    void gapRule()
+    {
+        QFETCH(QStringList, starts);
+        QFETCH(QStringList, gaps);
+        MemTable audios;
+        audios.addField(QStringLiteral("Fecha"), DataSet::ftDateTime);
+        audios.addField(QStringLiteral("fechafin"), DataSet::ftDateTime);
+        audios.open();
+        const QDate day(2012, 1, 15);
+        const auto moment = [&](const QString &time) {
+            return AppContext::wallClock(day, QTime::fromString(time, QStringLiteral("HH:mm:ss.zzz")));
+        };
+        for (const QString &item : starts) {
+            audios.append();
+            audios.setValue(QStringLiteral("Fecha"), moment(item.section(QLatin1Char('|'), 0, 0)));
+            const QString end = item.section(QLatin1Char('|'), 1);
+            if (!end.isEmpty())
+                audios.setValue(QStringLiteral("fechafin"), moment(end));
+            audios.post();
+        }
+        QStringList found;
+        for (const auto &gap : ReporteSQL::CalculaLocuciones(audios, day))
+            found << gap.inicio.time().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('-') +
+                         gap.fin.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+        QCOMPARE(found, gaps);
+    }
+
+    void gapRowsInTheReport()
+    {
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QStringLiteral("CM-1"), true, false, true);
+        frm->actMostrarExecute();
+        MemTable *mem = frm->memReporte();
+        QStringList rows;
+        for (mem->first(); !mem->eof(); mem->next())
+            rows << mem->value(QStringLiteral("Fecha")).toDateTime().toString(QStringLiteral("dd HH:mm:ss")) +
+                        QLatin1Char(' ') + mem->value(QStringLiteral("ID")).toString() + QLatin1Char(' ') +
+                        mem->value(QStringLiteral("Titulo")).toString();
+        // Gaps come from every aired audio regardless of key and kind, BOTONES and null kinds left out; an
+        // audio without an end leaves the previous end in place (two gaps from 10:20:15); a gap row sorts
+        // before the log row of the same second.
+        QCOMPARE(rows, (QStringList{
+                           QStringLiteral("15 00:00:00 -1 LOCUCIÓN"),
+                           QStringLiteral("15 10:00:00 1 Título CM-1"),
+                           QStringLiteral("15 10:00:30 -1 LOCUCIÓN"),
+                           QStringLiteral("15 10:06:00 -1 LOCUCIÓN"),
+                           QStringLiteral("15 10:06:00 14 Título CM-1"),
+                           QStringLiteral("15 10:10:20 -1 LOCUCIÓN"),
+                           QStringLiteral("15 10:20:15 -1 LOCUCIÓN"),
+                           QStringLiteral("15 10:20:15 -1 LOCUCIÓN"),
+                           QStringLiteral("15 14:00:20 -1 LOCUCIÓN"),
+                           QStringLiteral("16 00:00:00 11 Título CM-1"),
+                       }));
+        mem->setRecNo(2);
+        QCOMPARE(mem->value(QStringLiteral("fechafin")).toDateTime(), Wall(QStringLiteral("2012-01-15 10:00:35")));
+        QCOMPARE(mem->value(QStringLiteral("DurAire")).toTime(), QTime(0, 0, 5));
+        QCOMPARE(mem->value(QStringLiteral("Fuente")).toString(), QStringLiteral("LOCUCIÓN"));
+        QCOMPARE(mem->value(QStringLiteral("TipoAudio")).toInt(), -1);
+        QCOMPARE(mem->value(QStringLiteral("Seleccionado")).toInt(), 1);
+    }
+
+    void onlyGapsWhenOnlyLocuciones()
+    {
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QStringLiteral("CM-1"), false, false, true);
+        frm->actMostrarExecute();
+        MemTable *mem = frm->memReporte();
+        QCOMPARE(mem->recordCount(), 7);
+        for (int row = 0; row < mem->recordCount(); ++row)
+            QCOMPARE(mem->value(row, mem->fieldIndex(QStringLiteral("ID"))).toInt(), -1);
+    }
+
+    void missingMonthTableKeepsThePreviousRows()
+    {
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, false, false);
+        frm->actMostrarExecute();
+        const int before = frm->memReporte()->recordCount();
+        QVERIFY(before > 0);
+        const QDir debug(AppContext::appDir() + QStringLiteral("DEBUG"));
+        const int errorFiles = debug.entryList({QStringLiteral("SQLERROR_*.txt")}, QDir::Files).size();
+
+        Elige(*frm, QDate(2012, 5, 10), QDate(2012, 5, 10), QString(), true, false, false);
+        frm->actMostrarExecute();
+        QCOMPARE(prompts_->shown.size(), 1);
+        QCOMPARE(prompts_->shown.at(0).icon, int(Prompts::Icon::Error));
+        QVERIFY2(prompts_->shown.at(0).text.contains(QStringLiteral("REPORTES_ONDARA_2012.R05"), Qt::CaseInsensitive) &&
+                     prompts_->shown.at(0).text.contains(QStringLiteral("doesn't exist")),
+                 qPrintable(prompts_->shown.at(0).text));
+        QCOMPARE(frm->memReporte()->recordCount(), before);
+        QCOMPARE(debug.entryList({QStringLiteral("SQLERROR_*.txt")}, QDir::Files).size(), errorFiles + 1);
+        QVERIFY(!frm->Ocupado());
+        QVERIFY(frm->findChild<QAction *>(QStringLiteral("actMostrar"))->isEnabled());
+    }
+
+    void failuresBeforeTheQuery()
+    {
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), false, false, false);
+        frm->actMostrarExecute();
+        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("No se ha seleccionado el tipo de audio a desplegar.")});
+
+        prompts_->clear();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, false, false);
+        frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(-1);
+        frm->actMostrarExecute();
+        QCOMPARE(prompts_->texts(),
+                 QStringList{QStringLiteral("Escriba el nombre de la computadora que tiene los reportes")});
+    }
+
+    void unreachableHostNamesTheStoredHost()
+    {
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, false, false);
+        const QString stored = host_;
+        host_ = QStringLiteral("127.0.0.1");
+        // A port where nothing listens: every attempt is refused at once.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const int closedPort = probe.serverPort();
+        probe.close();
+        Settings::setMySqlAccount(server_.user, server_.password, closedPort);
+        frm->actMostrarExecute();
+        TestEnvironment::writeMySqlSettings(server_);
+        host_ = stored;
+        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("No fué posible conectarse a 127.0.0.1")});
+    }
+
+    void secondRunRefusedWhileLoading()
+    {
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 1), QDate(2012, 3, 31), QString(), true, true, false);
+        bool checked = false;
+        // Runs inside the load, when the progress window lets events through.
+        QTimer::singleShot(0, frm.get(), [&] {
+            checked = true;
+            QVERIFY(frm->Ocupado());
+            QVERIFY(!frm->findChild<QAction *>(QStringLiteral("actMostrar"))->isEnabled());
+            QVERIFY(!frm->findChild<QAction *>(QStringLiteral("actSalir"))->isEnabled());
+            QVERIFY(!frm->findChild<QAction *>(QStringLiteral("actGenerarArchivos"))->isEnabled());
+            frm->actMostrarExecute();  // refused: returns at once
+        });
+        frm->actMostrarExecute();
+        QVERIFY(checked);
+        QVERIFY(!frm->Ocupado());
+        QCOMPARE(FilasDelLog(*frm), Esperadas(QDate(2012, 1, 1), QDate(2012, 3, 31), QString(), true, true));
+    }
+
+    void datePickersFollowEachOther()
+    {
+        auto frm = NuevaVentana();
+        auto *fecha1 = frm->findChild<QDateEdit *>(QStringLiteral("Fecha1"));
+        auto *fecha2 = frm->findChild<QDateEdit *>(QStringLiteral("Fecha2"));
+        QCOMPARE(fecha1->date(), AppContext::now().date());
+        fecha1->setDate(QDate(2012, 3, 10));
+        QCOMPARE(fecha2->date(), QDate(2012, 3, 10));
+        fecha2->setDate(QDate(2012, 3, 20));
+        QCOMPARE(fecha1->date(), QDate(2012, 3, 10));
+        fecha2->setDate(QDate(2012, 3, 1));
+        QCOMPARE(fecha1->date(), QDate(2012, 3, 1));
+    }
+
+    void markAll()
+    {
+        auto frm = NuevaVentana();
+        frm->MarcaTodos(1);  // an empty report changes nothing
+        QVERIFY(!frm->memReporte()->isActive() || frm->memReporte()->isEmpty());
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, true, false);
+        frm->actMostrarExecute();
+        MemTable *mem = frm->memReporte();
+        const int seleccionado = mem->fieldIndex(QStringLiteral("Seleccionado"));
+        frm->MarcaTodos(0);
+        for (int row = 0; row < mem->recordCount(); ++row)
+            QCOMPARE(mem->value(row, seleccionado).toInt(), 0);
+        auto *grid = frm->findChild<QTableView *>(QStringLiteral("cxgReportes"));
+        QVERIFY(grid->model()->setData(grid->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(mem->value(1, seleccionado).toInt(), 1);
+        QVERIFY(!grid->model()->flags(grid->model()->index(1, 3)).testFlag(Qt::ItemIsUserCheckable));
+        frm->MarcaTodos(1);
+        for (int row = 0; row < mem->recordCount(); ++row)
+            QCOMPARE(mem->value(row, seleccionado).toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestReporte)
+#include "test_Reporte.moc"
