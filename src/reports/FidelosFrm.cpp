@@ -102,7 +102,6 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks ca
     layout->addWidget(CreaPanelInferior());
 
     edSegundos_->setValue(Segundos);
-    actEstaciones_->setVisible(bool(callbacks_.MuestraEstaciones));
 
     // FormCreate: both pickers show today.
     const QDate hoy = AppContext::now().date();
@@ -131,6 +130,7 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     btnEstaciones->setObjectName(QStringLiteral("btnEstaciones"));
     btnEstaciones->setDefaultAction(actEstaciones_);
     btnEstaciones->setText(QStringLiteral("..."));
+    btnEstaciones->setVisible(bool(callbacks_.MuestraEstaciones));
     estacion->addWidget(cbEstaciones_, 1);
     estacion->addWidget(btnEstaciones);
     row->addWidget(grupoEstacion, 1);
@@ -214,6 +214,7 @@ void TfrmFidelos::CreaRejilla()
         dbtvReportes_->setCurrentIndex(modelo_->index(index.row(), ReporteModel::Seleccionado));
     });
     connect(header, &QHeaderView::sectionResized, this, &TfrmFidelos::ActualizaPie);
+    dbtvReportes_->viewport()->installEventFilter(this);
 
     auto *pie = new QWidget(this);
     pie->setObjectName(QStringLiteral("pnlPie"));
@@ -458,26 +459,40 @@ void TfrmFidelos::ActualizaPie()
 void TfrmFidelos::AjustaColumnas()
 {
     // The columns share the grid's width in the proportions of their designed widths; the two picture
-    // columns keep theirs.
-    const int disponible = dbtvReportes_->viewport()->width();
+    // columns keep theirs, and the columns with a typical value never get narrower than it, the free text
+    // columns giving way.
+    const auto diseno = [](int column) {
+        return ReporteModel::AnchoColumna(column) > 0 ? ReporteModel::AnchoColumna(column) : 80;
+    };
     int fijas = 0;
     int variables = 0;
-    for (int column = 0; column < ReporteModel::NumColumnas; ++column) {
-        const int ancho = ReporteModel::AnchoColumna(column) > 0 ? ReporteModel::AnchoColumna(column) : 80;
-        (column <= ReporteModel::TipoAudio ? fijas : variables) += ancho;
-    }
-    const double escala = std::max(0.3, double(disponible - fijas) / variables);
-    for (int column = 0; column < ReporteModel::NumColumnas; ++column) {
-        const int ancho = ReporteModel::AnchoColumna(column) > 0 ? ReporteModel::AnchoColumna(column) : 80;
-        dbtvReportes_->setColumnWidth(column, column <= ReporteModel::TipoAudio ? ancho : int(ancho * escala));
-    }
-    ActualizaPie();
-}
+    for (int column = 0; column < ReporteModel::NumColumnas; ++column)
+        (column <= ReporteModel::TipoAudio ? fijas : variables) += diseno(column);
+    const int disponible = dbtvReportes_->viewport()->width() - fijas;
+    const double escala = double(disponible) / variables;
 
-void TfrmFidelos::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    AjustaColumnas();
+    QList<int> anchos(ReporteModel::NumColumnas);
+    int usado = 0;
+    int libres = 0;
+    for (int column = 0; column < ReporteModel::NumColumnas; ++column) {
+        const QString muestra = ReporteModel::MuestraColumna(column);
+        if (column <= ReporteModel::TipoAudio) {
+            anchos[column] = diseno(column);
+        } else if (!muestra.isEmpty()) {
+            anchos[column] = std::max(int(diseno(column) * escala),
+                                      dbtvReportes_->fontMetrics().horizontalAdvance(muestra) + 12);
+            usado += anchos[column];
+        } else {
+            libres += diseno(column);
+        }
+    }
+    for (int column = ReporteModel::TipoAudio + 1; column < ReporteModel::NumColumnas; ++column) {
+        if (ReporteModel::MuestraColumna(column).isEmpty())
+            anchos[column] = std::max(40, (disponible - usado) * diseno(column) / libres);
+    }
+    for (int column = 0; column < ReporteModel::NumColumnas; ++column)
+        dbtvReportes_->setColumnWidth(column, anchos[column]);
+    ActualizaPie();
 }
 
 void TfrmFidelos::actSalirExecute()
@@ -499,6 +514,8 @@ void TfrmFidelos::closeEvent(QCloseEvent *event)
 
 bool TfrmFidelos::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == dbtvReportes_->viewport() && event->type() == QEvent::Resize)
+        AjustaColumnas();
     if (watched == pnlBotones_ && event->type() == QEvent::MouseButtonRelease)
         pnlBotonesClick(static_cast<QMouseEvent *>(event)->position().toPoint());
     return QWidget::eventFilter(watched, event);

@@ -15,17 +15,18 @@ struct Definicion {
     const char *campo;    // field of memReporte
     const char *titulo;   // caption
     int ancho;
+    const char *muestra;  // a typical widest value: the column never gets narrower than it
 };
 
 const Definicion Columnas[ReporteModel::NumColumnas] = {
-    {"dbtvReportesSeleccionado", "Seleccionado", "", 32},
-    {"dbtvReportesTipoAudio", "TipoAudio", "", 32},
-    {"dbtvReportesFecha", "Fecha", "Fecha", 157},
-    {"dbtvReportesClave", "Clave", "Clave", 66},
-    {"dbtvReportesDurAire", "DurAire", "Duración", 0},
-    {"dbtvReportesDescripcion", "Descripcion", "Descripción", 313},
-    {"dbtvReportesTitulo", "Titulo", "Título", 356},
-    {"dbtvReportesFuente", "Fuente", "Fuente", 90},
+    {"dbtvReportesSeleccionado", "Seleccionado", "", 32, ""},
+    {"dbtvReportesTipoAudio", "TipoAudio", "", 32, ""},
+    {"dbtvReportesFecha", "Fecha", "Fecha", 157, "00/00/0000 00:00:00"},
+    {"dbtvReportesClave", "Clave", "Clave", 66, "CM-00000"},
+    {"dbtvReportesDurAire", "DurAire", "Duración", 0, "00:00:00"},
+    {"dbtvReportesDescripcion", "Descripcion", "Descripción", 313, ""},
+    {"dbtvReportesTitulo", "Titulo", "Título", 356, ""},
+    {"dbtvReportesFuente", "Fuente", "Fuente", 90, "AUTOMATICO"},
 };
 
 // A duration held as a time of day; a negative or overlong one (a gap whose end lies before its start)
@@ -61,6 +62,8 @@ void ReporteModel::ConectaTabla()
 QString ReporteModel::NombreColumna(int column) { return QString::fromLatin1(Columnas[column].nombre); }
 
 int ReporteModel::AnchoColumna(int column) { return Columnas[column].ancho; }
+
+QString ReporteModel::MuestraColumna(int column) { return QString::fromLatin1(Columnas[column].muestra); }
 
 QString ReporteModel::Campo(int column) { return QString::fromLatin1(Columnas[column].campo); }
 

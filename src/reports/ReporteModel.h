@@ -19,6 +19,8 @@ public:
     static QString NombreColumna(int column);
     // The designed width of each column (0: the view's default).
     static int AnchoColumna(int column);
+    // A typical widest value of the column (empty when any width will do).
+    static QString MuestraColumna(int column);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

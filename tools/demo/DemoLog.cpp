@@ -27,7 +27,7 @@ const char *const Locutores[] = {"VT Mañanera Carlos", "VT Tarde Lupita", "VT N
 class Escritor {
 public:
     Escritor(const QDate &dia, const QDateTime &hasta, unsigned semilla)
-        : reloj_(AppContext::wallClock(dia, QTime(0, 0, 2))), hasta_(hasta), azar_(semilla + dia.toJulianDay())
+        : reloj_(AppContext::wallClock(dia, QTime(0, 0, 2))), hasta_(hasta), azar_(semilla * 7919u ^ unsigned(dia.toJulianDay()))
     {
     }
 

@@ -7,6 +7,7 @@
 
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
+#include "platform/Errors.h"
 #include "reports/EstructuraBDOndara.h"
 #include "shell/NvkStrings.h"
 #include "shell/Settings.h"
