@@ -1,0 +1,78 @@
+#pragma once
+// Small services shared by the whole program: folders, the program's settings key, version data of the
+// program and of files, network identity, the wait cursor, 7z extraction, file enumeration, main-thread
+// calls and the masked input box. User-interface thread only, except EsHiloPrincipal and
+// EjecutaEnHiloPrincipal.
+
+#include <QFontMetrics>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// Wait cursor, nestable: the cursor shown before the first CursorEspera comes back at the matching last
+// RestauraCursor. Both do nothing while the progress window exists.
+void CursorEspera();
+void RestauraCursor();
+
+// The user's desktop folder, with a trailing "/".
+QString CarpetaEscritorio();
+// "NORVIK\" + NombreProducto: the key path of the program's own settings (grid layouts live in QSettings
+// with organisation "NORVIK" and application NombreProducto, groups following this path).
+QString ClaveNorvik();
+// ClaveNorvik + "\CONFVISUAL".
+QString ClaveConfVisual();
+// The program's temporary folder, created: the system's temporary folder (in debug mode the folders of
+// the INI keys DEBUG/TempPrimario or else DEBUG/TempSecundario when they exist) + NombreProducto +
+// VersionMayor + "/".
+QString CarpetaTemporal();
+
+// The program's version data; each raises EAssertionFailed when the build did not define it.
+QString NombreProducto();   // upper-cased: "FIDELOS"
+QString VersionMayor();     // "1"
+QString VersionPrograma();  // "1.4.6.35"
+// The file version embedded in Archivo ("a.b.c.d"); empty when it has none.
+QString VersionArchivo(const QString &Archivo);
+
+// The first IPv4 address of the computer's own host name; "Error al obtener la IP de la PC" on failure.
+QString DireccionIP();
+// The hardware address of the first network adapter that has one other than 00-00-00-00-00-00, as six
+// upper-case hexadecimal pairs joined by "-" (00-00-00-00-00-00 when no adapter has another); empty when
+// no adapter reports an address.
+QString DireccionMAC();
+
+// Makes every editor of form read-only: text, number and date editors get read-only, grids stop editing,
+// combo boxes and plain push buttons are disabled.
+void SoloLectura(QWidget *form);
+
+// Creates on the desktop a launcher NAME.desktop (NAME = Archivo's file name) that starts Archivo in its
+// own folder, unless that file exists already. True when it was written.
+bool CreaAccesoDirecto(const QString &Archivo);
+
+// The file entries of the 7z archive, each prefixed with Carpeta + "/" (no prefix when Carpeta is empty).
+// Raises EInOutError when the archive cannot be read or an entry would land outside Carpeta.
+QStringList ListaArchivos7z(const QString &Archivo, const QString &Carpeta);
+// Extracts the archive into Carpeta and returns its file list as ListaArchivos7z. An entry whose path is
+// absolute, climbs with ".." or otherwise resolves outside Carpeta is refused (nothing is written for it)
+// and counts as a failure. On failure the list is empty and " No fue posible extraer los archivos." is
+// shown. Wait cursor while working.
+QStringList Extrae7z(const QString &Archivo, const QString &Carpeta);
+
+// Hands every file below Carpeta matching Mascara to AlArchivo with its full path, when Extensiones is
+// empty or holds its extension (with the dot; ";"-separated, any case). With Recursivo every subfolder is
+// walked. Stops as soon as the application is closing down.
+void RecorreArchivos(const QString &Carpeta, const QString &Extensiones, bool Recursivo,
+                     const std::function<void(const QString &)> &AlArchivo, const QString &Mascara);
+
+bool EsHiloPrincipal();
+// Runs Procedimiento on the main thread: at once when called there, otherwise queued to it while the
+// caller waits. An exception thrown by Procedimiento reaches the caller.
+void EjecutaEnHiloPrincipal(const std::function<void()> &Procedimiento);
+
+// The average letter size of the font: the extent of A–Z + a–z with its width divided by 52.
+QSize AnchoPromedio(const QFontMetrics &Metricas);
+
+// Masked input box: true and the text in Valor when confirmed; false and Valor untouched otherwise.
+bool PideClave(const QString &Titulo, const QString &Texto, QString &Valor);
