@@ -1,0 +1,100 @@
+#include "support/NvkProgress.h"
+
+#include "support/NvkProgressFrm.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+
+// The one shared window and the window and control that had the focus when it was created. Guarded
+// pointers: anything destroyed meanwhile is simply not touched.
+struct SharedProgress {
+    QPointer<TNvkfrmProgress> window;
+    QPointer<QWidget> focusedForm;
+    QPointer<QWidget> focusedControl;
+};
+
+SharedProgress &shared()
+{
+    static SharedProgress state;
+    return state;
+}
+
+// Frees the window and gives the focus back to where it was before the progress began.
+void closeSharedWindow()
+{
+    SharedProgress &state = shared();
+    delete state.window.data();
+    if (state.focusedForm)
+        state.focusedForm->activateWindow();
+    if (state.focusedControl)
+        state.focusedControl->setFocus();
+    state.focusedForm.clear();
+    state.focusedControl.clear();
+}
+
+}  // namespace
+
+int BeginProgress(int Max, const QString &Text, int Levels, const QString &Caption, bool Cancelable)
+{
+    SharedProgress &state = shared();
+    const bool created = !state.window;
+    if (created) {
+        if (!state.focusedControl) {
+            state.focusedForm = QApplication::activeWindow();
+            state.focusedControl = QApplication::focusWidget();
+        }
+        state.window = new TNvkfrmProgress();  // no owner: freed by EndProgress(0)
+    }
+    state.window->setWindowTitle(Caption);
+    try {
+        return state.window->AddBar(Max, Text, Levels, false, Cancelable);
+    } catch (...) {
+        // A refused first level leaves no (hidden) window behind.
+        if (created)
+            closeSharedWindow();
+        throw;
+    }
+}
+
+void StepProgress(int Level, int Delta, const QString &Text)
+{
+    if (TNvkfrmProgress *window = shared().window) {
+        window->StepBar(Level, Delta, Text);
+        QCoreApplication::processEvents();
+    }
+}
+
+void SetProgressPosition(int Level, int Value)
+{
+    if (TNvkfrmProgress *window = shared().window) {
+        window->SetBarPosition(Level, Value);
+        QCoreApplication::processEvents();
+    }
+}
+
+void SetProgressMax(int Level, int Value)
+{
+    if (TNvkfrmProgress *window = shared().window) {
+        window->SetBarMax(Level, Value);
+        QCoreApplication::processEvents();
+    }
+}
+
+bool ProgressCancelled()
+{
+    const TNvkfrmProgress *window = shared().window;
+    return window && window->Cancelled();
+}
+
+void EndProgress(int Level)
+{
+    if (TNvkfrmProgress *window = shared().window) {
+        window->RemoveBarsFrom(Level);
+        if (Level == 0)
+            closeSharedWindow();
+    }
+}
+
+bool ProgressWindowExists() { return !shared().window.isNull(); }

@@ -1,0 +1,201 @@
+#include "support/NvkProgressFrm.h"
+
+#include "platform/Errors.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// Layout of the window as designed: client size at creation, margins, and the rows of one level.
+constexpr int kDesignWidth = 271;
+constexpr int kDesignHeight = 44;
+constexpr int kMargin = 16;
+constexpr int kRowHeight = 40;
+constexpr int kBarTop = 23;
+constexpr int kLabelTop = 8;
+constexpr int kBarHeight = 16;
+constexpr int kCancelLeft = 97;
+constexpr int kCancelWidth = 75;
+constexpr int kCancelHeight = 25;
+
+QRect screenGeometry()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+}  // namespace
+
+TNvkfrmProgress::TNvkfrmProgress()
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("NvkfrmProgress"));
+    setWindowTitle(QStringLiteral("Por favor espere..."));
+
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setGeometry(kCancelLeft, 0, kCancelWidth, kCancelHeight);
+    btnCancelar->hide();
+    connect(btnCancelar, &QPushButton::clicked, this, &TNvkfrmProgress::btnCancelarClick);
+
+    setClientSize(kDesignWidth, kDesignHeight);
+    const QRect screen = screenGeometry();
+    move(screen.x() + (screen.width() - kDesignWidth) / 2, screen.y() + (screen.height() - kDesignHeight) / 2);
+}
+
+int TNvkfrmProgress::AddBar(int Max, const QString &Text, int Levels, bool StayOnTop, bool Cancelable)
+{
+    SetStayOnTop(StayOnTop);
+    if (Max < 0 || Levels < 1)
+        throw EAssertionFailed(QStringLiteral("TNvkfrmProgress.AddBar: Max = %1, Levels = %2 (se requiere "
+                                              "Max >= 0 y Levels >= 1)")
+                                   .arg(Max)
+                                   .arg(Levels));
+
+    barLimit_ = std::max({int(bars_.size()), Levels, barLimit_});
+    const int result = nextLevel_++;
+    if (bars_.size() >= barLimit_)
+        return result;  // the level exists for its caller but shows nothing
+
+    const int row = int(bars_.size());
+    auto *bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("bar%1").arg(row));
+    bar->setRange(0, Max);
+    bar->setValue(0);
+    bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: navy; }"));
+    bar->setGeometry(kMargin, kRowHeight * row + kBarTop, width() - 2 * kMargin, kBarHeight);
+    bar->show();
+    bars_.append(bar);
+
+    auto *label = new QLabel(Text, this);
+    label->setObjectName(QStringLiteral("label%1").arg(row));
+    label->adjustSize();
+    label->move(kMargin, kRowHeight * row + kLabelTop);
+    label->show();
+    labels_.append(label);
+
+    const QRect screen = screenGeometry();
+    if (width() < label->width() + 2 * kMargin) {
+        const int clientWidth = std::min(label->width() + 2 * kMargin, screen.width());
+        setClientSize(clientWidth, height());
+        move(screen.x() + (screen.width() - clientWidth) / 2, y());
+    }
+
+    if (Cancelable)
+        btnCancelar->show();  // stays visible for the life of the window
+
+    int clientHeight = kRowHeight * int(bars_.size()) + 24;
+    if (btnCancelar->isVisibleTo(this)) {
+        btnCancelar->move(btnCancelar->x(), std::max(clientHeight, btnCancelar->y()));
+        clientHeight += btnCancelar->height() + kMargin;
+    }
+    clientHeight = std::max(clientHeight, height());  // the window never shrinks
+    setClientSize(width(), clientHeight);
+    move(x(), screen.y() + (screen.height() - clientHeight) / 2);
+
+    show();
+    if (result == 0)
+        QCoreApplication::processEvents();  // paint before the work begins
+    return result;
+}
+
+void TNvkfrmProgress::StepBar(int Level, int Delta, const QString &Text)
+{
+    if (QProgressBar *bar = barOf(Level)) {
+        SetBarPosition(Level, bar->value() + Delta);
+        if (!Text.isEmpty())
+            SetBarText(Level, Text);
+    }
+}
+
+void TNvkfrmProgress::SetBarPosition(int Level, int Value)
+{
+    // QProgressBar ignores a value outside its range; a gauge clamps it instead.
+    if (QProgressBar *bar = barOf(Level))
+        bar->setValue(std::clamp(Value, 0, bar->maximum()));
+}
+
+void TNvkfrmProgress::SetBarMax(int Level, int Value)
+{
+    if (QProgressBar *bar = barOf(Level)) {
+        const int maximum = std::max(0, Value);
+        const int position = std::min(bar->value(), maximum);
+        bar->setMaximum(maximum);  // resets the bar when the position falls outside: set it again
+        bar->setValue(position);
+    }
+}
+
+void TNvkfrmProgress::SetBarText(int Level, const QString &Text)
+{
+    if (barOf(Level)) {
+        QLabel *label = labels_.at(Level);
+        label->setText(Text);
+        label->adjustSize();  // the label fits its text; only a new level widens the window
+    }
+}
+
+void TNvkfrmProgress::RemoveBarsFrom(int Level)
+{
+    const QPointer<TNvkfrmProgress> self(this);
+    while (bars_.size() >= Level + 1) {
+        delete bars_.takeLast();
+        delete labels_.takeLast();
+        QCoreApplication::processEvents();
+        if (!self)
+            return;  // a handler run while processing events ended the whole progress
+    }
+    nextLevel_ = Level;
+}
+
+void TNvkfrmProgress::SetStayOnTop(bool Value)
+{
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == Value)
+        return;
+    // Changing a window flag hides the window: show it again where it was, without taking the focus.
+    const bool wasVisible = isVisible();
+    const bool showedWithoutActivating = testAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    setWindowFlag(Qt::WindowStaysOnTopHint, Value);
+    if (wasVisible)
+        show();
+    setAttribute(Qt::WA_ShowWithoutActivating, showedWithoutActivating);
+}
+
+void TNvkfrmProgress::closeEvent(QCloseEvent *event)
+{
+    // The window has no close button; the window manager's close shortcut is refused as well.
+    if (event->spontaneous())
+        event->ignore();
+}
+
+QProgressBar *TNvkfrmProgress::barOf(int Level) const
+{
+    return Level >= 0 && Level < bars_.size() ? bars_.at(Level) : nullptr;
+}
+
+// Sets the fixed client size (the user cannot resize the window) and keeps the children anchored: bars
+// stretch with the width; the Cancel button, anchored to the top only, keeps its centre at the same
+// fraction of the width.
+void TNvkfrmProgress::setClientSize(int width, int height)
+{
+    setFixedSize(width, height);
+    for (QProgressBar *bar : std::as_const(bars_))
+        bar->resize(width - 2 * kMargin, kBarHeight);
+    const int cancelCentre = kCancelLeft + kCancelWidth / 2;
+    btnCancelar->move(cancelCentre * width / kDesignWidth - kCancelWidth / 2, btnCancelar->y());
+}
+
+void TNvkfrmProgress::btnCancelarClick()
+{
+    btnCancelar->setEnabled(false);
+    cancelled_ = true;
+}
