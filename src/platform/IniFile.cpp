@@ -116,10 +116,11 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     if (!file.open(QIODevice::WriteOnly)) {
         throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path_, file.errorString()));
     }
+    // Owner-only before the file takes its name: it may hold the database password.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     if (!file.commit())
         throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path_, file.errorString()));
-    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
