@@ -1,0 +1,167 @@
+// The main shell on a Config.db in a temporary application folder: start-up, the callbacks it hands to the
+// report window, the margin seconds kept in the INI file, and a missing or damaged Config.db.
+
+#include "common/TestEnvironment.h"
+#include "common/TestPrompts.h"
+
+#include "db/NvkDBUtils.h"
+#include "platform/AppContext.h"
+#include "platform/IniFile.h"
+#include "reports/FidelosFrm.h"
+#include "shell/FidelosMainFrm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QCoreApplication>
+#include <QSpinBox>
+#include <QtTest>
+
+class TestFidelosMain : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> appDir_;
+    TestPrompts *prompts_ = nullptr;
+
+    static QString ConfigPath() { return AppContext::appDir() + QStringLiteral("Config.db"); }
+
+    // The delivered Config.db with two Estaciones.
+    static void InstalaConfig()
+    {
+        QFile::remove(ConfigPath());
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Config.db"), ConfigPath()));
+        QFile::setPermissions(ConfigPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        NvkConnection config;
+        config.setProtocol(QStringLiteral("sqlite-3"));
+        config.setDatabase(ConfigPath());
+        config.connect();
+        EjecutaSQL(&config, QStringLiteral("INSERT INTO Estaciones (ID, Nombre, CabinaIP, RutaGrabex, RutaGuardar) "
+                                           "VALUES (7, 'Radio Uno', 'cabina1', '/grabex/uno/', '/fidelos/uno/')"));
+        EjecutaSQL(&config, QStringLiteral("INSERT INTO Estaciones (ID, Nombre, CabinaIP) VALUES (3, 'Estéreo Azul', 'cabina2')"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { prompts_ = TestPrompts::install(); }
+
+    void init()
+    {
+        appDir_ = TestEnvironment::useTemporaryAppDir();
+        prompts_->clear();
+        InstalaConfig();
+    }
+
+    void startUp()
+    {
+        TFrmFidelosMain main;
+        QCOMPARE(prompts_->texts(), QStringList());
+        QCOMPARE(main.windowTitle(), QStringLiteral("Fidelos de transmisión v1.0.0.1"));
+        QVERIFY(DefaultConnection() != nullptr);
+        QCOMPARE(DefaultConnection()->database(), ConfigPath());
+        TfrmFidelos *report = main.reportWindow();
+        QVERIFY(report);
+        QCOMPARE(report->Segundos(), 40);  // no INI file
+        auto *estaciones = report->findChild<QComboBox *>(QStringLiteral("cbEstaciones"));
+        QCOMPARE(estaciones->count(), 2);
+        QCOMPARE(estaciones->itemText(0), QStringLiteral("Estéreo Azul"));  // ordered by name
+        QCOMPARE(estaciones->currentIndex(), -1);                          // none chosen at start
+    }
+
+    void callbacksReadAndStoreTheEstacion()
+    {
+        TFrmFidelosMain main;
+        QCOMPARE(main.LeeRutaGrabex(7), QStringLiteral("/grabex/uno/"));
+        QCOMPARE(main.LeeCabinaIP(7), QStringLiteral("cabina1"));
+        QCOMPARE(main.LeeRutaGuardar(7), QStringLiteral("/fidelos/uno/"));
+        const QString odd = QStringLiteral("/clips/O'Hara \\\\server\\share\\ \"x\" ñ/");
+        main.GuardaRutaGuardar(7, odd);
+        QCOMPARE(main.LeeRutaGuardar(7), odd);
+        QCOMPARE(main.LeeRutaGuardar(3), QString());
+
+        EjecutaSQL(DefaultConnection(), QStringLiteral("DELETE FROM Estaciones WHERE ID = 7"));
+        QCOMPARE(main.LeeRutaGrabex(7), QString());
+        QCOMPARE(main.LeeCabinaIP(7), QString());
+        QCOMPARE(main.LeeRutaGuardar(7), QString());
+    }
+
+    void choosingAnEstacionShowsItsFolder()
+    {
+        TFrmFidelosMain main;
+        auto *estaciones = main.reportWindow()->findChild<QComboBox *>(QStringLiteral("cbEstaciones"));
+        estaciones->setCurrentIndex(1);
+        QCOMPARE(main.reportWindow()->EstacionActual(), 7);
+        QCOMPARE(main.reportWindow()->findChild<QLabel *>(QStringLiteral("edRutaGrabex"))->text(),
+                 QStringLiteral("/grabex/uno/"));
+    }
+
+    void marginSecondsSavedOnlyThroughTheReportsSalir()
+    {
+        IniFile ini(AppContext::iniPath());
+        {
+            TFrmFidelosMain main;
+            main.show();
+            main.reportWindow()->findChild<QSpinBox *>(QStringLiteral("edSegundos"))->setValue(25);
+            main.findChild<QAction *>(QStringLiteral("Salir1"))->trigger();
+            QVERIFY(!main.isVisible());
+        }
+        QVERIFY(!QFile::exists(AppContext::iniPath()));
+        {
+            TFrmFidelosMain main;
+            main.show();
+            main.reportWindow()->findChild<QSpinBox *>(QStringLiteral("edSegundos"))->setValue(25);
+            main.reportWindow()->findChild<QAction *>(QStringLiteral("actSalir"))->trigger();
+            QVERIFY(!main.isVisible());
+        }
+        QCOMPARE(ini.readInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), -1), 25);
+        TFrmFidelosMain again;
+        QCOMPARE(again.reportWindow()->Segundos(), 25);
+    }
+
+    void unreadableSegundosReadsForty()
+    {
+        QFile file(AppContext::iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x01\x02garbage\n[CONFIG]\nSegundos=cuarenta\n\xff\xfe");
+        file.close();
+        TFrmFidelosMain main;
+        QCOMPARE(main.reportWindow()->Segundos(), 40);
+    }
+
+    void missingConfigDbIsReportedAndNotCreated()
+    {
+        QFile::remove(ConfigPath());
+        TFrmFidelosMain main;
+        QCOMPARE(main.reportWindow(), nullptr);
+        QCOMPARE(prompts_->shown.size(), 1);
+        QCOMPARE(prompts_->shown.at(0).icon, int(Prompts::Icon::Error));
+        QVERIFY(prompts_->shown.at(0).text.contains(ConfigPath()));
+        QVERIFY(!QFile::exists(ConfigPath()));
+    }
+
+    void damagedConfigDbIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not a database") << QByteArray("this is not an SQLite file, just text\n").repeated(200);
+        QTest::newRow("no Estaciones table") << QByteArray();
+    }
+
+    void damagedConfigDbIsReported()
+    {
+        QFETCH(QByteArray, content);
+        QFile file(ConfigPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        TFrmFidelosMain main;
+        QCOMPARE(main.reportWindow(), nullptr);
+        QCOMPARE(prompts_->shown.size(), 1);
+        QCOMPARE(prompts_->shown.at(0).icon, int(Prompts::Icon::Error));
+        QVERIFY(!prompts_->shown.at(0).text.isEmpty());
+        // The user's file is left as it was.
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+};
+
+QTEST_MAIN(TestFidelosMain)
+#include "test_FidelosMain.moc"
