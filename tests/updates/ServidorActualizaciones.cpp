@@ -1,0 +1,192 @@
+#include "updates/ServidorActualizaciones.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace {
+
+const QString Python = QStringLiteral("/usr/bin/python3");
+
+QString ScriptServidor()
+{
+    return qEnvironmentVariable("FIDELOS_TEST_DATA") + QStringLiteral("/updates/servidor_https.py");
+}
+
+bool Ejecuta(const QString &programa, const QStringList &argumentos, const QString &carpeta, QString &error)
+{
+    QProcess proceso;
+    proceso.setWorkingDirectory(carpeta);
+    proceso.setProcessChannelMode(QProcess::MergedChannels);
+    proceso.start(programa, argumentos);
+    if (!proceso.waitForFinished(120000) || proceso.exitStatus() != QProcess::NormalExit || proceso.exitCode() != 0) {
+        error = programa + QStringLiteral(": ") + proceso.errorString() + QLatin1Char(' ')
+                + QString::fromLocal8Bit(proceso.readAll());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Certificado CreaCertificado(const QString &carpeta, const QString &nombre, QString &error)
+{
+    const Certificado resultado{carpeta + QLatin1Char('/') + nombre + QStringLiteral(".crt"),
+                                carpeta + QLatin1Char('/') + nombre + QStringLiteral(".key")};
+    const QStringList argumentos = {
+        QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+        QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+        QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+        resultado.clave, QStringLiteral("-out"), resultado.certificado};
+    if (!Ejecuta(QStringLiteral("/usr/bin/openssl"), argumentos, carpeta, error))
+        return {};
+    return resultado;
+}
+
+bool ConfiaEn(const QString &certificado)
+{
+    const QList<QSslCertificate> certificados = QSslCertificate::fromPath(certificado);
+    if (certificados.isEmpty())
+        return false;
+    QSslConfiguration configuracion = QSslConfiguration::defaultConfiguration();
+    configuracion.addCaCertificates(certificados);
+    QSslConfiguration::setDefaultConfiguration(configuracion);
+    return true;
+}
+
+ServidorHTTPS::~ServidorHTTPS()
+{
+    if (proceso_.state() != QProcess::NotRunning) {
+        proceso_.kill();
+        proceso_.waitForFinished(10000);
+    }
+}
+
+bool ServidorHTTPS::Inicia(const Certificado &certificado, const QString &raiz, QString &error)
+{
+    raiz_ = raiz;
+    QDir().mkpath(raiz + QStringLiteral("/catalogos"));
+    QDir().mkpath(raiz + QStringLiteral("/archivos"));
+    proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proceso_.start(Python, {ScriptServidor(), QStringLiteral("--certificado"), certificado.certificado,
+                            QStringLiteral("--clave"), certificado.clave, QStringLiteral("--raiz"), raiz});
+    if (!proceso_.waitForStarted(30000)) {
+        error = QStringLiteral("No arrancó ") + Python + QStringLiteral(": ") + proceso_.errorString();
+        return false;
+    }
+    // The server prints its port once it listens.
+    while (!proceso_.canReadLine()) {
+        if (!proceso_.waitForReadyRead(30000)) {
+            error = QStringLiteral("El servidor HTTPS no informó su puerto: ") + proceso_.errorString();
+            return false;
+        }
+    }
+    const QString linea = QString::fromUtf8(proceso_.readLine()).trimmed();
+    puerto_ = linea.section(QLatin1Char(' '), 1).toInt();
+    if (!linea.startsWith(QLatin1String("PUERTO ")) || puerto_ <= 0) {
+        error = QStringLiteral("Respuesta inesperada del servidor HTTPS: ") + linea;
+        return false;
+    }
+    return true;
+}
+
+QString ServidorHTTPS::Base() const { return QStringLiteral("https://127.0.0.1:%1/").arg(puerto_); }
+
+QStringList ServidorHTTPS::Peticiones() const
+{
+    return QString::fromUtf8(LeeArchivo(raiz_ + QStringLiteral("/peticiones.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void ServidorHTTPS::OlvidaPeticiones() { QFile::remove(raiz_ + QStringLiteral("/peticiones.log")); }
+
+void ServidorHTTPS::PublicaCatalogo(const QString &programa, int version, const QList<QJsonObject> &registros,
+                                    bool conMarcaBOM)
+{
+    QJsonArray lista;
+    for (const QJsonObject &registro : registros)
+        lista.append(registro);
+    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("records"), lista}}).toJson();
+    PublicaCuerpoCatalogo(programa, version, conMarcaBOM ? QByteArrayLiteral("\xEF\xBB\xBF") + json : json);
+}
+
+void ServidorHTTPS::PublicaCuerpoCatalogo(const QString &programa, int version, const QByteArray &cuerpo)
+{
+    EscribeArchivo(QStringLiteral("%1/catalogos/%2-%3.json").arg(raiz_, programa).arg(version), cuerpo);
+}
+
+QString ServidorHTTPS::PublicaArchivo(const QString &relativo, const QByteArray &contenido)
+{
+    EscribeArchivo(raiz_ + QStringLiteral("/archivos/") + relativo, contenido);
+    return Direccion(relativo);
+}
+
+QJsonObject Registro(const QString &archivo, const QString &versionArchivo, const QString &ubicacion,
+                     const QString &destino, const QString &fecha, const QString &extra, const QString &programa,
+                     int version)
+{
+    return QJsonObject{{QStringLiteral("programa"), programa},
+                       {QStringLiteral("version"), version},
+                       {QStringLiteral("archivo"), archivo},
+                       {QStringLiteral("versionarchivo"), versionArchivo},
+                       {QStringLiteral("ubicacion"), ubicacion},
+                       {QStringLiteral("destino"), destino},
+                       {QStringLiteral("fechaactualizacion"), fecha},
+                       {QStringLiteral("extra"), extra}};
+}
+
+QByteArray ContenidoConVersion(const QString &version, const QByteArray &relleno)
+{
+    // Put together at run time, so that the test program itself never holds a second, foreign marker.
+    return relleno + QByteArray("FIDELOS-VERSION-") + QByteArray("MARKER{ProductName=FIDELOS;MajorVersion=1;FileVersion=")
+           + version.toLatin1() + QByteArray("}") + relleno;
+}
+
+bool EscribeArchivo(const QString &ruta, const QByteArray &contenido)
+{
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QSaveFile archivo(ruta);
+    return archivo.open(QIODevice::WriteOnly) && archivo.write(contenido) == contenido.size() && archivo.commit();
+}
+
+QByteArray LeeArchivo(const QString &ruta)
+{
+    QFile archivo(ruta);
+    return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
+}
+
+bool Crea7zConHerramienta(const QString &archivo7z, const QString &carpeta, QString &error)
+{
+    return Ejecuta(QStringLiteral("/usr/bin/7zz"),
+                   {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-bd"), archivo7z, QStringLiteral(".")},
+                   carpeta, error);
+}
+
+bool Escribe7z(const QString &archivo7z, const QList<QPair<QString, QByteArray>> &entradas)
+{
+    std::unique_ptr<archive, decltype(&archive_write_free)> escritor(archive_write_new(), &archive_write_free);
+    if (archive_write_set_format_7zip(escritor.get()) != ARCHIVE_OK
+        || archive_write_open_filename(escritor.get(), QFile::encodeName(archivo7z).constData()) != ARCHIVE_OK)
+        return false;
+    for (const auto &[nombre, datos] : entradas) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entrada(archive_entry_new(), &archive_entry_free);
+        archive_entry_set_pathname_utf8(entrada.get(), nombre.toUtf8().constData());
+        archive_entry_set_filetype(entrada.get(), AE_IFREG);
+        archive_entry_set_perm(entrada.get(), 0644);
+        archive_entry_set_size(entrada.get(), datos.size());
+        if (archive_write_header(escritor.get(), entrada.get()) != ARCHIVE_OK
+            || archive_write_data(escritor.get(), datos.constData(), size_t(datos.size())) != la_ssize_t(datos.size()))
+            return false;
+    }
+    return archive_write_close(escritor.get()) == ARCHIVE_OK;
+}
