@@ -155,11 +155,10 @@ void cutFile(const Arguments &arguments)
         shift(packet.get(), -start);
         output.write(packet.get(), timeBase);
     }
-    if (!started) {
+    if (writtenEnd <= start) {
         const double length = input.statedSeconds();
-        throw std::runtime_error("the cut starts at " + arguments.cutStart.text + " s, at or after the end of '" +
-                                 input.path() + "'" +
-                                 (length >= 0 ? " (" + secondsText(length) + " s long)" : std::string()));
+        throw std::runtime_error("there is no audio from " + arguments.cutStart.text + " s on in '" + input.path() +
+                                 "'" + (length >= 0 ? " (" + secondsText(length) + " s long)" : std::string()));
     }
     output.finish();
     if (writtenEnd < end)
