@@ -1,6 +1,11 @@
 #include "updates/ServidorActualizaciones.h"
 
+#include "common/TestEnvironment.h"
+#include "platform/AppContext.h"
+#include "platform/IniFile.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -20,7 +25,8 @@ const QString Python = QStringLiteral("/usr/bin/python3");
 
 QString ScriptServidor()
 {
-    return qEnvironmentVariable("FIDELOS_TEST_DATA") + QStringLiteral("/updates/servidor_https.py");
+    // FIDELOS_TEST_DATA is this test folder (set by CTest).
+    return qEnvironmentVariable("FIDELOS_TEST_DATA") + QStringLiteral("/servidor_https.py");
 }
 
 bool Ejecuta(const QString &programa, const QStringList &argumentos, const QString &carpeta, QString &error)
@@ -38,6 +44,30 @@ bool Ejecuta(const QString &programa, const QStringList &argumentos, const QStri
 }
 
 }  // namespace
+
+std::unique_ptr<QTemporaryDir> UsaCarpetasDePrueba(const QString &casa)
+{
+    qputenv("HOME", QFile::encodeName(casa));
+    qputenv("TMPDIR", QFile::encodeName(casa + QStringLiteral("/tmp")));
+    QDir().mkpath(casa + QStringLiteral("/tmp"));
+    qunsetenv("XDG_CONFIG_HOME");
+    return TestEnvironment::useTemporaryAppDir();
+}
+
+void UsaServicio(const QString &base)
+{
+    IniFile(AppContext::iniPath()).writeString(QStringLiteral("ACTUALIZACIONES"), QStringLiteral("URL"), base);
+}
+
+QString LogDePrueba()
+{
+    QString texto;
+    QDirIterator it(AppContext::appDir() + QStringLiteral("LOGS"), {QStringLiteral("*.log")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        texto += QString::fromUtf8(LeeArchivo(it.next()));
+    return texto;
+}
 
 Certificado CreaCertificado(const QString &carpeta, const QString &nombre, QString &error)
 {
@@ -88,7 +118,9 @@ bool ServidorHTTPS::Inicia(const Certificado &certificado, const QString &raiz, 
     // The server prints its port once it listens.
     while (!proceso_.canReadLine()) {
         if (!proceso_.waitForReadyRead(30000)) {
-            error = QStringLiteral("El servidor HTTPS no informó su puerto: ") + proceso_.errorString();
+            error = QStringLiteral("El servidor HTTPS (%1) no informó su puerto: %2, código de salida %3")
+                        .arg(ScriptServidor(), proceso_.errorString())
+                        .arg(proceso_.exitCode());
             return false;
         }
     }

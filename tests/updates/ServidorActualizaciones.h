@@ -10,6 +10,16 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// Points the user's home (desktop) and temporary folders at casa, and the application folder at a fresh
+// temporary folder (returned).
+std::unique_ptr<QTemporaryDir> UsaCarpetasDePrueba(const QString &casa);
+// Sets the update service's base address in the INI file of the application folder.
+void UsaServicio(const QString &base);
+// Every line written to the debug log of the application folder so far.
+QString LogDePrueba();
 
 // A certificate for 127.0.0.1 only (no host name), self-signed, written as <carpeta>/<nombre>.crt/.key.
 struct Certificado {

@@ -1,9 +1,7 @@
 // The update catalogue client and the installation services against a real HTTPS server on loopback.
 
-#include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "platform/AppContext.h"
-#include "platform/IniFile.h"
 #include "shell/NvkStrings.h"
 #include "shell/nvkUtils.h"
 #include "support/NvkProgress.h"
@@ -14,7 +12,6 @@
 #include "updates/nvkRESTws.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -44,22 +41,6 @@ private:
 
     QString App(const QString &relativo) const { return AppContext::appDir() + relativo; }
     QString Escritorio(const QString &relativo) const { return casa.path() + QStringLiteral("/Desktop/") + relativo; }
-
-    // Every line written to the debug log so far.
-    QString Log() const
-    {
-        QString texto;
-        QDirIterator it(App(QStringLiteral("LOGS")), {QStringLiteral("*.log")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            texto += QString::fromUtf8(LeeArchivo(it.next()));
-        return texto;
-    }
-
-    void UsaServicio(const QString &base)
-    {
-        IniFile(AppContext::iniPath()).writeString(QStringLiteral("ACTUALIZACIONES"), QStringLiteral("URL"), base);
-    }
 
     // The program installed in the application folder: a copy of this test executable, which carries the
     // build's version marker.
@@ -92,13 +73,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        // The user's desktop and temporary folders land in the test's own folder.
         QVERIFY(casa.isValid() && trabajo.isValid());
-        qputenv("HOME", QFile::encodeName(casa.path()));
-        qputenv("TMPDIR", QFile::encodeName(casa.filePath(QStringLiteral("tmp"))));
-        QVERIFY(QDir().mkpath(casa.filePath(QStringLiteral("tmp"))));
-        qunsetenv("XDG_CONFIG_HOME");
-        carpetaApp = TestEnvironment::useTemporaryAppDir();
+        carpetaApp = UsaCarpetasDePrueba(casa.path());
         SetDebugMode(false);
 
         QString error;
@@ -178,7 +154,7 @@ private Q_SLOTS:
         QString error;
         QCOMPARE(nvkWSGet(base, QStringLiteral("eco/x"), error), QString());
         QVERIFY2(error.startsWith(QLatin1String("ENetworkError: Solo se permiten direcciones https")), qPrintable(error));
-        QVERIFY(Log().contains(QStringLiteral("nvkRESTws.nvkWSGet(") + UneDireccion(base, QStringLiteral("eco/x"))
+        QVERIFY(LogDePrueba().contains(QStringLiteral("nvkRESTws.nvkWSGet(") + UneDireccion(base, QStringLiteral("eco/x"))
                                + QStringLiteral(") ") + error));
         QCOMPARE(servidor.Peticiones(), QStringList());
         QCOMPARE(prompts->shown.size(), 0);  // nothing is shown outside debug mode
@@ -203,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(nvkWSGet(base, QStringLiteral("eco/x"), error), QString());
         QVERIFY2(error.startsWith(QLatin1String("ENetworkError: ")), qPrintable(error));
         QVERIFY2(error.contains(motivo, Qt::CaseInsensitive), qPrintable(error));
-        QVERIFY(Log().contains(QStringLiteral("nvkRESTws.nvkWSGet(") + base + QStringLiteral("eco/x) ") + error));
+        QVERIFY(LogDePrueba().contains(QStringLiteral("nvkRESTws.nvkWSGet(") + base + QStringLiteral("eco/x) ") + error));
         QCOMPARE(destino.Peticiones(), QStringList());
     }
 
@@ -321,10 +297,10 @@ private Q_SLOTS:
         TArchivosActualizacion archivos;
         const QString linea = QStringLiteral("nvkActualizaciones.ExtraerArchivosDeJSON: EConvertErrorEl texto no es JSON");
         QVERIFY(!ExtraerArchivosDeJSON(QStringLiteral("[sin cerrar"), archivos));
-        QVERIFY(!Log().contains(linea));
+        QVERIFY(!LogDePrueba().contains(linea));
         SetDebugMode(true);
         QVERIFY(!ExtraerArchivosDeJSON(QStringLiteral("[sin cerrar"), archivos));
-        QVERIFY(Log().contains(linea));
+        QVERIFY(LogDePrueba().contains(linea));
     }
 
     // --- ConsultaActualizaciones and the decision ----------------------------------------------------------
@@ -376,7 +352,7 @@ private Q_SLOTS:
         QCOMPARE(archivos.size(), 0);
         QCOMPARE(prompts->shown.size(), 0);
         if (caso != QLatin1String("ilegible"))
-            QVERIFY(Log().contains(QStringLiteral("nvkRESTws.nvkWSGet(") + base
+            QVERIFY(LogDePrueba().contains(QStringLiteral("nvkRESTws.nvkWSGet(") + base
                                    + QStringLiteral("api/actualizaciones/actualizaciones.php?programa=") + programa
                                    + QStringLiteral("&version=1&archivo=) ENetworkError: ")));
         QCOMPARE(ajeno.Peticiones(), QStringList());

@@ -1,0 +1,317 @@
+// The update window: its list, Aceptar and Cancelar, and the check the shell runs at close, against a real
+// HTTPS server on loopback.
+
+#include "common/TestPrompts.h"
+#include "db/MemTable.h"
+#include "forms/NvkDBGrid.h"
+#include "platform/AppContext.h"
+#include "shell/NvkStrings.h"
+#include "shell/nvkUtils.h"
+#include "support/nvkDebugUtils.h"
+#include "updates/ActualizacionesFrm.h"
+#include "updates/ServidorActualizaciones.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Acts once on the first modal update window that appears while it exists, and counts it; any other
+// modal window is left alone. A window that should not appear is so noticed instead of blocking the test.
+class Respondedor {
+public:
+    explicit Respondedor(std::function<void(TFrmActualizaciones *)> accion) : accion_(std::move(accion))
+    {
+        QObject::connect(&temporizador_, &QTimer::timeout, [this] {
+            auto *ventana = qobject_cast<TFrmActualizaciones *>(QApplication::activeModalWidget());
+            if (!ventana)
+                return;
+            temporizador_.stop();
+            ++mostradas;
+            titulo = ventana->windowTitle();
+            filas = ventana->memActualizaciones()->recordCount();
+            accion_(ventana);
+        });
+        temporizador_.start(10);
+    }
+
+    int mostradas = 0;
+    QString titulo;
+    int filas = 0;
+
+private:
+    std::function<void(TFrmActualizaciones *)> accion_;
+    QTimer temporizador_;
+};
+
+void Acepta(TFrmActualizaciones *ventana) { ventana->btnAceptar()->click(); }
+void Cancela(TFrmActualizaciones *ventana) { ventana->btnCancelar()->click(); }
+
+}  // namespace
+
+class TestActualizacionesFrm : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir casa;
+    QTemporaryDir trabajo;
+    std::unique_ptr<QTemporaryDir> carpetaApp;
+    ServidorHTTPS servidor;
+    TestPrompts *prompts = nullptr;
+
+    QString App(const QString &relativo) const { return AppContext::appDir() + relativo; }
+
+    QString Catalogo(const QString &programa, int version) const
+    {
+        return QStringLiteral("/api/actualizaciones/actualizaciones.php?programa=%1&version=%2&archivo=")
+            .arg(programa)
+            .arg(version);
+    }
+
+    // This test program, which carries the build's version marker, installed as the program.
+    bool InstalaPrograma()
+    {
+        QFile::remove(App(QStringLiteral("Programa.bin")));
+        return QFile::copy(QCoreApplication::applicationFilePath(), App(QStringLiteral("Programa.bin")));
+    }
+
+    void SinPendientes()
+    {
+        servidor.PublicaCatalogo(QStringLiteral("FIDELOS"), 1,
+                                 {Registro(QStringLiteral("Programa.bin"), VersionPrograma(),
+                                           servidor.Direccion(QStringLiteral("Programa.bin")))});
+        servidor.PublicaCatalogo(QStringLiteral("norvik"), 0, {});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(casa.isValid() && trabajo.isValid());
+        carpetaApp = UsaCarpetasDePrueba(casa.path());
+        SetDebugMode(false);
+        QString error;
+        const Certificado certificado = CreaCertificado(trabajo.path(), QStringLiteral("servidor"), error);
+        QVERIFY2(!certificado.certificado.isEmpty(), qPrintable(error));
+        QVERIFY(ConfiaEn(certificado.certificado));
+        QVERIFY2(servidor.Inicia(certificado, trabajo.filePath(QStringLiteral("servidor")), error), qPrintable(error));
+    }
+
+    void init()
+    {
+        prompts = TestPrompts::install();
+        UsaServicio(servidor.Base());
+        QVERIFY(InstalaPrograma());
+        servidor.OlvidaPeticiones();
+    }
+
+    void ventanaMuestraLosArchivosPendientes()
+    {
+        servidor.PublicaCatalogo(QStringLiteral("FIDELOS"), 1,
+                                 {Registro(QStringLiteral("sub/zeta.bin"), QStringLiteral("9.0.0.0"),
+                                           servidor.Direccion(QStringLiteral("zeta.bin")), QStringLiteral("%EXE_DIR%"),
+                                           QStringLiteral("2024-05-15 10:03:25")),
+                                  Registro(QStringLiteral("Programa.bin"), VersionPrograma(),
+                                           servidor.Direccion(QStringLiteral("Programa.bin")))});
+        servidor.PublicaCatalogo(QStringLiteral("norvik"), 0,
+                                 {Registro(QStringLiteral("alfa.dll"), QString(), servidor.Direccion(QStringLiteral("alfa.dll")),
+                                           QString(), QStringLiteral("2021-03-15"), QString(), QStringLiteral("norvik"), 0)});
+        const auto ventana = TFrmBase::Create<TFrmActualizaciones>(nullptr);
+        ventana->AgregaPrograma(QString(), -1);
+        ventana->AgregaPrograma(QStringLiteral("norvik"), 0);
+        QCOMPARE(ventana->Programas(),
+                 TFrmActualizaciones::TProgramasVersiones({{QString(), -1}, {QStringLiteral("norvik"), 0}}));
+        QCOMPARE(ventana->Pendientes().size(), 2);
+        QCOMPARE(servidor.Peticiones(), QStringList({Catalogo(QStringLiteral("FIDELOS"), 1),
+                                                     Catalogo(QStringLiteral("norvik"), 0)}));
+
+        // What the user sees, read while the window is up (checked after it closed, so that a failed
+        // check can never leave it open): titles, labels, the list sorted by file name with dates only.
+        QStringList titulos;
+        QList<QStringList> celdas;
+        QStringList textos;
+        bool pintada = false;
+        Respondedor respondedor([&](TFrmActualizaciones *mostrada) {
+            const TNvkDBGrid *rejilla = mostrada->cxgActualizaciones();
+            const QAbstractItemModel *encabezado = rejilla->horizontalHeader()->model();
+            for (int columna = 0; columna < encabezado->columnCount(); ++columna)
+                titulos << encabezado->headerData(columna, Qt::Horizontal).toString();
+            const QAbstractItemModel *modelo = rejilla->model();
+            for (int fila = 0; fila < modelo->rowCount(); ++fila) {
+                QStringList fila_;
+                for (int columna = 0; columna < modelo->columnCount(); ++columna) {
+                    const QModelIndex indice = modelo->index(fila, columna);
+                    const auto *delegado = qobject_cast<QStyledItemDelegate *>(rejilla->itemDelegateForIndex(indice));
+                    fila_ << (delegado ? delegado->displayText(indice.data(), QLocale()) : QStringLiteral("?"));
+                }
+                celdas << fila_;
+            }
+            textos << mostrada->lblArchivos()->text() << mostrada->lblPregunta()->text()
+                   << mostrada->btnAceptar()->text() << mostrada->btnCancelar()->text();
+            pintada = !mostrada->grab().toImage().isNull();
+            QTest::keyClick(mostrada, Qt::Key_Escape);
+        });
+        ventana->MuestraActualizaciones(false);
+        QCOMPARE(titulos, QStringList({QStringLiteral("Archivo"), QStringLiteral("Versión"), QStringLiteral("Fecha"),
+                                       QStringLiteral("Versión actual"), QStringLiteral("Fecha actual")}));
+        QCOMPARE(celdas.size(), 2);
+        QCOMPARE(celdas.at(0), QStringList({QStringLiteral("alfa.dll"), QString(), QStringLiteral("15/03/2021"),
+                                            QString(), QString()}));
+        QCOMPARE(celdas.at(1), QStringList({QStringLiteral("zeta.bin"), QStringLiteral("9.0.0.0"),
+                                            QStringLiteral("15/05/2024"), QString(), QString()}));
+        QCOMPARE(textos, QStringList({QStringLiteral("Los siguientes archivos  tienen actualizaciones disponibles:"),
+                                      QStringLiteral("¿Desea actualizarlos?"), QStringLiteral("&Aceptar"),
+                                      QStringLiteral("&Cancelar")}));
+        QVERIFY(pintada);
+        QCOMPARE(respondedor.mostradas, 1);
+        QCOMPARE(respondedor.titulo, QStringLiteral("Actualizaciones disponibles"));
+        QCOMPARE(ventana->result(), int(Prompts::mrCancel));
+        // Escape cancelled: nothing was fetched or installed.
+        QCOMPARE(servidor.Peticiones().size(), 2);
+        QVERIFY(!QFileInfo::exists(App(QStringLiteral("sub/zeta.bin"))));
+        QCOMPARE(prompts->shown.size(), 0);
+    }
+
+    void sinActualizaciones_data()
+    {
+        QTest::addColumn<bool>("avisar");
+        QTest::newRow("al cerrar") << false;
+        QTest::newRow("con aviso") << true;
+    }
+    void sinActualizaciones()
+    {
+        QFETCH(bool, avisar);
+        SinPendientes();
+        const auto ventana = TFrmBase::Create<TFrmActualizaciones>(nullptr);
+        ventana->AgregaPrograma(QString(), -1);
+        ventana->AgregaPrograma(QStringLiteral("norvik"), 0);
+        Respondedor respondedor(Cancela);
+        ventana->MuestraActualizaciones(avisar);
+        QCOMPARE(respondedor.mostradas, 0);
+        if (avisar) {
+            QCOMPARE(prompts->shown.size(), 1);
+            QCOMPARE(prompts->shown.at(0).text, QStringLiteral("No hay actualizaciones disponibles."));
+            QCOMPARE(prompts->shown.at(0).icon, int(Prompts::Icon::Information));
+            QCOMPARE(prompts->shown.at(0).buttons, int(Prompts::Ok));
+        } else {
+            QCOMPARE(prompts->shown.size(), 0);
+        }
+    }
+
+    void aceptarInstalaYMuestraLosErroresAlFinal()
+    {
+        const QString temporal = CarpetaTemporal();
+        const QByteArray programaAnterior = LeeArchivo(App(QStringLiteral("Programa.bin")));
+        const QByteArray programaNuevo = ContenidoConVersion(QStringLiteral("9.0.0.0"), "programa nuevo");
+        const QString paquete = trabajo.filePath(QStringLiteral("paquete"));
+        QVERIFY(EscribeArchivo(paquete + QStringLiteral("/plugins/uno.so"), "uno"));
+        QVERIFY(EscribeArchivo(paquete + QStringLiteral("/plugins/sub/dos.so"), "dos"));
+        QString error;
+        QVERIFY2(Crea7zConHerramienta(trabajo.filePath(QStringLiteral("paquete.7z")), paquete, error), qPrintable(error));
+
+        const QString faltante = servidor.Direccion(QStringLiteral("no/faltante.bin"));
+        // An installed file whose backup cannot be made: its copy fails and it stays as it is.
+        QVERIFY(EscribeArchivo(App(QStringLiteral("bloqueado/bloqueado.bin")), "instalado"));
+        QVERIFY(EscribeArchivo(App(QStringLiteral("bloqueado/Versiones_Anteriores")), "un archivo, no una carpeta"));
+        servidor.PublicaCatalogo(
+            QStringLiteral("FIDELOS"), 1,
+            {Registro(QStringLiteral("Programa.bin"), QStringLiteral("9.0.0.0"),
+                      servidor.PublicaArchivo(QStringLiteral("v9/Programa.bin"), programaNuevo)),
+             Registro(QStringLiteral("faltante.bin"), QStringLiteral("1.0"), faltante),
+             Registro(QStringLiteral("bloqueado.bin"), QStringLiteral("1.0"),
+                      servidor.PublicaArchivo(QStringLiteral("bloqueado.bin"), "nuevo"), QStringLiteral("%EXE_DIR%/bloqueado")),
+             Registro(QStringLiteral("uno.so"), QStringLiteral("2.0"),
+                      servidor.PublicaArchivo(QStringLiteral("paquete.7z"),
+                                              LeeArchivo(trabajo.filePath(QStringLiteral("paquete.7z")))))});
+        servidor.PublicaCatalogo(
+            QStringLiteral("norvik"), 0,
+            {Registro(QStringLiteral("roto.dll"), QStringLiteral("1.0"),
+                      servidor.PublicaArchivo(QStringLiteral("roto.7z"), "esto no es un archivo 7z"), QString(), QString(),
+                      QString(), QStringLiteral("norvik"), 0),
+             Registro(QStringLiteral("compartido.dll"), QString(),
+                      servidor.PublicaArchivo(QStringLiteral("compartido.dll"), "biblioteca"), QString(),
+                      QStringLiteral("2099-01-01"), QString(), QStringLiteral("norvik"), 0)});
+
+        const auto ventana = TFrmBase::Create<TFrmActualizaciones>(nullptr);
+        ventana->AgregaPrograma(QString(), -1);
+        ventana->AgregaPrograma(QStringLiteral("norvik"), 0);
+        Respondedor respondedor(Acepta);
+        ventana->MuestraActualizaciones(false);
+        QCOMPARE(respondedor.mostradas, 1);
+        QCOMPARE(respondedor.filas, 6);
+
+        // Every file that could be installed was, whatever failed before or after it.
+        QCOMPARE(LeeArchivo(App(QStringLiteral("Programa.bin"))), programaNuevo);
+        QCOMPARE(LeeArchivo(App(QStringLiteral("Versiones_Anteriores/Programa.bin.old"))), programaAnterior);
+        QCOMPARE(LeeArchivo(App(QStringLiteral("plugins/uno.so"))), QByteArray("uno"));
+        QCOMPARE(LeeArchivo(App(QStringLiteral("plugins/sub/dos.so"))), QByteArray("dos"));
+        QCOMPARE(LeeArchivo(App(QStringLiteral("compartido.dll"))), QByteArray("biblioteca"));
+        QVERIFY(!QFileInfo::exists(App(QStringLiteral("faltante.bin"))));
+        QVERIFY(!QFileInfo::exists(App(QStringLiteral("roto.dll"))));
+        QCOMPARE(LeeArchivo(App(QStringLiteral("bloqueado/bloqueado.bin"))), QByteArray("instalado"));
+        // The installation asked for a fresh catalogue of each program.
+        QCOMPARE(servidor.Peticiones().count(Catalogo(QStringLiteral("FIDELOS"), 1)), 2);
+        QCOMPARE(servidor.Peticiones().count(Catalogo(QStringLiteral("norvik"), 0)), 2);
+
+        // One list at the end with the line of each failed file, in order.
+        QCOMPARE(prompts->shown.size(), 1);
+        const TestPrompts::Shown &lista = prompts->shown.at(0);
+        QCOMPARE(lista.kind, QStringLiteral("text"));
+        QCOMPARE(lista.caption, QStringLiteral("Ver errores..."));
+        QCOMPARE(lista.heading, QStringLiteral("Se produjeron los siguientes errores:"));
+        const QStringList lineas = lista.text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lineas.size(), 3);
+        QCOMPARE(lineas.at(0), FormateaMensaje(QStringLiteral("No se pudo descargar el archivo \"%1\" en \"%2faltante.bin\" "
+                                                              "(ENetworkError: HTTP 404 Not Found)")
+                                                   .arg(faltante, temporal)));
+        const QString roto = FormateaMensaje(
+            QStringLiteral("Ocurrio un error al procesar el archivo \"%1roto.7z\". (EInOutError:").arg(temporal));
+        QCOMPARE(lineas.at(1), FormateaMensaje(QStringLiteral("No se pudo copiar el archivo a \"%1\"")
+                                                   .arg(App(QStringLiteral("bloqueado/bloqueado.bin")))));
+        QVERIFY2(lineas.at(2).startsWith(roto.chopped(1)), qPrintable(lineas.at(2)));
+    }
+
+    void revisaAlCerrarSinDireccionNoConsulta()
+    {
+        UsaServicio(QString());
+        Respondedor respondedor(Cancela);
+        RevisaActualizacionesAlCerrar();
+        QCOMPARE(respondedor.mostradas, 0);
+        QCOMPARE(servidor.Peticiones(), QStringList());
+        QCOMPARE(prompts->shown.size(), 0);
+    }
+
+    void revisaAlCerrar_data()
+    {
+        QTest::addColumn<bool>("pendientes");
+        QTest::newRow("nada nuevo") << false;
+        QTest::newRow("un archivo nuevo") << true;
+    }
+    void revisaAlCerrar()
+    {
+        QFETCH(bool, pendientes);
+        SinPendientes();
+        if (pendientes)
+            servidor.PublicaCatalogo(QStringLiteral("norvik"), 0,
+                                     {Registro(QStringLiteral("nuevo.dll"), QStringLiteral("1.0"),
+                                               servidor.Direccion(QStringLiteral("nuevo.dll")), QString(), QString(),
+                                               QString(), QStringLiteral("norvik"), 0)});
+        Respondedor respondedor(Cancela);
+        RevisaActualizacionesAlCerrar();
+        QCOMPARE(respondedor.mostradas, pendientes ? 1 : 0);
+        QCOMPARE(respondedor.filas, pendientes ? 1 : 0);
+        QCOMPARE(servidor.Peticiones(), QStringList({Catalogo(QStringLiteral("FIDELOS"), 1),
+                                                     Catalogo(QStringLiteral("norvik"), 0)}));
+        QCOMPARE(prompts->shown.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestActualizacionesFrm)
+#include "test_ActualizacionesFrm.moc"
