@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-l10n-tools
-  libqt6sql6-mysql libqt6sql6-sqlite libqt6opengl6-dev libqt6svg6
+  libqt6sql6-mysql libmariadb-dev libqt6sql6-sqlite libqt6opengl6-dev libqt6svg6
   qt6-qpa-plugins libgl1-mesa-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libarchive-dev libssl-dev openssl

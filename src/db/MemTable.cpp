@@ -168,33 +168,51 @@ void MemTable::cancel()
     }
 }
 
-QVariant MemTable::converted(int column, const QVariant &value) const
+// Brings a value to the type of its field: nulls stay null, text is cut at the field's size.
+void MemTable::convert(int column, QVariant &value) const
 {
-    if (value.isNull())
-        return QVariant();
+    if (value.isNull()) {
+        if (value.isValid())
+            value = QVariant();
+        return;
+    }
     const FieldDef &field = fields_[column];
     if (isTextType(field.type)) {
+        if (value.metaType() == QMetaType::fromType<QString>()) {
+            const qsizetype length = static_cast<const QString *>(value.constData())->size();
+            if (field.size == 0 || length <= field.size)
+                return;
+        }
         QString text = value.toString();
         if (field.size > 0 && text.size() > field.size)
             text.truncate(field.size);
-        return text;
+        value = text;
+        return;
     }
     const QMetaType target = storageType(field.type);
     if (!target.isValid() || value.metaType() == target)
-        return value;
-    QVariant result = value;
-    if (!result.convert(target))
-        throw EConvertError(QStringLiteral("'%1' is not a valid value for field '%2'").arg(value.toString(), field.name));
-    return result;
+        return;
+    const QVariant original = value;
+    if (!value.convert(target))
+        throw EConvertError(QStringLiteral("'%1' is not a valid value for field '%2'").arg(original.toString(), field.name));
 }
 
-void MemTable::setValue(int column, const QVariant &value)
+QVariant &MemTable::slot(int column)
 {
     if (state() != dsEdit && state() != dsInsert)
         throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
     if (column < 0 || column >= fields_.size())
         throw EDatabaseError(QStringLiteral("%1: Field index %2 out of range").arg(objectName()).arg(column));
-    rows_[recNo()][column] = converted(column, value);
+    return rows_[recNo()][column];
+}
+
+void MemTable::setValue(int column, const QVariant &value) { setValue(column, QVariant(value)); }
+
+void MemTable::setValue(int column, QVariant &&value)
+{
+    QVariant &target = slot(column);
+    convert(column, value);
+    target = std::move(value);
 }
 
 void MemTable::setValue(const QString &name, const QVariant &value) { setValue(fieldIndex(name), value); }

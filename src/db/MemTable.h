@@ -51,6 +51,7 @@ public:
     // Sets a field of the row being inserted or edited; EDatabaseError in browse state. The value is
     // converted to the field's type (EConvertError when it cannot be); text is cut at the field's size.
     void setValue(int column, const QVariant &value);
+    void setValue(int column, QVariant &&value);
     void setValue(const QString &name, const QVariant &value);
     // Removes the current row (a pending insert or edit is dropped with it).
     void deleteRecord();
@@ -65,7 +66,8 @@ private:
 
     void requireClosed(const char *what) const;
     void requireCurrentRow() const;
-    QVariant converted(int column, const QVariant &value) const;
+    void convert(int column, QVariant &value) const;
+    QVariant &slot(int column);
 
     QList<FieldDef> fields_;
     QList<Row> rows_;

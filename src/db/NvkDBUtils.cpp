@@ -177,11 +177,12 @@ void CargaMemoria(MemTable &Destino, NvkConnection *Conexion, const QString &SQL
         PreparaCampos(*query, Destino, QString(), LimpiaCampos);
     if (!Destino.isActive())
         Destino.open();
-    // Field names are matched once; each row is then copied column to column.
+    // Field names are matched once; each row's values then move column to column, since the query goes
+    // right after the load.
     const QList<int> destination = query->destinationFields(Destino);
     for (query->first(); !query->eof(); query->next()) {
         Destino.append();
-        query->copyRow(Destino, destination);
+        query->moveRow(Destino, destination);
         Destino.post();
         if (progress)
             StepProgress(progress->level(), 1);

@@ -1,6 +1,7 @@
 #include "db/NvkZQuery.h"
 
 #include "db/MemTable.h"
+#include "db/MySqlClient.h"
 #include "db/NvkConnection.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
@@ -13,16 +14,6 @@
 #include <QSqlRecord>
 
 namespace {
-
-// Native column types of the MySQL client library (mysql_com.h), as QSqlField::typeID() reports them.
-enum MySqlType {
-    kDecimal = 0, kTiny = 1, kShort = 2, kLong = 3, kFloat = 4, kDouble = 5, kTimestamp = 7, kLongLong = 8,
-    kInt24 = 9, kDate = 10, kTime = 11, kDateTime = 12, kYear = 13, kNewDate = 14, kVarChar = 15, kBit = 16,
-    kNewDecimal = 246, kTinyBlob = 249, kMediumBlob = 250, kLongBlob = 251, kBlob = 252,
-};
-
-// The MySQL connection speaks utf8mb4, so text lengths come in bytes of four per character.
-constexpr int kMySqlBytesPerChar = 4;
 
 DataSet::FieldType typeFromMetaType(const QMetaType &type)
 {
@@ -51,41 +42,14 @@ DataSet::FieldType typeFromMetaType(const QMetaType &type)
     }
 }
 
-DataSet::FieldType mySqlFieldType(const QSqlField &field)
-{
-    const DataSet::FieldType byValue = typeFromMetaType(field.metaType());
-    switch (field.typeID()) {
-    case kTiny:
-    case kShort:
-    case kYear: return byValue == DataSet::ftLargeint ? DataSet::ftInteger : DataSet::ftSmallint;
-    case kLong:
-    case kInt24: return byValue == DataSet::ftLargeint ? DataSet::ftLargeint : DataSet::ftInteger;
-    case kLongLong:
-    case kBit: return DataSet::ftLargeint;
-    case kFloat:
-    case kDouble: return DataSet::ftFloat;
-    case kDecimal:
-    case kNewDecimal: return DataSet::ftBCD;
-    case kDate:
-    case kNewDate: return DataSet::ftDate;
-    case kTime: return DataSet::ftTime;
-    case kTimestamp:
-    case kDateTime: return DataSet::ftDateTime;
-    case kTinyBlob:
-    case kMediumBlob:
-    case kLongBlob:
-    case kBlob: return byValue == DataSet::ftBlob ? DataSet::ftBlob : DataSet::ftWideMemo;
-    default: return byValue;
-    }
-}
-
 QString errorText(const QSqlError &error)
 {
     const QString server = error.databaseText().trimmed();
-    return server.isEmpty() ? error.driverText().trimmed() : server;
+    const QString text = server.isEmpty() ? error.driverText().trimmed() : server;
+    return text.isEmpty() ? QStringLiteral("Error desconocido al ejecutar el query") : text;
 }
 
-// The driver hands date-times over in the machine's zone; the program keeps zone-free wall-clock values.
+// Drivers hand date-times over in the machine's zone; the program keeps zone-free wall-clock values.
 QVariant wallClockValue(const QVariant &value)
 {
     const QDateTime moment = value.toDateTime();
@@ -116,9 +80,46 @@ void TNVKZQuery::setSQL(const QString &text)
     sql_ = text;
 }
 
-[[noreturn]] void TNVKZQuery::raiseFailure(const QString &message) const
+void TNVKZQuery::requireConnection() const
 {
-    throw EDatabaseError(message.isEmpty() ? QStringLiteral("Error desconocido al ejecutar el query") : message);
+    if (!connection_)
+        throw EDatabaseError(QStringLiteral("El query %1 no tiene conexión").arg(objectName()));
+    connection_->connect();
+}
+
+// Any driver: rows through QSqlQuery, types from the values' meta types.
+BufferedResult TNVKZQuery::readThroughQt() const
+{
+    QSqlQuery query(connection_->sqlDatabase());
+    query.setForwardOnly(true);
+    if (!query.exec(sql_))
+        throw EDatabaseError(errorText(query.lastError()));
+    if (!query.isSelect())
+        throw EDatabaseError(QStringLiteral("La sentencia no devuelve registros"));
+
+    BufferedResult result;
+    const QSqlRecord record = query.record();
+    QList<int> dateTimeColumns;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        const FieldType type = typeFromMetaType(field.metaType());
+        result.fields.append({field.name(), type, isTextType(type) ? qMax(0, field.length()) : 0});
+        if (type == ftDateTime)
+            dateTimeColumns.append(i);
+    }
+    const int columns = result.fields.size();
+    while (query.next()) {
+        for (int c = 0; c < columns; ++c)
+            result.values.append(query.value(c));
+        for (int c : dateTimeColumns) {
+            QVariant &cell = result.values[result.values.size() - columns + c];
+            cell = wallClockValue(cell);
+        }
+        ++result.rowCount;
+    }
+    if (query.lastError().isValid())
+        throw EDatabaseError(errorText(query.lastError()));
+    return result;
 }
 
 void TNVKZQuery::open()
@@ -126,55 +127,13 @@ void TNVKZQuery::open()
     if (isActive())
         return;
     try {
-        if (!connection_)
-            raiseFailure(QStringLiteral("El query %1 no tiene conexión").arg(objectName()));
-        connection_->connect();
-        QSqlQuery query(connection_->sqlDatabase());
-        query.setForwardOnly(true);
-        const bool mySql = connection_->isMySql();
-        if (mySql)
-            query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!query.exec(sql_))
-            raiseFailure(errorText(query.lastError()));
-        if (!query.isSelect())
-            raiseFailure(QStringLiteral("La sentencia no devuelve registros"));
-
-        const QSqlRecord record = query.record();
-        QList<Field> fields;
-        QList<int> dateTimeColumns;
-        fields.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i) {
-            const QSqlField field = record.field(i);
-            const FieldType type = mySql ? mySqlFieldType(field) : typeFromMetaType(field.metaType());
-            int size = 0;
-            if (isTextType(type) && field.length() > 0)
-                size = mySql ? field.length() / kMySqlBytesPerChar : field.length();
-            fields.append({field.name(), type, size});
-            if (type == ftDateTime)
-                dateTimeColumns.append(i);
-        }
-
-        const int columns = fields.size();
-        QList<QVariant> values;
-        if (query.size() > 0)
-            values.reserve(qsizetype(query.size()) * columns);
-        int rows = 0;
-        while (query.next()) {
-            for (int c = 0; c < columns; ++c)
-                values.append(query.value(c));
-            for (int c : dateTimeColumns) {
-                QVariant &cell = values[values.size() - columns + c];
-                cell = wallClockValue(cell);
-            }
-            ++rows;
-        }
-        if (query.lastError().isValid())
-            raiseFailure(errorText(query.lastError()));
-
+        requireConnection();
+        const QSqlDatabase database = connection_->sqlDatabase();
+        BufferedResult result = connection_->isMySql() && MySqlClient::usable(database)
+                                    ? MySqlClient::select(database, sql_)
+                                    : readThroughQt();
         notifyAboutToReset();
-        fields_ = std::move(fields);
-        values_ = std::move(values);
-        rowCount_ = rows;
+        result_ = std::move(result);
         setState(dsBrowse);
         resetCursor();
         notifyReset();
@@ -189,9 +148,7 @@ void TNVKZQuery::close()
     if (!isActive())
         return;
     notifyAboutToReset();
-    fields_.clear();
-    values_.clear();
-    rowCount_ = 0;
+    result_ = BufferedResult();
     setState(dsInactive);
     resetCursor();
     notifyReset();
@@ -200,13 +157,11 @@ void TNVKZQuery::close()
 void TNVKZQuery::execSQL()
 {
     try {
-        if (!connection_)
-            raiseFailure(QStringLiteral("El query %1 no tiene conexión").arg(objectName()));
-        connection_->connect();
+        requireConnection();
         QSqlQuery query(connection_->sqlDatabase());
         query.setForwardOnly(true);
         if (!query.exec(sql_))
-            raiseFailure(errorText(query.lastError()));
+            throw EDatabaseError(errorText(query.lastError()));
         rowsAffected_ = query.numRowsAffected();
     } catch (const Exception &error) {
         WriteSQLErrorFile(error, sql_);
@@ -214,27 +169,25 @@ void TNVKZQuery::execSQL()
     }
 }
 
-QString TNVKZQuery::fieldName(int column) const { return fields_.value(column).name; }
+QString TNVKZQuery::fieldName(int column) const { return result_.fields.value(column).name; }
 
-DataSet::FieldType TNVKZQuery::fieldType(int column) const
-{
-    return column >= 0 && column < fields_.size() ? fields_[column].type : ftUnknown;
-}
+DataSet::FieldType TNVKZQuery::fieldType(int column) const { return result_.fields.value(column).type; }
 
-int TNVKZQuery::fieldSize(int column) const { return fields_.value(column).size; }
+int TNVKZQuery::fieldSize(int column) const { return result_.fields.value(column).size; }
 
 QVariant TNVKZQuery::value(int row, int column) const
 {
-    if (row < 0 || row >= rowCount_ || column < 0 || column >= fields_.size())
+    const qsizetype columns = result_.fields.size();
+    if (row < 0 || row >= result_.rowCount || column < 0 || column >= columns)
         return QVariant();
-    return values_[qsizetype(row) * fields_.size() + column];
+    return result_.values[row * columns + column];
 }
 
 QList<int> TNVKZQuery::destinationFields(const MemTable &Destino, const QString &Excluido) const
 {
     QList<int> destination;
-    destination.reserve(fields_.size());
-    for (const Field &field : fields_) {
+    destination.reserve(result_.fields.size());
+    for (const BufferedResult::Field &field : result_.fields) {
         const bool excluded = field.name.compare(Excluido, Qt::CaseInsensitive) == 0;
         destination.append(excluded ? -1 : Destino.findField(field.name));
     }
@@ -243,17 +196,22 @@ QList<int> TNVKZQuery::destinationFields(const MemTable &Destino, const QString 
 
 void TNVKZQuery::copyRow(MemTable &Destino, const QList<int> &destination) const
 {
+    // Destino turns values into text for its text fields and keeps nulls as they are.
     const int row = recNo();
-    for (int c = 0; c < destination.size(); ++c) {
-        const int target = destination[c];
-        if (target < 0)
-            continue;
-        const QVariant source = value(row, c);
-        if (isTextType(Destino.fieldType(target)) && !source.isNull())
-            Destino.setValue(target, source.toString());
-        else
-            Destino.setValue(target, source);
-    }
+    for (int c = 0; c < destination.size(); ++c)
+        if (destination[c] >= 0)
+            Destino.setValue(destination[c], value(row, c));
+}
+
+void TNVKZQuery::moveRow(MemTable &Destino, const QList<int> &destination)
+{
+    const int row = recNo();
+    if (row < 0)
+        return;
+    QVariant *cells = result_.values.data() + qsizetype(row) * result_.fields.size();
+    for (int c = 0; c < destination.size(); ++c)
+        if (destination[c] >= 0)
+            Destino.setValue(destination[c], std::move(cells[c]));
 }
 
 void TNVKZQuery::CopiaRegistro(MemTable &Destino, const QString &Excluido) const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "db/BufferedResult.h"
 #include "db/DataSet.h"
 
 class MemTable;
@@ -35,8 +36,8 @@ public:
     // Rows affected by the last execSQL(), as the driver reports them (-1 when unknown).
     int rowsAffected() const { return rowsAffected_; }
 
-    int recordCount() const override { return rowCount_; }
-    int fieldCount() const override { return fields_.size(); }
+    int recordCount() const override { return result_.rowCount; }
+    int fieldCount() const override { return result_.fields.size(); }
     QString fieldName(int column) const override;
     FieldType fieldType(int column) const override;
     int fieldSize(int column) const override;
@@ -51,20 +52,16 @@ public:
     // (-1 to skip) is worked out once, then each row is copied through it.
     QList<int> destinationFields(const MemTable &Destino, const QString &Excluido = QString()) const;
     void copyRow(MemTable &Destino, const QList<int> &destination) const;
+    // The same copy for a query that is freed right afterwards: the row's values are moved, not copied,
+    // and read as null from the query from then on.
+    void moveRow(MemTable &Destino, const QList<int> &destination);
 
 private:
-    struct Field {
-        QString name;
-        FieldType type;
-        int size;
-    };
-
-    [[noreturn]] void raiseFailure(const QString &message) const;
+    void requireConnection() const;
+    BufferedResult readThroughQt() const;
 
     QPointer<NvkConnection> connection_;
     QString sql_;
-    QList<Field> fields_;
-    QList<QVariant> values_;  // row after row, fieldCount() values each
-    int rowCount_ = 0;
+    BufferedResult result_;
     int rowsAffected_ = -1;
 };

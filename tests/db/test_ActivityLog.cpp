@@ -8,6 +8,7 @@
 #include "db/RevisaDBMySQL.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "shell/NvkStrings.h"
 #include "shell/nvkUtils.h"
 
 #include <QtTest>
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void tableLackingColumnIsRepaired();
     void defaultConnectionIsUsed();
     void sqliteConnectionKeepsNoLog();
+    void errorsShownToTheUserAreLogged();
 
 private:
     std::unique_ptr<NvkConnection> connect() const;
@@ -240,3 +242,23 @@ void TestActivityLog::sqliteConnectionKeepsNoLog()
 
 QTEST_MAIN(TestActivityLog)
 #include "test_ActivityLog.moc"
+
+void TestActivityLog::errorsShownToTheUserAreLogged()
+{
+    REQUIRE_MYSQL(server);
+    std::unique_ptr<NvkConnection> connection = connect();
+    SetDefaultConnection(connection.get());
+    const QString errores = QStringLiteral("- No se encontró 'x'.\r\n");
+    prompts_->answer(Prompts::mrNo);
+    QCOMPARE(MuestraErrores(errores, QStringLiteral("¿Desea verlos?"), QStringLiteral("Ver errores..."), false,
+                            QStringLiteral("Errores:")), int(Prompts::mrCancel));
+    prompts_->answer(Prompts::mrYes);
+    MuestraErrores(errores, QStringLiteral("¿Desea verlos?"), QStringLiteral("Ver errores..."), false,
+                   QStringLiteral("Errores:"));
+    SetDefaultConnection(nullptr);
+    const auto rows = AbreQry(connection.get(), QStringLiteral("SELECT Accion, IDObjeto FROM ActivityLog ORDER BY ID DESC LIMIT 2"));
+    QCOMPARE(rows->value(QStringLiteral("Accion")).toString(), QStringLiteral("Se notificó al usuario de errores: \r\n") + errores);
+    rows->next();
+    QCOMPARE(rows->value(QStringLiteral("Accion")).toString(),
+             QStringLiteral("El usuario eligió no ver los siguientes errores: \r\n") + errores);
+}

@@ -1,0 +1,165 @@
+// Loading a 100 000-row report into an in-memory table with CargaMemoria (connection, query, progress
+// bar stepped per row) against the stock `mariadb` client fetching the same statement in batch mode.
+// The server comes from FIDELOS_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/bench.sh starts one). The
+// table is created and filled when it is missing.
+
+#include "db/NvkDBUtils.h"
+#include "platform/AppContext.h"
+#include "platform/Errors.h"
+#include "shell/Settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kRuns = 3;
+constexpr double kAllowedRatio = 1.5;
+
+const QString kDatabase = QStringLiteral("REPORTES_ONDARA_2024");
+const QString kTable = QStringLiteral("REPORTES_ONDARA_2024.R03");
+
+// The report's own select list and row order.
+const QString kSql = QStringLiteral(
+    "(SELECT 1 as Seleccionado, \r\n        Fecha, \r\n        Clave, \r\n        Titulo, \r\n        Tipo, \r\n"
+    "        ID, \r\n        TipoAudio,\r\n        fechafin, \r\n        Fuente, \r\n"
+    "        CASE tipo                           \r\n             WHEN 1 THEN Interprete         \r\n"
+    "             WHEN 4 THEN error              \r\n             WHEN 6 THEN Interprete         \r\n"
+    "             ELSE comando                   \r\n        END as Descripcion,                 \r\n"
+    "        IFNULL(TIMEDIFF(fechafin,fecha),SEC_TO_TIME(duracion)) as DurAire \r\n FROM "
+    "REPORTES_ONDARA_2024.R03\r\n WHERE (Tipo = 1))\r\nORDER BY Fecha, ID");
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void prepareTable(NvkConnection *connection)
+{
+    EjecutaSQL(connection, QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + kDatabase);
+    EjecutaSQL(connection,
+               QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID int(11) NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                              "TS timestamp DEFAULT CURRENT_TIMESTAMP, Borrado tinyint(1) unsigned DEFAULT 0, "
+                              "Extra blob, Fecha datetime DEFAULT NULL, Tipo int(11) DEFAULT NULL, "
+                              "Clave varchar(30) DEFAULT NULL, Interprete varchar(200) DEFAULT NULL, "
+                              "Titulo varchar(200) DEFAULT NULL, Autor varchar(200) DEFAULT NULL, "
+                              "FechaFin datetime DEFAULT NULL, Duracion double DEFAULT NULL, "
+                              "TipoAudio int(11) DEFAULT NULL, Fuente varchar(25) DEFAULT NULL, "
+                              "Error varchar(200) DEFAULT NULL, Comando varchar(200) DEFAULT NULL, "
+                              "KEY IDXFecha (Fecha)) ENGINE=MyISAM DEFAULT CHARSET=utf8")
+                   .arg(kTable));
+    std::unique_ptr<TNVKZQuery> count = AbreQry(connection, QStringLiteral("SELECT COUNT(*) AS N FROM ") + kTable);
+    if (count->value(QStringLiteral("N")).toInt() == kRows)
+        return;
+    out() << "filling " << kTable << " with " << kRows << " rows\n";
+    out().flush();
+    EjecutaSQL(connection, QStringLiteral("TRUNCATE TABLE ") + kTable);
+    EjecutaSQL(connection,
+               QStringLiteral("INSERT INTO %1 (Fecha, Tipo, Clave, Interprete, Titulo, Autor, FechaFin, Duracion, "
+                              "TipoAudio, Fuente) "
+                              "SELECT '2024-03-01' + INTERVAL seq * 25 SECOND, 1, CONCAT('CL', seq % 5000), "
+                              "CONCAT('Intérprete número ', seq % 700), CONCAT('Canción de prueba ', seq), "
+                              "'Autor', IF(seq % 10 = 0, NULL, '2024-03-01' + INTERVAL seq * 25 + 20 SECOND), "
+                              "20.5, 1 + seq % 8, 'PAUTA' FROM seq_1_to_%2")
+                   .arg(kTable)
+                   .arg(kRows));
+}
+
+qint64 timeMariadbClient(const QString &host, int port, const QString &user, const QString &password)
+{
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), password);  // kept off the command line
+    client.setProcessEnvironment(environment);
+    client.setStandardOutputFile(QProcess::nullDevice());
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h"), host,
+                                             QStringLiteral("-P"), QString::number(port), QStringLiteral("-u"), user,
+                                             QStringLiteral("--batch"), QStringLiteral("-e"), kSql});
+    if (!client.waitForFinished(-1) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+        throw Exception(QStringLiteral("the mariadb client failed: %1").arg(client.errorString()));
+    return timer.elapsed();
+}
+
+qint64 timeCargaMemoria(const QString &host, const QString &user, const QString &password, int &rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<NvkConnection> connection = NuevaConeccion(host, QStringLiteral("mysql"), user, password);
+    if (!connection)
+        throw Exception(QStringLiteral("no connection"));
+    MemTable memReporte;
+    CargaMemoria(memReporte, connection.get(), kSql, QStringLiteral("Cargando datos ..."), true, false, true);
+    const qint64 elapsed = timer.elapsed();
+    rows = memReporte.recordCount();
+    return elapsed;
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const QString host = qEnvironmentVariable("FIDELOS_MYSQL_HOST");
+    const int port = qEnvironmentVariableIntValue("FIDELOS_MYSQL_PORT");
+    const QString user = qEnvironmentVariable("FIDELOS_MYSQL_USER");
+    const QString password = qEnvironmentVariable("FIDELOS_MYSQL_PASSWORD");
+    if (host.isEmpty() || port <= 0) {
+        out() << "bench_cargamemoria: FIDELOS_MYSQL_HOST/PORT/USER/PASSWORD are not set (run scripts/bench.sh)\n";
+        return 2;
+    }
+    QTemporaryDir appDir;
+    AppContext::setAppDir(appDir.path());
+    Settings::setMySqlAccount(user, password, port);
+
+    try {
+        {
+            std::unique_ptr<NvkConnection> setup = NuevaConeccion(host, QStringLiteral("mysql"), user, password);
+            if (!setup)
+                throw Exception(QStringLiteral("cannot connect to %1:%2").arg(host).arg(port));
+            prepareTable(setup.get());
+        }
+        // One unmeasured round each to warm the server's caches.
+        int rows = 0;
+        timeMariadbClient(host, port, user, password);
+        timeCargaMemoria(host, user, password, rows);
+
+        qint64 bestClient = std::numeric_limits<qint64>::max();
+        qint64 bestLoad = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < kRuns; ++run) {
+            bestClient = std::min(bestClient, timeMariadbClient(host, port, user, password));
+            bestLoad = std::min(bestLoad, timeCargaMemoria(host, user, password, rows));
+        }
+        if (rows != kRows)
+            throw Exception(QStringLiteral("loaded %1 rows instead of %2").arg(rows).arg(kRows));
+        const double ratio = double(bestLoad) / double(std::max<qint64>(1, bestClient));
+        out() << "CargaMemoria, " << rows << " rows (best of " << kRuns << "): " << bestLoad << " ms\n"
+              << "mariadb --batch, same statement (best of " << kRuns << "): " << bestClient << " ms\n"
+              << "ratio: " << QString::number(ratio, 'f', 2) << " (limit " << kAllowedRatio << ")\n"
+              << "peak memory of this process: " << peakKilobytes() / 1024 << " MB\n";
+        out().flush();
+        return ratio <= kAllowedRatio ? 0 : 1;
+    } catch (const Exception &error) {
+        out() << "bench_cargamemoria: " << error.describe() << "\n";
+        return 2;
+    }
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs the benchmarks of bench/ against a private MariaDB server started for the run (data under the build
+# tree, loopback, a free port) and always stopped at the end. Each benchmark prints its figure as a ratio
+# against a reference tool and exits non-zero when it is over its limit. To add one, add its target name
+# to the list below.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FIDELOS_BUILD_DIR:-$root/build}
+
+benchmarks=(
+  bench_cargamemoria
+)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$build" -j "$(nproc)" --target "${benchmarks[@]}"
+
+server="$build/bench-mariadb"
+trap '"$root/scripts/mariadb-private.sh" stop "$server"' EXIT
+"$root/scripts/mariadb-private.sh" start "$server"
+set -a
+# shellcheck disable=SC1091
+. "$server/server.env"
+set +a
+export QT_QPA_PLATFORM=offscreen PATH="$build/bin:$PATH"
+
+status=0
+for benchmark in "${benchmarks[@]}"; do
+  echo "== $benchmark"
+  "$build/bin/$benchmark" || status=1
+done
+exit $status

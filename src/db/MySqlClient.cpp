@@ -1,0 +1,276 @@
+#include "db/MySqlClient.h"
+
+#include "platform/AppContext.h"
+#include "platform/Errors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLibrary>
+#include <QSqlDriver>
+#include <QTime>
+#include <charconv>
+#include <mariadb/mysql.h>
+
+namespace {
+
+// The client library is the one Qt's MySQL driver has already loaded; its functions are looked up there
+// once, so the program does not link against it itself.
+struct ClientApi {
+    decltype(&mysql_real_query) realQuery = nullptr;
+    decltype(&mysql_use_result) useResult = nullptr;
+    decltype(&mysql_store_result) storeResult = nullptr;
+    decltype(&mysql_field_count) fieldCount = nullptr;
+    decltype(&mysql_num_fields) numFields = nullptr;
+    decltype(&mysql_fetch_fields) fetchFields = nullptr;
+    decltype(&mysql_fetch_row) fetchRow = nullptr;
+    decltype(&mysql_fetch_lengths) fetchLengths = nullptr;
+    decltype(&mysql_free_result) freeResult = nullptr;
+    decltype(&mysql_more_results) moreResults = nullptr;
+    decltype(&mysql_next_result) nextResult = nullptr;
+    decltype(&mysql_errno) errorNumber = nullptr;
+    decltype(&mysql_error) errorText = nullptr;
+
+    bool complete() const
+    {
+        return realQuery && useResult && storeResult && fieldCount && numFields && fetchFields && fetchRow &&
+               fetchLengths && freeResult && moreResults && nextResult && errorNumber && errorText;
+    }
+};
+
+template <typename Function>
+void resolve(QLibrary &library, Function &target, const char *name)
+{
+    target = reinterpret_cast<Function>(library.resolve(name));
+}
+
+const ClientApi &api()
+{
+    static const ClientApi loaded = [] {
+        ClientApi functions;
+        QLibrary library(QStringLiteral("mariadb"), 3);
+        if (!library.load())
+            return functions;
+        resolve(library, functions.realQuery, "mysql_real_query");
+        resolve(library, functions.useResult, "mysql_use_result");
+        resolve(library, functions.storeResult, "mysql_store_result");
+        resolve(library, functions.fieldCount, "mysql_field_count");
+        resolve(library, functions.numFields, "mysql_num_fields");
+        resolve(library, functions.fetchFields, "mysql_fetch_fields");
+        resolve(library, functions.fetchRow, "mysql_fetch_row");
+        resolve(library, functions.fetchLengths, "mysql_fetch_lengths");
+        resolve(library, functions.freeResult, "mysql_free_result");
+        resolve(library, functions.moreResults, "mysql_more_results");
+        resolve(library, functions.nextResult, "mysql_next_result");
+        resolve(library, functions.errorNumber, "mysql_errno");
+        resolve(library, functions.errorText, "mysql_error");
+        return functions;
+    }();
+    return loaded;
+}
+
+MYSQL *handleOf(const QSqlDatabase &database)
+{
+    if (!database.isOpen() || !database.driver())
+        return nullptr;
+    // Qt registers the handle under the name of the struct behind the MYSQL typedef.
+    const QVariant handle = database.driver()->handle();
+    const char *typeName = handle.typeName();
+    if (!typeName || (qstrcmp(typeName, "MYSQL*") != 0 && qstrcmp(typeName, "st_mysql*") != 0))
+        return nullptr;
+    return *static_cast<MYSQL *const *>(handle.constData());
+}
+
+[[noreturn]] void raiseServerError(MYSQL *mysql)
+{
+    const QString message = QString::fromUtf8(api().errorText(mysql)).trimmed();
+    throw EDatabaseError(message.isEmpty() ? QStringLiteral("Error desconocido del servidor MySQL") : message);
+}
+
+// Frees the result and reads past any further results of the statement, so the connection is ready for
+// the next one whatever happens while the rows are read.
+class ResultOwner {
+public:
+    ResultOwner(MYSQL *mysql, MYSQL_RES *result) : mysql_(mysql), result_(result) {}
+    ~ResultOwner()
+    {
+        const ClientApi &client = api();
+        if (result_)
+            client.freeResult(result_);
+        while (client.moreResults(mysql_) && client.nextResult(mysql_) == 0)
+            if (MYSQL_RES *extra = client.storeResult(mysql_))
+                client.freeResult(extra);
+    }
+    ResultOwner(const ResultOwner &) = delete;
+    ResultOwner &operator=(const ResultOwner &) = delete;
+
+private:
+    MYSQL *mysql_;
+    MYSQL_RES *result_;
+};
+
+constexpr unsigned kBinaryCharset = 63;
+// The driver talks utf8mb4 with the server, so text widths come in bytes of four per character.
+constexpr unsigned long kBytesPerChar = 4;
+
+DataSet::FieldType fieldType(const MYSQL_FIELD &field)
+{
+    const bool isUnsigned = field.flags & UNSIGNED_FLAG;
+    const bool binary = field.charsetnr == kBinaryCharset;
+    switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_YEAR: return DataSet::ftSmallint;
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24: return isUnsigned ? DataSet::ftLargeint : DataSet::ftInteger;
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_BIT: return DataSet::ftLargeint;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE: return DataSet::ftFloat;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: return DataSet::ftBCD;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE: return DataSet::ftDate;
+    case MYSQL_TYPE_TIME: return DataSet::ftTime;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP: return DataSet::ftDateTime;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB: return binary ? DataSet::ftBlob : DataSet::ftWideMemo;
+    case MYSQL_TYPE_GEOMETRY: return DataSet::ftBlob;
+    default: return binary ? DataSet::ftBlob : DataSet::ftWideString;
+    }
+}
+
+template <typename Number>
+QVariant parseNumber(const char *text, unsigned long length)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text, text + length, value);
+    if (error != std::errc() || end != text + length)
+        return QVariant();
+    return QVariant::fromValue(value);
+}
+
+// Digits at a fixed place ("2024-03-15 13:45:07.250"); -1 when they are not digits.
+int digits(const char *text, unsigned long length, unsigned long at, unsigned long count)
+{
+    if (at + count > length)
+        return -1;
+    int value = 0;
+    for (unsigned long i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+QDate parseDate(const char *text, unsigned long length)
+{
+    return QDate(digits(text, length, 0, 4), digits(text, length, 5, 2), digits(text, length, 8, 2));
+}
+
+// "HH:MM:SS[.ffffff]" from position at; an invalid time when it is not one (negative or beyond a day).
+QTime parseTime(const char *text, unsigned long length, unsigned long at)
+{
+    int milliseconds = 0;
+    if (at + 8 < length && text[at + 8] == '.') {
+        const unsigned long fraction = std::min<unsigned long>(3, length - at - 9);
+        milliseconds = digits(text, length, at + 9, fraction);
+        for (unsigned long i = fraction; i < 3; ++i)
+            milliseconds *= 10;
+    }
+    return QTime(digits(text, length, at, 2), digits(text, length, at + 3, 2), digits(text, length, at + 6, 2),
+                 milliseconds);
+}
+
+QVariant value(const MYSQL_FIELD &field, DataSet::FieldType type, const char *text, unsigned long length)
+{
+    if (!text)
+        return QVariant();
+    switch (type) {
+    case DataSet::ftSmallint:
+    case DataSet::ftInteger: return parseNumber<int>(text, length);
+    case DataSet::ftLargeint:
+        if (field.type == MYSQL_TYPE_BIT) {
+            qulonglong bits = 0;
+            for (unsigned long i = 0; i < length; ++i)
+                bits = (bits << 8) | static_cast<unsigned char>(text[i]);
+            return qlonglong(bits);
+        }
+        if (field.flags & UNSIGNED_FLAG)
+            return parseNumber<qulonglong>(text, length);
+        return parseNumber<qlonglong>(text, length);
+    case DataSet::ftFloat:
+    case DataSet::ftBCD: return parseNumber<double>(text, length);
+    case DataSet::ftDate: {
+        const QDate date = parseDate(text, length);
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case DataSet::ftTime: {
+        const QTime time = parseTime(text, length, 0);
+        return time.isValid() ? QVariant(time) : QVariant();
+    }
+    case DataSet::ftDateTime: {
+        const QDate date = parseDate(text, length);
+        const QTime time = parseTime(text, length, 11);
+        if (!date.isValid() || !time.isValid())
+            return QVariant();
+        return AppContext::wallClock(date, time);
+    }
+    case DataSet::ftBlob: return QByteArray(text, qsizetype(length));
+    default: return QString::fromUtf8(text, qsizetype(length));
+    }
+}
+
+}  // namespace
+
+namespace MySqlClient {
+
+bool usable(const QSqlDatabase &database) { return api().complete() && handleOf(database); }
+
+BufferedResult select(const QSqlDatabase &database, const QString &sql)
+{
+    const ClientApi &client = api();
+    MYSQL *mysql = handleOf(database);
+    if (!client.complete() || !mysql)
+        throw EDatabaseError(QStringLiteral("La conexión no es una conexión MySQL abierta"));
+
+    const QByteArray statement = sql.toUtf8();
+    if (client.realQuery(mysql, statement.constData(), static_cast<unsigned long>(statement.size())) != 0)
+        raiseServerError(mysql);
+    MYSQL_RES *result = client.useResult(mysql);
+    ResultOwner owner(mysql, result);
+    if (!result) {
+        if (client.fieldCount(mysql) == 0)
+            throw EDatabaseError(QStringLiteral("La sentencia no devuelve registros"));
+        raiseServerError(mysql);
+    }
+
+    BufferedResult buffer;
+    const unsigned columns = client.numFields(result);
+    const MYSQL_FIELD *fields = client.fetchFields(result);
+    QList<DataSet::FieldType> types;
+    for (unsigned c = 0; c < columns; ++c) {
+        const MYSQL_FIELD &field = fields[c];
+        const DataSet::FieldType type = fieldType(field);
+        const int size = DataSet::isTextType(type) ? int(field.length / kBytesPerChar) : 0;
+        buffer.fields.append({QString::fromUtf8(field.name, field.name_length), type, size});
+        types.append(type);
+    }
+    while (MYSQL_ROW row = client.fetchRow(result)) {
+        const unsigned long *lengths = client.fetchLengths(result);
+        const qsizetype first = buffer.values.size();
+        buffer.values.resize(first + columns);
+        QVariant *cells = buffer.values.data() + first;
+        for (unsigned c = 0; c < columns; ++c)
+            cells[c] = value(fields[c], types[c], row[c], lengths[c]);
+        ++buffer.rowCount;
+    }
+    if (client.errorNumber(mysql) != 0)
+        raiseServerError(mysql);
+    return buffer;
+}
+
+}  // namespace MySqlClient
