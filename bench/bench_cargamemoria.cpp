@@ -7,6 +7,7 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "shell/Settings.h"
+#include "support/NvkProgress.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,7 +91,8 @@ qint64 timeMariadbClient(const QString &host, int port, const QString &user, con
     return timer.elapsed();
 }
 
-qint64 timeCargaMemoria(const QString &host, const QString &user, const QString &password, int &rows)
+qint64 timeCargaMemoria(const QString &host, const QString &user, const QString &password, bool withProgress,
+                        int &rows)
 {
     QElapsedTimer timer;
     timer.start();
@@ -98,10 +100,21 @@ qint64 timeCargaMemoria(const QString &host, const QString &user, const QString 
     if (!connection)
         throw Exception(QStringLiteral("no connection"));
     MemTable memReporte;
-    CargaMemoria(memReporte, connection.get(), kSql, QStringLiteral("Cargando datos ..."), true, false, true);
+    CargaMemoria(memReporte, connection.get(), kSql, QStringLiteral("Cargando datos ..."), withProgress, false, true);
     const qint64 elapsed = timer.elapsed();
     rows = memReporte.recordCount();
     return elapsed;
+}
+
+// The progress window alone, stepped once per row as the load does.
+qint64 timeProgressSteps()
+{
+    QElapsedTimer timer;
+    timer.start();
+    ProgressScope progress(kRows, QStringLiteral("Cargando datos ..."));
+    for (int row = 0; row < kRows; ++row)
+        StepProgress(progress.level(), 1);
+    return timer.elapsed();
 }
 
 long peakKilobytes()
@@ -141,20 +154,28 @@ int main(int argc, char **argv)
         // One unmeasured round each to warm the server's caches.
         int rows = 0;
         timeMariadbClient(host, port, user, password);
-        timeCargaMemoria(host, user, password, rows);
+        timeCargaMemoria(host, user, password, true, rows);
 
         qint64 bestClient = std::numeric_limits<qint64>::max();
         qint64 bestLoad = std::numeric_limits<qint64>::max();
+        qint64 bestQuietLoad = std::numeric_limits<qint64>::max();
+        qint64 bestSteps = std::numeric_limits<qint64>::max();
         for (int run = 0; run < kRuns; ++run) {
             bestClient = std::min(bestClient, timeMariadbClient(host, port, user, password));
-            bestLoad = std::min(bestLoad, timeCargaMemoria(host, user, password, rows));
+            bestLoad = std::min(bestLoad, timeCargaMemoria(host, user, password, true, rows));
+            if (rows != kRows)
+                throw Exception(QStringLiteral("loaded %1 rows instead of %2").arg(rows).arg(kRows));
+            bestQuietLoad = std::min(bestQuietLoad, timeCargaMemoria(host, user, password, false, rows));
+            bestSteps = std::min(bestSteps, timeProgressSteps());
         }
-        if (rows != kRows)
-            throw Exception(QStringLiteral("loaded %1 rows instead of %2").arg(rows).arg(kRows));
-        const double ratio = double(bestLoad) / double(std::max<qint64>(1, bestClient));
-        out() << "CargaMemoria, " << rows << " rows (best of " << kRuns << "): " << bestLoad << " ms\n"
-              << "mariadb --batch, same statement (best of " << kRuns << "): " << bestClient << " ms\n"
-              << "ratio: " << QString::number(ratio, 'f', 2) << " (limit " << kAllowedRatio << ")\n"
+        const auto ratioOf = [bestClient](qint64 time) { return double(time) / double(std::max<qint64>(1, bestClient)); };
+        const double ratio = ratioOf(bestLoad);
+        out() << "mariadb --batch, same statement: " << bestClient << " ms (best of " << kRuns << ")\n"
+              << "CargaMemoria of " << rows << " rows with progress: " << bestLoad << " ms, ratio "
+              << QString::number(ratio, 'f', 2) << " (limit " << kAllowedRatio << ")\n"
+              << "  without progress: " << bestQuietLoad << " ms, ratio " << QString::number(ratioOf(bestQuietLoad), 'f', 2)
+              << "\n"
+              << "  the progress window's " << kRows << " steps alone: " << bestSteps << " ms\n"
               << "peak memory of this process: " << peakKilobytes() / 1024 << " MB\n";
         out().flush();
         return ratio <= kAllowedRatio ? 0 : 1;

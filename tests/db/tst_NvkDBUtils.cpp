@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
+#include <ctime>
 
 namespace {
 
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void failingStatementWritesErrorFile_data();
     void failingStatementWritesErrorFile();
     void queryBuffersRows();
+    void queryValueConversion_data();
+    void queryValueConversion();
     void cargaMemoriaCopiesRowsAndTypes();
     void cargaMemoriaFromSqlite();
     void cargaMemoriaFieldOptions();
@@ -131,6 +134,9 @@ QStringList TestNvkDBUtils::sqlErrorFiles() const
 
 void TestNvkDBUtils::initTestCase()
 {
+    // A zone with daylight saving, so that nothing may pass a moment through the machine's zone unnoticed.
+    qputenv("TZ", "America/New_York");
+    tzset();
     appDir_ = TestEnvironment::useTemporaryAppDir();
     REQUIRE_MYSQL(server);
     server_ = server;
@@ -340,6 +346,49 @@ void TestNvkDBUtils::queryBuffersRows()
     QCOMPARE(query->recordCount(), 0);
 }
 
+void TestNvkDBUtils::queryValueConversion_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("expected");
+    const auto moment = [](int hour, int minute, int ms) {
+        return QVariant(AppContext::wallClock(QDate(2024, 3, 10), QTime(hour, minute, 0, ms)));
+    };
+    // 02:30 on 10 March 2024 does not exist in New York (the zone of this test); a wall-clock value keeps it.
+    QTest::newRow("moment in a DST gap") << "CAST('2024-03-10 02:30:00' AS DATETIME)" << int(DataSet::ftDateTime)
+                                         << moment(2, 30, 0);
+    QTest::newRow("fraction") << "CAST('2024-03-10 13:05:00.25' AS DATETIME(3))" << int(DataSet::ftDateTime)
+                              << moment(13, 5, 250);
+    QTest::newRow("zero date") << "CAST('0000-00-00' AS DATE)" << int(DataSet::ftDate) << QVariant();
+    QTest::newRow("time") << "TIMEDIFF('2024-01-02 00:00:00', '2024-01-01 00:00:05')" << int(DataSet::ftTime)
+                          << QVariant(QTime(23, 59, 55));
+    QTest::newRow("negative time") << "TIMEDIFF('2024-01-01 00:00:00', '2024-01-01 00:00:05')"
+                                   << int(DataSet::ftTime) << QVariant();
+    QTest::newRow("decimal") << "CAST(-12.5 AS DECIMAL(6,2))" << int(DataSet::ftBCD) << QVariant(-12.5);
+    QTest::newRow("double") << "1.5e10" << int(DataSet::ftFloat) << QVariant(1.5e10);
+    QTest::newRow("signed") << "CAST(-5000000000 AS SIGNED)" << int(DataSet::ftLargeint)
+                            << QVariant(qlonglong(-5000000000LL));
+    QTest::newRow("integer") << "CAST(-5 AS SIGNED)" << int(DataSet::ftInteger) << QVariant(-5);
+    QTest::newRow("unsigned") << "CAST(18446744073709551615 AS UNSIGNED)" << int(DataSet::ftLargeint)
+                              << QVariant(qulonglong(18446744073709551615ULL));
+    QTest::newRow("bytes") << "X'00FF'" << int(DataSet::ftBlob) << QVariant(QByteArray("\x00\xff", 2));
+    QTest::newRow("text") << "'ñandú'" << int(DataSet::ftWideString) << QVariant(QStringLiteral("ñandú"));
+}
+
+void TestNvkDBUtils::queryValueConversion()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, type);
+    QFETCH(QVariant, expected);
+    std::unique_ptr<TNVKZQuery> query = AbreQry(mysql_.get(), QStringLiteral("SELECT %1 AS v").arg(expression));
+    QCOMPARE(int(query->fieldType(0)), type);
+    const QVariant actual = query->value(QStringLiteral("v"));
+    if (expected.isNull())
+        QVERIFY2(actual.isNull(), qPrintable(actual.toString()));
+    else
+        QCOMPARE(actual, expected);
+}
+
 void TestNvkDBUtils::cargaMemoriaCopiesRowsAndTypes()
 {
     MemTable memReporte;
@@ -506,6 +555,14 @@ void TestNvkDBUtils::conectaBDConnectsOnce()
 
 void TestNvkDBUtils::existeBDAndTabla()
 {
+    // Names that only work quoted: a blank, a hyphen, a backtick.
+    const QString odd = QStringLiteral("fidelos dbtest-`x");
+    run(QStringLiteral("CREATE DATABASE IF NOT EXISTS `fidelos dbtest-``x`"));
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS `fidelos dbtest-``x`.`R 01` (ID INT)"));
+    QVERIFY(ExisteTabla(mysql_.get(), odd, QStringLiteral("r 01")));
+    QVERIFY(!ExisteTabla(mysql_.get(), odd, QStringLiteral("items")));
+    run(QStringLiteral("DROP DATABASE `fidelos dbtest-``x`"));
+
     QVERIFY(ExisteBD(mysql_.get(), kDatabase.toUpper()));
     QVERIFY(!ExisteBD(mysql_.get(), QStringLiteral("no_existe")));
     QVERIFY(ExisteTabla(mysql_.get(), kDatabase, QStringLiteral("ITEMS")));
