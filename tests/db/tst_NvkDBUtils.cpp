@@ -73,6 +73,7 @@ private Q_SLOTS:
     void queryBuffersRows();
     void queryValueConversion_data();
     void queryValueConversion();
+    void copiaRegistro();
     void cargaMemoriaCopiesRowsAndTypes();
     void cargaMemoriaFromSqlite();
     void cargaMemoriaFieldOptions();
@@ -387,6 +388,28 @@ void TestNvkDBUtils::queryValueConversion()
         QVERIFY2(actual.isNull(), qPrintable(actual.toString()));
     else
         QCOMPARE(actual, expected);
+}
+
+void TestNvkDBUtils::copiaRegistro()
+{
+    std::unique_ptr<TNVKZQuery> query = AbreQry(
+        mysql_.get(), QStringLiteral("SELECT 5 AS Numero, 'x' AS Texto, NULL AS Nulo, 7 AS Fuera, NULL AS Vacio"));
+    MemTable destino;
+    destino.addField(QStringLiteral("NUMERO"), DataSet::ftString, 10);
+    destino.addField(QStringLiteral("texto"), DataSet::ftString, 10);
+    destino.addField(QStringLiteral("Nulo"), DataSet::ftInteger);
+    destino.addField(QStringLiteral("Vacio"), DataSet::ftString, 10);
+    destino.open();
+    destino.append();
+    query->CopiaRegistro(destino, QStringLiteral("TEXTO"));
+    destino.post();
+    const QVariant numero = destino.value(QStringLiteral("Numero"));
+    QCOMPARE(numero.metaType(), QMetaType::fromType<QString>());
+    QCOMPARE(numero.toString(), QStringLiteral("5"));
+    QVERIFY(destino.value(QStringLiteral("Texto")).isNull());  // excluded
+    QVERIFY(destino.value(QStringLiteral("Nulo")).isNull());
+    QVERIFY(destino.value(QStringLiteral("Vacio")).isNull());
+    QCOMPARE(destino.fieldCount(), 4);  // Fuera has no field in Destino and is skipped
 }
 
 void TestNvkDBUtils::cargaMemoriaCopiesRowsAndTypes()
