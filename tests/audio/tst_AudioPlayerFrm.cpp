@@ -60,16 +60,21 @@ private:
         return path;
     }
 
-    // A window left open by a failing check is closed, so that the test ends.
-    void guard(int ms)
+    // A window left open by a failing check is closed, so that the test ends; each test has its own.
+    QTimer guard_;
+
+private Q_SLOTS:
+    void initTestCase()
     {
-        QTimer::singleShot(ms, qApp, [] {
+        guard_.setSingleShot(true);
+        connect(&guard_, &QTimer::timeout, this, [] {
             if (TFrmAudioPlayer *form = openPlayerWindow())
                 form->reject();
         });
     }
+    void init() { guard_.start(20000); }
+    void cleanup() { guard_.stop(); }
 
-private Q_SLOTS:
     void layout()
     {
         const auto form = TFrmBase::Create<TFrmAudioPlayer>(nullptr);
@@ -105,7 +110,6 @@ private Q_SLOTS:
 
     void closesAtTheEndWhenLeftAlone()
     {
-        guard(20000);
         bool sawIt = false;
         whenShown(0, [&](TFrmAudioPlayer *form) {
             sawIt = true;
@@ -120,7 +124,6 @@ private Q_SLOTS:
 
     void staysOpenOncePressed()
     {
-        guard(20000);
         bool touched = false, stillOpen = false, stopped = false;
         whenShown(100, [&](TFrmAudioPlayer *form) {
             form->btnPause()->click();
@@ -141,7 +144,6 @@ private Q_SLOTS:
 
     void fileThatDoesNotOpen()
     {
-        guard(20000);
         const QString missing = dir_.filePath(QStringLiteral("no-esta.m4a"));
         bool checked = false;
         whenShown(0, [&](TFrmAudioPlayer *form) {
@@ -159,7 +161,6 @@ private Q_SLOTS:
 
     void clockTimeFromTheStartSecond()
     {
-        guard(20000);
         QString caption;
         double position = -1;
         QDateTime offset;

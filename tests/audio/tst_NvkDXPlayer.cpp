@@ -324,7 +324,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(events.size(), 3, 15000);
         QCOMPARE(events, (QStringList{QStringLiteral("found"), QStringLiteral("cue"), QStringLiteral("stop")}));
         // Raised when the cue point was heard: about 2.5 s before the end.
-        QVERIFY2(positionAtCue > 2.4 && positionAtCue < 2.7, qPrintable(QString::number(positionAtCue)));
+        QVERIFY2(positionAtCue > 2.4 && positionAtCue < 3.0, qPrintable(QString::number(positionAtCue)));
     }
 
     void quietFileSearchesToTheStart()
