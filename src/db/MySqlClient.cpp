@@ -171,18 +171,24 @@ QDate parseDate(const char *text, unsigned long length)
     return QDate(digits(text, length, 0, 4), digits(text, length, 5, 2), digits(text, length, 8, 2));
 }
 
-// "HH:MM:SS[.ffffff]" from position at; an invalid time when it is not one (negative or beyond a day).
+// "HH:MM:SS[.ffffff]" from position at, rounded to the millisecond (a length of 30.4 s stored as a double
+// comes back as 30.399999); an invalid time when it is not one (negative or beyond a day).
 QTime parseTime(const char *text, unsigned long length, unsigned long at)
 {
-    int milliseconds = 0;
+    const QTime seconds(digits(text, length, at, 2), digits(text, length, at + 3, 2), digits(text, length, at + 6, 2));
+    if (!seconds.isValid())
+        return QTime();
+    int microseconds = 0;
     if (at + 8 < length && text[at + 8] == '.') {
-        const unsigned long fraction = std::min<unsigned long>(3, length - at - 9);
-        milliseconds = digits(text, length, at + 9, fraction);
-        for (unsigned long i = fraction; i < 3; ++i)
-            milliseconds *= 10;
+        const unsigned long fraction = std::min<unsigned long>(6, length - at - 9);
+        microseconds = digits(text, length, at + 9, fraction);
+        if (microseconds < 0)
+            return QTime();
+        for (unsigned long i = fraction; i < 6; ++i)
+            microseconds *= 10;
     }
-    return QTime(digits(text, length, at, 2), digits(text, length, at + 3, 2), digits(text, length, at + 6, 2),
-                 milliseconds);
+    const int total = seconds.msecsSinceStartOfDay() + (microseconds + 500) / 1000;
+    return total < 86400000 ? QTime::fromMSecsSinceStartOfDay(total) : QTime();
 }
 
 QVariant value(const MYSQL_FIELD &field, DataSet::FieldType type, const char *text, unsigned long length)

@@ -5,6 +5,7 @@
 #include "platform/Prompts.h"
 #include "reports/ReporteModel.h"
 #include "reports/ReporteSQL.h"
+#include "shell/CursorEsperaPrincipal.h"
 #include "shell/FormatSettings.h"
 #include "shell/GeneralErrorHandler.h"
 #include "shell/Settings.h"
@@ -32,15 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The wait cursor for the length of a scope.
-class CursorEsperaScope {
-public:
-    CursorEsperaScope() { CursorEspera(); }
-    ~CursorEsperaScope() { RestauraCursor(); }
-    CursorEsperaScope(const CursorEsperaScope &) = delete;
-    CursorEsperaScope &operator=(const CursorEsperaScope &) = delete;
-};
 
 QLabel *Etiqueta(const QString &texto, QWidget *parent, bool negrita = false)
 {
@@ -353,7 +345,7 @@ void TfrmFidelos::actMostrarExecute()
     MarcaOcupado(true);
     std::exception_ptr error;
     {
-        CursorEsperaScope espera;
+        CursorEsperaPrincipal espera;
         try {
             if (const auto conexion = ConectaServer())
                 CargaReporte(*conexion);
@@ -427,7 +419,7 @@ void TfrmFidelos::AgregaLocuciones(NvkConnection &Conexion, const QDate &Desde, 
 
 void TfrmFidelos::MarcaTodos(int Valor)
 {
-    CursorEsperaScope espera;
+    CursorEsperaPrincipal espera;
     const int primeraVisible = dbtvReportes_->verticalScrollBar()->value();
     const int enfocada = dbtvReportes_->currentIndex().row();
     if (memReporte_->isActive() && !memReporte_->isEmpty()) {

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "reports/FidelosFrm.h"
 #include "shell/GeneralErrorHandler.h"
+#include "updates/ActualizacionesFrm.h"
 #include "shell/NvkStrings.h"
 #include "shell/Settings.h"
 #include "shell/nvkUtils.h"
@@ -111,4 +112,5 @@ void TFrmFidelosMain::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    RevisaActualizacionesAlCerrar();
 }

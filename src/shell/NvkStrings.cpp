@@ -1,5 +1,6 @@
 #include "shell/NvkStrings.h"
 
+#include "db/ActivityLog.h"
 #include "platform/Prompts.h"
 
 #include <QFileInfo>
@@ -9,6 +10,16 @@
 #include <climits>
 
 namespace {
+
+// An activity row about errors shown to the user, on the default connection; a failed write must never
+// disturb the user.
+void RegistraSinFallar(const QString &Accion)
+{
+    try {
+        RegistraActividad(nullptr, Accion, QString(), -1, QString());
+    } catch (...) {
+    }
+}
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -143,12 +154,13 @@ int MuestraErrores(const QString &Errores, const QString &Pregunta, const QStrin
 {
     if (Errores.trimmed().isEmpty())
         return 0;
-    // The activity rows "El usuario eligió no ver ..." / "Se notificó al usuario ..." are skipped as on a
-    // failed write until the activity log exists.
     if (!Pregunta.isEmpty()
         && Prompts::messageBox(Prompts::Icon::Error, QString(), Pregunta, Prompts::Yes | Prompts::No)
-               != Prompts::mrYes)
+               != Prompts::mrYes) {
+        RegistraSinFallar(QStringLiteral("El usuario eligió no ver los siguientes errores: \r\n") + Errores);
         return Prompts::mrCancel;
+    }
+    RegistraSinFallar(QStringLiteral("Se notificó al usuario de errores: \r\n") + Errores);
     return MuestraTexto(Titulo, Encabezado, ConCancelar, Errores);
 }
 

@@ -3,6 +3,7 @@
 #include "support/NvkProgressFrm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace {
@@ -34,6 +35,17 @@ void closeSharedWindow()
     state.focusedControl.clear();
 }
 
+// Lets pending window messages through, at most once every 10 ms: often enough for the window to repaint
+// and the Cancel button to react at once, and cheap for a load that steps once per row of 100 000.
+void ProcessPendingEvents()
+{
+    static QElapsedTimer sinceLast;
+    if (sinceLast.isValid() && sinceLast.elapsed() < 10)
+        return;
+    QCoreApplication::processEvents();
+    sinceLast.start();
+}
+
 }  // namespace
 
 int BeginProgress(int Max, const QString &Text, int Levels, const QString &Caption, bool Cancelable)
@@ -62,7 +74,7 @@ void StepProgress(int Level, int Delta, const QString &Text)
 {
     if (TNvkfrmProgress *window = shared().window) {
         window->StepBar(Level, Delta, Text);
-        QCoreApplication::processEvents();
+        ProcessPendingEvents();
     }
 }
 
@@ -70,7 +82,7 @@ void SetProgressPosition(int Level, int Value)
 {
     if (TNvkfrmProgress *window = shared().window) {
         window->SetBarPosition(Level, Value);
-        QCoreApplication::processEvents();
+        ProcessPendingEvents();
     }
 }
 

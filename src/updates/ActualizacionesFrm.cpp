@@ -8,7 +8,7 @@
 #include "shell/NvkStrings.h"
 #include "shell/Settings.h"
 #include "shell/nvkUtils.h"
-#include "updates/CursorEsperaPrincipal.h"
+#include "shell/CursorEsperaPrincipal.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -7,7 +7,7 @@
 #include "shell/nvkUtils.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
-#include "updates/CursorEsperaPrincipal.h"
+#include "shell/CursorEsperaPrincipal.h"
 #include "updates/nvkRESTws.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "shell/NvkStrings.h"
 #include "shell/nvkUtils.h"
 #include "support/nvkDebugUtils.h"
-#include "updates/CursorEsperaPrincipal.h"
+#include "shell/CursorEsperaPrincipal.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
