@@ -1,6 +1,8 @@
 #include "ClockRecording.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -35,15 +37,37 @@ Run run(const QString &program, const QStringList &arguments, const QString &wor
     return result;
 }
 
-QString make(const QString &path, int firstSecond, double seconds, int sampleRate)
+QString make(const QString &path, int firstSecond, double seconds, int sampleRate, int channels)
 {
-    const QString clock = QStringLiteral("(t+%1)").arg(firstSecond);
-    const QString channel = QStringLiteral("0.3*sin(2*PI*(300+100*mod(floor(%1),%2))*t)+0.6*lt(mod(%1+0.5,1),0.002)")
-                                .arg(clock)
-                                .arg(clockSeconds);
-    const QString source = QStringLiteral("aevalsrc='%1|%1':s=%2:d=%3").arg(channel).arg(sampleRate).arg(seconds);
-    const Run done = run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", source, "-c:a", "aac",
-                                                    "-b:a", "128k", path});
+    // The samples are computed here and only encoded by ffmpeg: its expression source takes minutes for
+    // an hour of audio.
+    QTemporaryFile pcm(QDir::tempPath() + QStringLiteral("/clock-XXXXXX.pcm"));
+    if (!pcm.open())
+        return QStringLiteral("no temporary file for %1").arg(path);
+    const qint64 total = qint64(std::llround(seconds * sampleRate));
+    QByteArray block;
+    constexpr qint64 blockFrames = 65536;
+    for (qint64 start = 0; start < total; start += blockFrames) {
+        const qint64 frames = std::min(blockFrames, total - start);
+        block.resize(qsizetype(frames * channels * 2));
+        auto *out = reinterpret_cast<qint16 *>(block.data());
+        for (qint64 i = 0; i < frames; ++i) {
+            const double t = double(start + i) / sampleRate;
+            const double clock = t + firstSecond;
+            const double tone = 300 + 100 * std::fmod(std::floor(clock), clockSeconds);
+            const double pulse = std::fmod(clock + 0.5, 1.0) < 0.002 ? 0.6 : 0.0;
+            const auto sample = qint16(std::lround((0.3 * std::sin(2 * M_PI * tone * t) + pulse) * 32767));
+            for (int c = 0; c < channels; ++c)
+                out[i * channels + c] = qToLittleEndian(sample);
+        }
+        if (pcm.write(block) != block.size())
+            return QStringLiteral("could not write the samples of %1").arg(path);
+    }
+    pcm.flush();
+    const Run done = run(QStringLiteral("ffmpeg"),
+                         {"-v", "error", "-y", "-f", "s16le", "-ar", QString::number(sampleRate), "-ac",
+                          QString::number(channels), "-i", pcm.fileName(), "-c:a", "aac", "-b:a",
+                          channels == 1 ? QStringLiteral("48k") : QStringLiteral("128k"), path});
     if (done.exitCode != 0 || done.crashed)
         return QStringLiteral("ffmpeg could not make %1: %2").arg(path, QString::fromUtf8(done.err));
     return QString();

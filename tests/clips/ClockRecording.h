@@ -16,9 +16,10 @@ constexpr double frameSeconds = 1024.0 / 44100.0;
 // The seconds a clock tone can tell apart.
 constexpr int clockSeconds = 40;
 
-// Writes an AAC recording of `seconds` seconds (stereo, in the container its extension implies) whose
-// clock starts at `firstSecond`. Returns an error text, empty on success.
-QString make(const QString &path, int firstSecond, double seconds, int sampleRate = 44100);
+// Writes an AAC recording of `seconds` seconds (in the container its extension implies) whose clock
+// starts at `firstSecond`. Returns an error text, empty on success. An hour in mono at 16000 Hz takes a
+// few seconds to make.
+QString make(const QString &path, int firstSecond, double seconds, int sampleRate = 44100, int channels = 2);
 
 struct Mark {
     double at = 0;   // seconds from the start of the file
