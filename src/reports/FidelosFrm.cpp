@@ -1,5 +1,6 @@
 #include "reports/FidelosFrm.h"
 
+#include "clips/GeneracionFidelos.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
@@ -61,6 +62,17 @@ QPushButton *BotonDeAccion(QAction *action, const QString &name, QWidget *parent
 
 }  // namespace
 
+class TfrmFidelos::Ocupacion {
+public:
+    explicit Ocupacion(TfrmFidelos &ventana) : ventana_(ventana) { ventana_.MarcaOcupado(true); }
+    ~Ocupacion() { ventana_.MarcaOcupado(false); }
+    Ocupacion(const Ocupacion &) = delete;
+    Ocupacion &operator=(const Ocupacion &) = delete;
+
+private:
+    TfrmFidelos &ventana_;
+};
+
 TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks callbacks, int Segundos)
     : QWidget(owner), Estaciones_(Estaciones), callbacks_(std::move(callbacks)), memReporte_(new MemTable(this))
 {
@@ -83,6 +95,7 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks ca
     connect(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
     connect(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
     connect(actEstaciones_, &QAction::triggered, this, &TfrmFidelos::actEstacionesExecute);
+    connect(actGenerarArchivos_, &QAction::triggered, this, &TfrmFidelos::actGenerarArchivosExecute);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -342,9 +355,9 @@ void TfrmFidelos::actMostrarExecute()
                             QStringLiteral("No se ha seleccionado el tipo de audio a desplegar."), Prompts::Ok);
         return;
     }
-    MarcaOcupado(true);
     std::exception_ptr error;
     {
+        const Ocupacion ocupado(*this);
         CursorEsperaPrincipal espera;
         try {
             if (const auto conexion = ConectaServer())
@@ -355,7 +368,6 @@ void TfrmFidelos::actMostrarExecute()
         if (memReporte_->isActive())
             memReporte_->first();
     }
-    MarcaOcupado(false);
     if (error) {
         try {
             std::rethrow_exception(error);
@@ -415,6 +427,39 @@ void TfrmFidelos::AgregaLocuciones(NvkConnection &Conexion, const QDate &Desde, 
     }
     memReporte_->endUpdate();
     memReporte_->sortBy(QStringLiteral("Fecha;ID"));
+}
+
+void TfrmFidelos::actGenerarArchivosExecute()
+{
+    if (ocupado_)
+        return;
+    LoteFidelos lote;
+    lote.reporteVacio = !memReporte_->isActive() || memReporte_->isEmpty();
+    if (!lote.reporteVacio) {
+        const int seleccionado = memReporte_->fieldIndex(QStringLiteral("Seleccionado"));
+        const int fecha = memReporte_->fieldIndex(QStringLiteral("Fecha"));
+        const int durAire = memReporte_->fieldIndex(QStringLiteral("DurAire"));
+        for (int row = 0; row < memReporte_->recordCount(); ++row) {
+            const QTime duracion = memReporte_->value(row, durAire).toTime();
+            lote.filas.append({memReporte_->value(row, seleccionado).toInt() == 1,
+                               memReporte_->value(row, fecha).toDateTime(),
+                               duracion.isValid() ? duracion.msecsSinceStartOfDay() : 0});
+        }
+    }
+    const int estacion = EstacionActual();
+    lote.nombreEstacion = NombreEstacion();
+    lote.rutaGrabex = callbacks_.LeeRutaGrabex ? callbacks_.LeeRutaGrabex(estacion) : QString();
+    lote.rutaGuardar = callbacks_.LeeRutaGuardar(estacion);
+    lote.guardaRutaGuardar = [this, estacion](const QString &ruta) { callbacks_.GuardaRutaGuardar(estacion, ruta); };
+    lote.margen = [this] { return edSegundos_->value(); };
+
+    // The report stays readable meanwhile, but nothing may start another cut or close the window.
+    try {
+        const Ocupacion ocupado(*this);
+        GeneraFidelos(lote);
+    } catch (const std::exception &e) {
+        ShowException(e);
+    }
 }
 
 void TfrmFidelos::MarcaTodos(int Valor)

@@ -45,6 +45,7 @@ public:
     void MarcaTodos(int Valor);
 
     void actMostrarExecute();
+    void actGenerarArchivosExecute();
     void actSalirExecute();
     void actEstacionesExecute();
 
@@ -53,6 +54,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class Ocupacion;  // marks the window busy for the length of a scope
+
     QWidget *CreaPanelSuperior();
     QWidget *CreaPanelInferior();
     void CreaRejilla();

@@ -1,0 +1,111 @@
+#include "clips/GeneracionFidelos.h"
+
+#include "clips/OndaraUtils.h"
+#include "platform/Prompts.h"
+#include "support/NvkProgress.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QString ConDiagonal(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// Checks before asking for a folder; false when the batch cannot start (the reasons are in Errores).
+bool RevisaLote(const LoteFidelos &Lote, QString &rutaGrabex, QStringList &Errores)
+{
+    if (Lote.reporteVacio) {
+        AddError(Errores, QStringLiteral("La lista de spots se encuentra vacia."));
+        return false;
+    }
+    if (Lote.rutaGrabex.isEmpty() || !QFileInfo(Lote.rutaGrabex).isDir()) {
+        AddError(Errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex."));
+        return false;
+    }
+    rutaGrabex = ConDiagonal(Lote.rutaGrabex);
+    if (Lote.filas.isEmpty()) {
+        AddError(Errores, QStringLiteral("No hay spots que cumplan con los filtros seleccionados"));
+        return false;
+    }
+    // Only the months of the spots themselves, from the first row shown to the last.
+    const QDate primero = Lote.filas.constFirst().fecha.date();
+    const QDate ultimo = Lote.filas.constLast().fecha.date();
+    bool faltan = false;
+    for (QDate mes(primero.year(), primero.month(), 1); mes <= QDate(ultimo.year(), ultimo.month(), 1);
+         mes = mes.addMonths(1)) {
+        const QString carpeta = rutaGrabex + mes.toString(QStringLiteral("yyyy MM"));
+        if (!QFileInfo(carpeta).isDir()) {
+            AddError(Errores, QStringLiteral("No existe el directorio \"") + carpeta + QStringLiteral("\"."));
+            faltan = true;
+        }
+    }
+    return !faltan;
+}
+
+QString PideCarpeta(const LoteFidelos &Lote)
+{
+    const QString inicio = QFileInfo(Lote.rutaGuardar).isDir() ? Lote.rutaGuardar : QString();
+    return Prompts::handler().chooseFolder(QStringLiteral("Seleccione la carpeta donde se guardarán los fidelos"), inicio);
+}
+
+void MuestraResumen(const QStringList &Errores, const QString &Carpeta)
+{
+    if (Errores.isEmpty()) {
+        Prompts::messageBox(Prompts::Icon::Information, QString(),
+                            QStringLiteral("Los archivos fueron generados en la carpeta:") + CRLF + Carpeta, Prompts::Ok);
+        return;
+    }
+    QString texto = QStringLiteral("Ocurrieron los siguientes errores:") + CRLF + CRLF;
+    for (const QString &error : Errores)
+        texto += error + CRLF;
+    Prompts::messageBox(Prompts::Icon::Error, QString(), texto, Prompts::Ok);
+}
+
+}  // namespace
+
+QString NombreFidelo(const QString &Carpeta, const QString &NombreEstacion, const QDateTime &Fecha)
+{
+    // A "/" in the Estación's name would lead out of the chosen folder. The provisional ".m4a" is what the
+    // cut replaces with the recording's extension, so a dot in the name ("Estéreo 97.7") is never taken
+    // for one: every spot keeps a name of its own.
+    QString estacion = NombreEstacion;
+    estacion.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return ConDiagonal(Carpeta) + estacion + QLatin1Char('_') + Fecha.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+           QStringLiteral(".m4a");
+}
+
+void GeneraFidelos(const LoteFidelos &Lote)
+{
+    QStringList errores;
+    QString rutaGrabex;
+    QString carpeta;
+    if (RevisaLote(Lote, rutaGrabex, errores)) {
+        carpeta = PideCarpeta(Lote);
+        if (carpeta.isEmpty()) {
+            AddError(errores, QStringLiteral("Se canceló la generación de archivos"));
+        } else {
+            carpeta = ConDiagonal(carpeta);
+            Lote.guardaRutaGuardar(carpeta);
+            const int marcadas = int(std::count_if(Lote.filas.cbegin(), Lote.filas.cend(),
+                                                   [](const SpotDelReporte &fila) { return fila.seleccionado; }));
+            const ProgressScope progreso(marcadas, QStringLiteral("Generando fidelos ..."), true);
+            for (const SpotDelReporte &fila : Lote.filas) {
+                if (ProgressCancelled()) {
+                    Prompts::messageBox(Prompts::Icon::Error, QString(),
+                                        QStringLiteral("Se canceló la generación de fidelos."), Prompts::Ok);
+                    break;
+                }
+                if (!fila.seleccionado)
+                    continue;
+                QString destino = NombreFidelo(carpeta, Lote.nombreEstacion, fila.fecha);
+                CutClip(rutaGrabex, destino, Lote.margen(), fila.fecha, fila.duracionMs, errores);
+                StepProgress(progreso.level(), 1);
+            }
+        }
+    }
+    MuestraResumen(errores, carpeta);
+}
