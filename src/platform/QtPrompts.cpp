@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QPlainTextEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,12 +35,39 @@ QWidget *dialogParent() { return QApplication::activeWindow(); }
 int dluX(int units, const QSize &average) { return units * average.width() / 4; }
 int dluY(int units, const QSize &average) { return units * average.height() / 8; }
 
+// A question or message must show the normal pointer even while a wait cursor is up behind it.
+class NormalCursor {
+public:
+    NormalCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~NormalCursor() { QApplication::restoreOverrideCursor(); }
+    NormalCursor(const NormalCursor &) = delete;
+    NormalCursor &operator=(const NormalCursor &) = delete;
+};
+
+// A long message (the summary of a batch can list hundreds of entries) keeps its first line in the box
+// and the rest in a scrolling text below it, so the box always fits on the screen.
+void ScrollLongText(QMessageBox &box, const QString &text)
+{
+    const QStringList lines = text.split(QStringLiteral("\n"));
+    if (lines.size() <= 25)
+        return;
+    box.setText(lines.constFirst().trimmed());
+    auto *rest = new QPlainTextEdit(lines.mid(1).join(QLatin1Char('\n')).trimmed(), &box);
+    rest->setObjectName(QStringLiteral("memTexto"));
+    rest->setReadOnly(true);
+    rest->setMinimumSize(560, 320);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addWidget(rest, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 int QtPrompts::messageBox(Icon icon, const QString &caption, const QString &text, int buttons)
 {
+    const NormalCursor cursor;
     QMessageBox box(qtIcon(icon), caption.isEmpty() ? QApplication::applicationName() : caption, text,
                     QMessageBox::NoButton, dialogParent());
+    ScrollLongText(box, text);
     struct Choice { int flag; QString label; QMessageBox::ButtonRole role; int result; };
     const Choice choices[] = {
         {Yes, QStringLiteral("&Sí"), QMessageBox::YesRole, mrYes},
@@ -63,12 +92,14 @@ int QtPrompts::messageBox(Icon icon, const QString &caption, const QString &text
 
 QString QtPrompts::chooseFolder(const QString &caption, const QString &startFolder)
 {
+    const NormalCursor cursor;
     return QFileDialog::getExistingDirectory(dialogParent(), caption, startFolder);
 }
 
 QString QtPrompts::chooseSaveFile(const QString &caption, const QString &startPath, const QString &filter,
                                   const QString &defaultSuffix)
 {
+    const NormalCursor cursor;
     QFileDialog dialog(dialogParent(), caption, startPath, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix.startsWith(QLatin1Char('.')) ? defaultSuffix.mid(1) : defaultSuffix);
@@ -79,11 +110,13 @@ QString QtPrompts::chooseSaveFile(const QString &caption, const QString &startPa
 
 QString QtPrompts::chooseOpenFile(const QString &caption, const QString &startPath, const QString &filter)
 {
+    const NormalCursor cursor;
     return QFileDialog::getOpenFileName(dialogParent(), caption, startPath, filter);
 }
 
 bool QtPrompts::askPassword(const QString &caption, const QString &prompt, QString &value)
 {
+    const NormalCursor cursor;
     // Laid out like the platform's standard one-line input query, in dialog units.
     QDialog dialog(dialogParent());
     dialog.setWindowTitle(caption);

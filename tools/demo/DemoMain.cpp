@@ -1,9 +1,11 @@
 // fidelos-demo --app-dir DIR --port P --user U --password W --estacion "NAME=HOST" ... [--days N]
 //              [--recordings DIR]
 // Writes the demo world: the MySQL settings into DIR's INI file, one Estación per --estacion into DIR's
-// Config.db, and on each Estación's log server the log tables of the last N days (today up to now).
+// Config.db, on each Estación's log server the log tables of the last N days (today up to now), and with
+// --recordings the air logger's hourly recordings of those days in DIR/<Estación>/.
 
 #include "DemoLog.h"
+#include "DemoRecordings.h"
 
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
@@ -110,11 +112,15 @@ int main(int argc, char **argv)
         config.setDatabase(AppContext::appDir() + QStringLiteral("Config.db"));
         config.connect();
         unsigned semilla = 1;
+        const int dias = parser.value(days).toInt();
+        const QDate hoy = AppContext::now().date();
         for (const QString &item : parser.values(estacion)) {
             const QString nombre = item.section(QLatin1Char('='), 0, 0);
             const QString host = item.section(QLatin1Char('='), 1);
             AgregaEstacion(config, nombre, host, parser.value(recordings));
-            LlenaServidor(host, parser.value(days).toInt(), semilla++);
+            LlenaServidor(host, dias, semilla++);
+            if (parser.isSet(recordings))
+                DemoRecordings(QDir(parser.value(recordings)).filePath(nombre), hoy.addDays(1 - dias), hoy);
         }
     } catch (const Exception &error) {
         std::fprintf(stderr, "fidelos-demo: %s\n", qPrintable(error.describe()));
