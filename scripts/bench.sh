@@ -9,6 +9,10 @@ build=${FIDELOS_BUILD_DIR:-$root/build}
 
 benchmarks=(
   bench_cargamemoria
+  bench_reporte
+  bench_mp4box
+  bench_waveform
+  bench_cuesearch
 )
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
