@@ -1,0 +1,284 @@
+#include "clips/FidelosPlayer.h"
+
+#include "audio/NvkDXPlayer.h"
+#include "clips/OndaraUtils.h"
+#include "forms/CoolPanel.h"
+#include "platform/AppContext.h"
+#include "platform/Prompts.h"
+#include "shell/NvkStrings.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+
+// Places inside pnlMain (442 × 243 at design size).
+constexpr int kLeft = 24;
+constexpr int kStripTop = 31;
+constexpr int kStripHeight = 44;
+constexpr int kRightGap = 15;  // 442 − 24 − 403
+constexpr int kButtonsTop = 81;
+constexpr int kGroupTop = 115;
+constexpr int kGroupHeight = 112;
+constexpr int kButtonSize = 25;
+constexpr qint64 kJumpBack = -10;
+constexpr qint64 kJumpAhead = 30;
+
+const QString TimeFormat = QStringLiteral("HH:mm:ss");
+const QString ErrorQuestion = QStringLiteral("Ocurrieron errores al realizar la operación. ¿Desea verlos?");
+const QString ErrorCaption = QStringLiteral("Ver errores...");
+const QString ErrorHeading = QStringLiteral("Se produjeron los siguientes errores:");
+
+QToolButton *glyphButton(const QString &name, QStyle::StandardPixmap glyph, QWidget *parent, bool flat)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(flat);
+    button->setIcon(parent->style()->standardIcon(glyph));
+    button->setFixedSize(kButtonSize, kButtonSize);
+    return button;
+}
+
+QTimeEdit *timeEditor(const QString &name, QWidget *parent)
+{
+    auto *editor = new QTimeEdit(parent);
+    editor->setObjectName(name);
+    editor->setDisplayFormat(TimeFormat);
+    editor->setKeyboardTracking(true);
+    return editor;
+}
+
+void showErrorList(const QStringList &Errors)
+{
+    MuestraListaErrores(Errors, ErrorQuestion, ErrorCaption, false, ErrorHeading);
+}
+
+}  // namespace
+
+TFrmFidelosPlayer::TFrmFidelosPlayer(Creation creation, QWidget *Owner)
+    : TFrmAudioPlayer(creation, Owner),
+      JvSpeedButton1_(glyphButton(QStringLiteral("JvSpeedButton1"), QStyle::SP_MediaSeekBackward, pnlMain(), true)),
+      JvSpeedButton2_(glyphButton(QStringLiteral("JvSpeedButton2"), QStyle::SP_MediaSeekForward, pnlMain(), true)),
+      GroupBox1_(new QGroupBox(QStringLiteral("Grabar fidelo"), pnlMain())),
+      Label1_(new QLabel(QStringLiteral("Hora de inicio:"), GroupBox1_)),
+      Label2_(new QLabel(QStringLiteral("Hora de fin:"), GroupBox1_)),
+      lblHorarioLimite_(new QLabel(QStringLiteral("Entre x y y hora"), GroupBox1_)),
+      edTimeInicio_(timeEditor(QStringLiteral("edTimeInicio"), GroupBox1_)),
+      edTimeFin_(timeEditor(QStringLiteral("edTimeFin"), GroupBox1_)),
+      btnSetinicio_(glyphButton(QStringLiteral("btnSetinicio"), QStyle::SP_ArrowLeft, GroupBox1_, false)),
+      btnSetFin_(glyphButton(QStringLiteral("btnSetFin"), QStyle::SP_ArrowLeft, GroupBox1_, false)),
+      btnGenera_(new QPushButton(QStringLiteral("Generar archivo"), GroupBox1_))
+{
+    setObjectName(QStringLiteral("FrmFidelosPlayer"));
+    setWindowTitle(QStringLiteral("Reproducir fidelo .."));
+    resize(442, 284);
+
+    NvkAudioProgress()->SetVisibleElements(veTimeLeft | veLevels);
+    JvSpeedButton1_->setToolTip(QStringLiteral("Retroceder 10 segundos"));
+    JvSpeedButton2_->setToolTip(QStringLiteral("Adelantar 30 segundos"));
+    btnSetinicio_->setToolTip(QStringLiteral("Tomar la hora de inicio de la posición actual"));
+    btnSetFin_->setToolTip(QStringLiteral("Tomar la hora de fin de la posición actual"));
+
+    GroupBox1_->setObjectName(QStringLiteral("GroupBox1"));
+    Label1_->setObjectName(QStringLiteral("Label1"));
+    Label2_->setObjectName(QStringLiteral("Label2"));
+    lblHorarioLimite_->setObjectName(QStringLiteral("lblHorarioLimite"));
+    btnGenera_->setObjectName(QStringLiteral("btnGenera"));
+    btnGenera_->setAutoDefault(false);
+    btnGenera_->setMinimumHeight(30);
+
+    // Start and end one under the other, each with its button beside it; the limits below; "Generar
+    // archivo" on the right.
+    auto *grid = new QGridLayout(GroupBox1_);
+    grid->setContentsMargins(16, 6, 16, 6);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(Label1_, 0, 0);
+    grid->addWidget(edTimeInicio_, 0, 1);
+    grid->addWidget(btnSetinicio_, 0, 2);
+    grid->addWidget(Label2_, 1, 0);
+    grid->addWidget(edTimeFin_, 1, 1);
+    grid->addWidget(btnSetFin_, 1, 2);
+    grid->addWidget(lblHorarioLimite_, 2, 0, 1, 3);
+    grid->setColumnStretch(3, 1);
+    grid->addWidget(btnGenera_, 0, 4, 2, 1, Qt::AlignVCenter);
+
+    connect(JvSpeedButton1_, &QToolButton::clicked, this, &TFrmFidelosPlayer::JvSpeedButton1Click);
+    connect(JvSpeedButton2_, &QToolButton::clicked, this, &TFrmFidelosPlayer::JvSpeedButton2Click);
+    connect(btnSetinicio_, &QToolButton::clicked, this, &TFrmFidelosPlayer::btnSetinicioClick);
+    connect(btnSetFin_, &QToolButton::clicked, this, &TFrmFidelosPlayer::btnSetFinClick);
+    connect(btnGenera_, &QPushButton::clicked, this, &TFrmFidelosPlayer::btnGeneraClick);
+
+    PlaceControls();
+}
+
+void TFrmFidelosPlayer::PlaceControls()
+{
+    const int width = std::max(0, pnlMain()->width() - kLeft - kRightGap);
+    NvkAudioProgress()->setGeometry(kLeft, kStripTop, width, kStripHeight);
+    btnPlay()->move(24, kButtonsTop);
+    btnPause()->move(59, kButtonsTop);
+    btnStop()->move(87, kButtonsTop);
+    JvSpeedButton1_->move(135, kButtonsTop);
+    JvSpeedButton2_->move(169, kButtonsTop);
+    GroupBox1_->setGeometry(kLeft, kGroupTop, width, kGroupHeight);
+}
+
+bool TFrmFidelosPlayer::eventFilter(QObject *watched, QEvent *event)
+{
+    // The inherited window places its controls first; this one then puts them in its own rows.
+    const bool handled = TFrmAudioPlayer::eventFilter(watched, event);
+    if (watched == pnlMain() && event->type() == QEvent::Resize)
+        PlaceControls();
+    return handled;
+}
+
+void TFrmFidelosPlayer::BeforeCancel(bool &CanClose)
+{
+    TFrmAudioPlayer::BeforeCancel(CanClose);
+    if (FGenerating)
+        CanClose = false;
+}
+
+void TFrmFidelosPlayer::OpenFile(const QString &FileName)
+{
+    TFrmAudioPlayer::OpenFile(FileName);
+    RefreshLimits();
+}
+
+void TFrmFidelosPlayer::SetTimeOffset(const QDateTime &Value)
+{
+    TFrmAudioPlayer::SetTimeOffset(Value);
+    RefreshLimits();
+}
+
+void TFrmFidelosPlayer::SetStartSecond(qint64 Value)
+{
+    TFrmAudioPlayer::SetStartSecond(Value);
+    RefreshLimits();
+}
+
+QString TFrmFidelosPlayer::RecordingsRoot() const
+{
+    const QString ownFolder = QFileInfo(FileName()).absolutePath();
+    QString root = QFileInfo(ownFolder).absolutePath();
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    return root;
+}
+
+QDateTime TFrmFidelosPlayer::FileStart() const
+{
+    // Without a clock offset the recording is taken to start at the zero moment, as an unset date-time.
+    const QDateTime offset = GetTimeOffset();
+    return offset.isValid() ? offset : AppContext::wallClock(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QDateTime TFrmFidelosPlayer::FileEnd() const
+{
+    // The length is taken to the millisecond first, so that 3600 s held as 3599.9999… counts as 3600.
+    const qint64 lengthMs = std::llround(NvkDXPlayer()->GetDuration() * 1000.0);
+    return FileStart().addSecs(lengthMs / 1000);
+}
+
+qint64 TFrmFidelosPlayer::PositionMs() const
+{
+    return std::llround(NvkDXPlayer()->GetPosition() * 1000.0);
+}
+
+void TFrmFidelosPlayer::SetEditorMoment(QTimeEdit *Editor, const QDateTime &Value) const
+{
+    Editor->setTime(Value.date() > FileStart().date() ? Editor->maximumTime() : Value.time());
+}
+
+QDateTime TFrmFidelosPlayer::EditorMoment(const QTimeEdit *Editor) const
+{
+    return AppContext::wallClock(FileStart().date(), Editor->time());
+}
+
+void TFrmFidelosPlayer::RefreshLimits()
+{
+    const QDateTime start = FileStart();
+    const QDateTime end = FileEnd();
+    lblHorarioLimite_->setText(QStringLiteral("Entre las ") + start.toString(TimeFormat) + QStringLiteral(" y las ") +
+                               end.toString(TimeFormat) + QLatin1Char('.'));
+    // A time editor cannot run past midnight: for a recording that does, the day's last second is the
+    // latest time it offers.
+    const QTime latest = end.date() > start.date() ? QTime(23, 59, 59) : end.time();
+    edTimeInicio_->setTimeRange(start.time(), latest);
+    edTimeFin_->setTimeRange(start.time(), latest);
+    SetEditorMoment(edTimeInicio_, start.addSecs(StartSecond()));
+    SetEditorMoment(edTimeFin_, end);
+}
+
+void TFrmFidelosPlayer::btnSetinicioClick()
+{
+    SetEditorMoment(edTimeInicio_, FileStart().addSecs(PositionMs() / 1000));
+}
+
+void TFrmFidelosPlayer::btnSetFinClick()
+{
+    SetEditorMoment(edTimeFin_, FileStart().addSecs((PositionMs() + 999) / 1000));
+}
+
+void TFrmFidelosPlayer::Seek(qint64 DeltaSeconds)
+{
+    // The player ignores a target beyond the end; one before the start is ignored here.
+    const qint64 target = PositionMs() + DeltaSeconds * 1000;
+    if (target >= 0)
+        NvkDXPlayer()->SetPosition(double(target) / 1000.0);
+}
+
+void TFrmFidelosPlayer::JvSpeedButton1Click() { Seek(kJumpBack); }
+
+void TFrmFidelosPlayer::JvSpeedButton2Click() { Seek(kJumpAhead); }
+
+void TFrmFidelosPlayer::btnGeneraClick()
+{
+    const QDateTime fileStart = FileStart();
+    const QDateTime fileEnd = FileEnd();
+    const QDateTime clipStart = EditorMoment(edTimeInicio_);
+    const QDateTime clipEnd = EditorMoment(edTimeFin_);
+
+    QStringList problems;
+    if (fileStart > clipStart)
+        problems << QStringLiteral("La hora de inicio no puede ser menor a ") + fileStart.toString(TimeFormat);
+    if (clipEnd > fileEnd)
+        problems << QStringLiteral("La hora de fin no puede ser mayor a ") + fileEnd.toString(TimeFormat);
+    if (clipStart >= clipEnd)
+        problems << QStringLiteral("La hora de inicio no puede ser mayor a la hora de fin");
+    if (!problems.isEmpty()) {
+        showErrorList(problems);
+        return;
+    }
+
+    // One cut at a time, and the window stays open meanwhile: the save dialog and the cut both dispatch
+    // events.
+    FGenerating = true;
+    btnGenera_->setEnabled(false);
+    const auto done = qScopeGuard([this] {
+        FGenerating = false;
+        btnGenera_->setEnabled(true);
+    });
+    const QString extension = QFileInfo(FileName()).suffix();
+    const QString proposed = clipStart.toString(QStringLiteral("yyyyMMddHHmmss")) +
+                             (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+    QString destination = Prompts::handler().chooseSaveFile(QStringLiteral("Guardar fidelo como.."), proposed,
+                                                            QStringLiteral("*.m4a"), QStringLiteral(".m4a"));
+    if (!destination.isEmpty()) {
+        QStringList errors;
+        if (CutClip(RecordingsRoot(), destination, 0, clipStart, clipStart.msecsTo(clipEnd), errors))
+            Prompts::showMessage(QStringLiteral("El fidelo fué generado exitosamente."));
+        else
+            showErrorList(errors);
+    }
+}
