@@ -1,6 +1,9 @@
 #include "reports/FidelosFrm.h"
 
+#include "clips/FidelosPlayer.h"
 #include "clips/GeneracionFidelos.h"
+#include "clips/OndaraUtils.h"
+#include "clips/PlayRecording.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
@@ -24,7 +27,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -219,6 +224,16 @@ void TfrmFidelos::CreaRejilla()
         dbtvReportes_->setCurrentIndex(modelo_->index(index.row(), ReporteModel::Seleccionado));
     });
     connect(header, &QHeaderView::sectionResized, this, &TfrmFidelos::ActualizaPie);
+
+    mnuReproducirSpot_ = new QMenu(dbtvReportes_);
+    mnuReproducirSpot_->setObjectName(QStringLiteral("mnuReproducirSpot"));
+    Reproduciraudio1_ = mnuReproducirSpot_->addAction(QStringLiteral("Reproducir audio"));
+    Reproduciraudio1_->setObjectName(QStringLiteral("Reproduciraudio1"));
+    connect(Reproduciraudio1_, &QAction::triggered, this, &TfrmFidelos::Reproduciraudio1Click);
+    dbtvReportes_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbtvReportes_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        mnuReproducirSpot_->popup(dbtvReportes_->viewport()->mapToGlobal(at));
+    });
     dbtvReportes_->viewport()->installEventFilter(this);
 
     auto *pie = new QWidget(this);
@@ -342,7 +357,7 @@ std::unique_ptr<NvkConnection> TfrmFidelos::ConectaServer()
 void TfrmFidelos::MarcaOcupado(bool ocupado)
 {
     ocupado_ = ocupado;
-    for (QAction *action : {actMostrar_, actGenerarArchivos_, actSalir_})
+    for (QAction *action : {actMostrar_, actGenerarArchivos_, actSalir_, Reproduciraudio1_})
         action->setEnabled(!ocupado);
 }
 
@@ -459,6 +474,30 @@ void TfrmFidelos::actGenerarArchivosExecute()
         GeneraFidelos(lote);
     } catch (const std::exception &e) {
         ShowException(e);
+    }
+}
+
+void TfrmFidelos::Reproduciraudio1Click()
+{
+    if (ocupado_)
+        return;
+    QStringList errores;
+    const QString rutaGrabex = callbacks_.LeeRutaGrabex ? callbacks_.LeeRutaGrabex(EstacionActual()) : QString();
+    if (!memReporte_->isActive() || memReporte_->isEmpty()) {
+        AddError(errores, QStringLiteral("La lista de spots se encuentra vacia."));
+    } else if (!QFileInfo(rutaGrabex).isDir()) {
+        AddError(errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex."));
+    } else {
+        const int fila = dbtvReportes_->currentIndex().isValid() ? dbtvReportes_->currentIndex().row() : memReporte_->recNo();
+        const QDateTime fecha = memReporte_->value(std::max(fila, 0), memReporte_->fieldIndex(QStringLiteral("Fecha"))).toDateTime();
+        const QString ruta = rutaGrabex.endsWith(QLatin1Char('/')) ? rutaGrabex : rutaGrabex + QLatin1Char('/');
+        PlayRecordingAt(ruta, -1, &AudioPlayerClass<TFrmFidelosPlayer>, fecha);
+    }
+    if (!errores.isEmpty()) {
+        QString texto = QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n");
+        for (const QString &error : errores)
+            texto += error + QStringLiteral("\r\n");
+        Prompts::messageBox(Prompts::Icon::Error, QString(), texto, Prompts::Ok);
     }
 }
 

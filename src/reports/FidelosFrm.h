@@ -17,6 +17,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QSpinBox;
 class QTableView;
 class ReporteModel;
@@ -46,6 +47,8 @@ public:
 
     void actMostrarExecute();
     void actGenerarArchivosExecute();
+    // "Reproducir audio": the recording of the focused row's spot, in the clip review window.
+    void Reproduciraudio1Click();
     void actSalirExecute();
     void actEstacionesExecute();
 
@@ -93,4 +96,6 @@ private:
     QAction *actSalir_;
     QAction *actGenerarArchivos_;
     QAction *actEstaciones_;
+    QMenu *mnuReproducirSpot_;
+    QAction *Reproduciraudio1_;
 };

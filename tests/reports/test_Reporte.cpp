@@ -491,6 +491,20 @@ private Q_SLOTS:
         QCOMPARE(FilasDelLog(*frm), Esperadas(QDate(2012, 1, 1), QDate(2012, 3, 31), QString(), true, true));
     }
 
+    void playAudioChecksFirst()
+    {
+        auto frm = NuevaVentana();
+        frm->Reproduciraudio1Click();
+        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n"
+                                                               "- La lista de spots se encuentra vacia.\r\n")});
+        prompts_->clear();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, false, false);
+        frm->actMostrarExecute();
+        frm->Reproduciraudio1Click();  // the Estación's recordings folder does not exist
+        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n"
+                                                               "- No se encuentra la ruta de los archivos de grabex.\r\n")});
+    }
+
     void datePickersFollowEachOther()
     {
         auto frm = NuevaVentana();
