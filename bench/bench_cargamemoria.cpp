@@ -3,6 +3,8 @@
 // The server comes from FIDELOS_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/bench.sh starts one). The
 // table is created and filled when it is missing.
 
+#include "MariadbClient.h"
+
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
@@ -11,11 +13,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
-#include <sys/resource.h>
 
 namespace {
 
@@ -73,24 +73,6 @@ void prepareTable(NvkConnection *connection)
                    .arg(kRows));
 }
 
-qint64 timeMariadbClient(const QString &host, int port, const QString &user, const QString &password)
-{
-    QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MYSQL_PWD"), password);  // kept off the command line
-    client.setProcessEnvironment(environment);
-    client.setStandardOutputFile(QProcess::nullDevice());
-    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
-    client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h"), host,
-                                             QStringLiteral("-P"), QString::number(port), QStringLiteral("-u"), user,
-                                             QStringLiteral("--batch"), QStringLiteral("-e"), kSql});
-    if (!client.waitForFinished(-1) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
-        throw Exception(QStringLiteral("the mariadb client failed: %1").arg(client.errorString()));
-    return timer.elapsed();
-}
-
 qint64 timeCargaMemoria(const QString &host, const QString &user, const QString &password, bool withProgress,
                         int &rows)
 {
@@ -115,13 +97,6 @@ qint64 timeProgressSteps()
     for (int row = 0; row < kRows; ++row)
         StepProgress(progress.level(), 1);
     return timer.elapsed();
-}
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 }  // namespace
@@ -153,7 +128,7 @@ int main(int argc, char **argv)
         }
         // One unmeasured round each to warm the server's caches.
         int rows = 0;
-        timeMariadbClient(host, port, user, password);
+        TimeMariadbClient(host, port, user, password, kSql);
         timeCargaMemoria(host, user, password, true, rows);
 
         qint64 bestClient = std::numeric_limits<qint64>::max();
@@ -161,7 +136,7 @@ int main(int argc, char **argv)
         qint64 bestQuietLoad = std::numeric_limits<qint64>::max();
         qint64 bestSteps = std::numeric_limits<qint64>::max();
         for (int run = 0; run < kRuns; ++run) {
-            bestClient = std::min(bestClient, timeMariadbClient(host, port, user, password));
+            bestClient = std::min(bestClient, TimeMariadbClient(host, port, user, password, kSql));
             bestLoad = std::min(bestLoad, timeCargaMemoria(host, user, password, true, rows));
             if (rows != kRows)
                 throw Exception(QStringLiteral("loaded %1 rows instead of %2").arg(rows).arg(kRows));
@@ -176,7 +151,7 @@ int main(int argc, char **argv)
               << "  without progress: " << bestQuietLoad << " ms, ratio " << QString::number(ratioOf(bestQuietLoad), 'f', 2)
               << "\n"
               << "  the progress window's " << kRows << " steps alone: " << bestSteps << " ms\n"
-              << "peak memory of this process: " << peakKilobytes() / 1024 << " MB\n";
+              << "peak memory of this process: " << PeakMegabytes() << " MB\n";
         out().flush();
         return ratio <= kAllowedRatio ? 0 : 1;
     } catch (const Exception &error) {

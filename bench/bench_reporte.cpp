@@ -3,6 +3,8 @@
 // the stock `mariadb` client running the same statement in batch mode. The server comes from
 // FIDELOS_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/bench.sh starts one); the tables are made when missing.
 
+#include "MariadbClient.h"
+
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
@@ -16,10 +18,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <sys/resource.h>
 
 namespace {
 
@@ -67,25 +67,6 @@ void PrepareTables(NvkConnection *connection)
     }
 }
 
-qint64 TimeMariadbClient(const QString &host, int port, const QString &user, const QString &password,
-                         const QString &sql)
-{
-    QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MYSQL_PWD"), password);
-    client.setProcessEnvironment(environment);
-    client.setStandardOutputFile(QProcess::nullDevice());
-    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
-    client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h"), host, QStringLiteral("-P"),
-                                             QString::number(port), QStringLiteral("-u"), user, QStringLiteral("--batch"),
-                                             QStringLiteral("-e"), sql});
-    if (!client.waitForFinished(-1) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
-        throw Exception(QStringLiteral("the mariadb client failed"));
-    return timer.elapsed();
-}
-
 qint64 TimeReportWindow(TfrmFidelos &window, int &rows)
 {
     QElapsedTimer timer;
@@ -94,13 +75,6 @@ qint64 TimeReportWindow(TfrmFidelos &window, int &rows)
     const qint64 elapsed = timer.elapsed();
     rows = window.memReporte()->recordCount();
     return elapsed;
-}
-
-long PeakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
 }
 
 }  // namespace
