@@ -151,34 +151,29 @@ QList<TNvkDBGrid *> TFrmBase::GridsIn(QWidget *Control) const
     return grids;
 }
 
-void TFrmBase::RestoreGridLayouts(QWidget *Control)
+void TFrmBase::ForEachKeptLayout(QWidget *Control, const std::function<void(TNvkDBGrid *, QSettings &)> &Action)
 {
-    if (!KeepsGridLayouts())
-        return;
     QSettings settings = layoutSettings();
     settings.beginGroup(LayoutsGroup());
     for (TNvkDBGrid *grid : GridsIn(Control)) {
         if (!KeepsViewLayout(grid))
             continue;
         settings.beginGroup(GridStorageName(grid));
-        grid->RestoreLayout(settings);
+        Action(grid, settings);
         settings.endGroup();
     }
 }
 
+void TFrmBase::RestoreGridLayouts(QWidget *Control)
+{
+    if (KeepsGridLayouts())
+        ForEachKeptLayout(Control, [](TNvkDBGrid *grid, QSettings &settings) { grid->RestoreLayout(settings); });
+}
+
 void TFrmBase::StoreGridLayouts(QWidget *Control)
 {
-    if (!KeepsGridLayouts() || layoutsReset_)
-        return;
-    QSettings settings = layoutSettings();
-    settings.beginGroup(LayoutsGroup());
-    for (TNvkDBGrid *grid : GridsIn(Control)) {
-        if (!KeepsViewLayout(grid))
-            continue;
-        settings.beginGroup(GridStorageName(grid));
-        grid->StoreLayout(settings);
-        settings.endGroup();
-    }
+    if (KeepsGridLayouts() && !layoutsReset_)
+        ForEachKeptLayout(Control, [](TNvkDBGrid *grid, QSettings &settings) { grid->StoreLayout(settings); });
 }
 
 void TFrmBase::ResetGridLayouts(QWidget *Control)

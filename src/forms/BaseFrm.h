@@ -9,10 +9,12 @@
 // code can skip those steps.
 
 #include <QDialog>
+#include <QSettings>
 #include <QList>
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class DataSet;
@@ -138,6 +140,8 @@ private:
     bool IsKeyTarget(QObject *Watched) const;
     void EnterOnGrid();
     QList<TNvkDBGrid *> GridsIn(QWidget *Control) const;
+    // Runs Action on every grid inside Control whose layout is kept, with the settings opened at its group.
+    void ForEachKeptLayout(QWidget *Control, const std::function<void(TNvkDBGrid *, QSettings &)> &Action);
 
     QPointer<NvkConnection> connection_;
     bool layoutsReset_ = false;
