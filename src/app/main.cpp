@@ -5,6 +5,7 @@
 #include "shell/FidelosMainFrm.h"
 #include "shell/FormatSettings.h"
 #include "shell/GeneralErrorHandler.h"
+#include "support/DebugFrm.h"
 #include "support/nvkDebugUtils.h"
 
 int main(int argc, char **argv)
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     // last window.
     DebugLogSession debugLog(argc, argv);
     Prompts::install(std::make_unique<WindowPrompts>());
+    RegistraHerramientasDesarrollador();
 
     TFrmFidelosMain mainForm;
     mainForm.show();
