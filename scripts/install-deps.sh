@@ -11,7 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libarchive-dev libssl-dev openssl
   mariadb-server mariadb-client
-  sqlite3 ffmpeg 7zip python3 python3-xlrd
+  sqlite3 ffmpeg 7zip python3 python3-xlrd poppler-utils
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )
 

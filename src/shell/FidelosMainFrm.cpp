@@ -1,6 +1,8 @@
 #include "shell/FidelosMainFrm.h"
 
 #include "db/NvkDBUtils.h"
+#include "forms/CatalogGridFrm.h"
+#include "forms/EstacionFrm.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "reports/FidelosFrm.h"
@@ -69,8 +71,7 @@ void TFrmFidelosMain::Create()
     callbacks.LeeCabinaIP = [this](int ID) { return LeeCabinaIP(ID); };
     callbacks.LeeRutaGuardar = [this](int ID) { return LeeRutaGuardar(ID); };
     callbacks.GuardaRutaGuardar = [this](int ID, const QString &Ruta) { GuardaRutaGuardar(ID, Ruta); };
-    // MuestraEstaciones is handed over once the Estaciones catalog exists; until then the report window
-    // hides its "Manejo de estaciones" button.
+    callbacks.MuestraEstaciones = [this] { MuestraEstaciones(); };
     callbacks.CierraReporte = [this](TfrmFidelos *Reporte) { CierraReporte(Reporte); };
 
     reportWindow_ = new TfrmFidelos(this, qryEstaciones_, callbacks, Settings::marginSeconds());
@@ -97,6 +98,11 @@ void TFrmFidelosMain::GuardaRutaGuardar(int ID, const QString &Ruta)
 {
     EjecutaSQL(dbConfig_, QStringLiteral("UPDATE Estaciones SET RutaGuardar = %1 WHERE ID = %2")
                               .arg(CadenaSQL(Ruta), QString::number(ID)));
+}
+
+void TFrmFidelosMain::MuestraEstaciones()
+{
+    OpenCatalog<TFrmCatalogGrid>(nullptr, &TfrmEstacion::Class(), QString(), nullptr);
 }
 
 void TFrmFidelosMain::CierraReporte(TfrmFidelos *Reporte)

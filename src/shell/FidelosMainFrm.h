@@ -25,6 +25,8 @@ public:
     QString LeeCabinaIP(int ID);
     QString LeeRutaGuardar(int ID);
     void GuardaRutaGuardar(int ID, const QString &Ruta);
+    // Opens the Estaciones catalog modally and returns when it closes.
+    void MuestraEstaciones();
     void CierraReporte(TfrmFidelos *Reporte);
 
 protected:

@@ -1,0 +1,166 @@
+#include "forms/EstacionFrm.h"
+
+#include "forms/DataSource.h"
+#include "platform/Prompts.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kFolderSeparator = QStringLiteral("/");
+
+QLabel *boldLabel(const QString &Name, const QString &Text, QWidget *Parent)
+{
+    auto *label = new QLabel(Text, Parent);
+    label->setObjectName(Name);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+QLineEdit *fieldEdit(const QString &Name, QWidget *Parent)
+{
+    auto *edit = new QLineEdit(Parent);
+    edit->setObjectName(Name);
+    edit->setMinimumHeight(21);
+    return edit;
+}
+
+}  // namespace
+
+// --- The class side.
+
+QString TfrmEstacionClass::ClassName() const { return QStringLiteral("TfrmEstacion"); }
+
+std::unique_ptr<TFrmItem> TfrmEstacionClass::CreateEditor() const { return TFrmBase::Create<TfrmEstacion>(nullptr); }
+
+QString TfrmEstacionClass::ItemName() const { return QStringLiteral("Estación"); }
+QString TfrmEstacionClass::ItemPluralName() const { return QStringLiteral("Estaciones"); }
+QString TfrmEstacionClass::TableName() const { return QStringLiteral("Estaciones"); }
+
+void TfrmEstacionClass::GetColumns(TColumnDefinitionArray &Defs) const
+{
+    const auto add = [&Defs](const char *Expr, const QString &Caption) {
+        AddColumnDefinition(Defs, QLatin1String(Expr), Caption, TColumnDefinition::kText, 50, true);
+    };
+    add("Cast(Nombre as Char(50)) as Nombre", QStringLiteral("Estación"));
+    add("Cast(CabinaIP as Char(50)) as CabinaIP", QStringLiteral("Computadora"));
+    add("Cast(RutaGrabex as Char(200)) as RutaGrabex", QStringLiteral("Ruta Grabex"));
+    add("Cast(RutaGuardar as Char(200)) as RutaGuardar", QStringLiteral("Ruta Guardar"));
+}
+
+bool TfrmEstacionClass::LogsActivity() const { return false; }
+bool TfrmEstacionClass::ChecksSimilarNames() const { return false; }
+
+// --- The form.
+
+TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
+    : TFrmItem(creation, Owner),
+      cxDBTextEdit1_(fieldEdit(QStringLiteral("cxDBTextEdit1"), tsDatosGenerales())),
+      cxDBTextEdit2_(fieldEdit(QStringLiteral("cxDBTextEdit2"), tsDatosGenerales())),
+      edRutaGrabex_(fieldEdit(QStringLiteral("edRutaGrabex"), tsDatosGenerales())),
+      edRutaFidelos_(fieldEdit(QStringLiteral("edRutaFidelos"), tsDatosGenerales())),
+      btnRutaGrabex_(new QPushButton(QStringLiteral("..."), tsDatosGenerales())),
+      btnRutaFidelos_(new QPushButton(QStringLiteral("..."), tsDatosGenerales()))
+{
+    setObjectName(QStringLiteral("frmEstacion"));
+    QWidget *page = tsDatosGenerales();
+    QLabel *label1 = boldLabel(QStringLiteral("Label1"), QStringLiteral("Nombre de la estación:"), page);
+    QLabel *label4 = boldLabel(QStringLiteral("Label4"), QStringLiteral("Nombre de la máquina o IP de cabina:"), page);
+    QLabel *label2 = boldLabel(QStringLiteral("Label2"), QStringLiteral("Ruta a los archivos de Norvik Grabex:"), page);
+    QLabel *label3 = boldLabel(QStringLiteral("Label3"), QStringLiteral("Ruta donde se generan los fidelos:"), page);
+
+    for (QPushButton *button : {btnRutaGrabex_, btnRutaFidelos_}) {
+        button->setFixedWidth(28);
+        button->setAutoDefault(false);
+    }
+    btnRutaGrabex_->setObjectName(QStringLiteral("btnRutaGrabex"));
+    btnRutaFidelos_->setObjectName(QStringLiteral("btnRutaFidelos"));
+    connect(btnRutaGrabex_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaGrabexClick);
+    connect(btnRutaFidelos_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaFidelosClick);
+
+    // Two columns for the name and the booth computer; the folders take the whole width with their
+    // browse button beside them.
+    auto *layout = new QGridLayout(page);
+    layout->setContentsMargins(19, 19, 19, 19);
+    layout->setHorizontalSpacing(18);
+    layout->setVerticalSpacing(4);
+    layout->addWidget(label1, 0, 0);
+    layout->addWidget(label4, 0, 1, 1, 2);
+    layout->addWidget(cxDBTextEdit1_, 1, 0);
+    layout->addWidget(cxDBTextEdit2_, 1, 1, 1, 2);
+    layout->setRowMinimumHeight(2, 14);
+    layout->addWidget(label2, 3, 0, 1, 3);
+    auto *grabex = new QHBoxLayout;
+    grabex->setSpacing(0);
+    grabex->addWidget(edRutaGrabex_, 1);
+    grabex->addWidget(btnRutaGrabex_);
+    layout->addLayout(grabex, 4, 0, 1, 3);
+    layout->setRowMinimumHeight(5, 14);
+    layout->addWidget(label3, 6, 0, 1, 3);
+    auto *fidelos = new QHBoxLayout;
+    fidelos->setSpacing(0);
+    fidelos->addWidget(edRutaFidelos_, 1);
+    fidelos->addWidget(btnRutaFidelos_);
+    layout->addLayout(fidelos, 7, 0, 1, 3);
+    layout->setRowStretch(8, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+
+    BindField(cxDBTextEdit1_, dsItem(), QStringLiteral("Nombre"));
+    BindField(cxDBTextEdit2_, dsItem(), QStringLiteral("CabinaIP"));
+    BindField(edRutaGrabex_, dsItem(), QStringLiteral("RutaGrabex"));
+    BindField(edRutaFidelos_, dsItem(), QStringLiteral("RutaGuardar"));
+    resize(546, 296);
+}
+
+const TfrmEstacionClass &TfrmEstacion::Class()
+{
+    static const TfrmEstacionClass estacion;
+    return estacion;
+}
+
+const TFrmItemClass &TfrmEstacion::ItemClass() const { return Class(); }
+
+QString TfrmEstacion::ChooseFolder(const QString &Title)
+{
+    return Prompts::handler().chooseFolder(Title, QString());
+}
+
+void TfrmEstacion::ChooseInto(QLineEdit *Edit, const QString &Field, const QString &Title)
+{
+    const QString folder = ChooseFolder(Title);
+    if (!folder.isEmpty()) {
+        Edit->setText(folder);
+        dsItem()->SetFieldValue(Field, folder);
+    }
+}
+
+void TfrmEstacion::btnRutaGrabexClick()
+{
+    ChooseInto(edRutaGrabex_, QStringLiteral("RutaGrabex"),
+               QStringLiteral("Seleccione la carpeta que contiene las grabaciones de Norvik Grabex."));
+}
+
+void TfrmEstacion::btnRutaFidelosClick()
+{
+    ChooseInto(edRutaFidelos_, QStringLiteral("RutaGuardar"),
+               QStringLiteral("Seleccione la carpeta donde se generarán los archivos de fidelos."));
+}
+
+void TfrmEstacion::EndFolder(QLineEdit *Edit, const QString &Field)
+{
+    if (!Edit->text().endsWith(kFolderSeparator))
+        dsItem()->SetFieldValue(Field, Edit->text() + kFolderSeparator);
+}
+
+void TfrmEstacion::BeforeSave()
+{
+    TFrmItem::BeforeSave();
+    EndFolder(edRutaGrabex_, QStringLiteral("RutaGrabex"));
+    EndFolder(edRutaFidelos_, QStringLiteral("RutaGuardar"));
+}

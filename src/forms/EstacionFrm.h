@@ -1,0 +1,60 @@
+#pragma once
+// TfrmEstacion: the editor of the Estaciones of Config.db (name, booth computer of its broadcast log, folder
+// of its Grabex recordings, folder of its proof clips), and TfrmEstacionClass, which tells a catalog how
+// to list them. Estaciones write no activity-log rows and are not checked for similar names; folders are
+// stored with a trailing "/".
+
+#include "forms/ItemFrm.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TfrmEstacionClass : public TFrmItemClass {
+public:
+    QString ClassName() const override;
+    std::unique_ptr<TFrmItem> CreateEditor() const override;
+    QString ItemName() const override;        // "Estación"
+    QString ItemPluralName() const override;  // "Estaciones"
+    QString TableName() const override;       // "Estaciones"
+    void GetColumns(TColumnDefinitionArray &Defs) const override;
+    bool LogsActivity() const override;       // false
+    bool ChecksSimilarNames() const override; // false
+};
+
+class TfrmEstacion : public TFrmItem {
+    Q_OBJECT
+
+public:
+    TfrmEstacion(Creation creation, QWidget *Owner);
+
+    static const TfrmEstacionClass &Class();
+    const TFrmItemClass &ItemClass() const override;
+
+    QLineEdit *cxDBTextEdit1() const { return cxDBTextEdit1_; }
+    QLineEdit *cxDBTextEdit2() const { return cxDBTextEdit2_; }
+    QLineEdit *edRutaGrabex() const { return edRutaGrabex_; }
+    QLineEdit *edRutaFidelos() const { return edRutaFidelos_; }
+    QPushButton *btnRutaGrabex() const { return btnRutaGrabex_; }
+    QPushButton *btnRutaFidelos() const { return btnRutaFidelos_; }
+
+    // The folder browser with Title as its text; the chosen folder, or empty when cancelled.
+    static QString ChooseFolder(const QString &Title);
+
+protected:
+    // Both folders end in "/" (an empty folder becomes "/").
+    void BeforeSave() override;
+
+private:
+    void btnRutaGrabexClick();
+    void btnRutaFidelosClick();
+    void ChooseInto(QLineEdit *Edit, const QString &Field, const QString &Title);
+    void EndFolder(QLineEdit *Edit, const QString &Field);
+
+    QLineEdit *cxDBTextEdit1_;
+    QLineEdit *cxDBTextEdit2_;
+    QLineEdit *edRutaGrabex_;
+    QLineEdit *edRutaFidelos_;
+    QPushButton *btnRutaGrabex_;
+    QPushButton *btnRutaFidelos_;
+};
