@@ -6,13 +6,13 @@
 #include "forms/GridColumns.h"
 #include "forms/GridPrinter.h"
 #include "forms/NvkDBGrid.h"
-#include "forms/RecordFilter.h"
 #include "forms/XlsWorkbook.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "shell/CursorEsperaPrincipal.h"
 #include "shell/Settings.h"
+#include "support/DataSetFilter.h"
 #include "support/nvkDebugUtils.h"
 
 #include <QAction>
@@ -217,7 +217,7 @@ void TFrmCatalogGrid::SetupCatalog()
         if (!itemClass->FilterText().isEmpty()) {
             chkFiltro_->setText(itemClass->FilterCaption());
             chkFiltro_->setHidden(false);
-            filter_ = std::make_unique<TRecordFilter>(itemClass->FilterText());
+            filter_ = std::make_unique<DataSetFilter>(*qryCatalog(), itemClass->FilterText());
             ApplyFilter();
         }
     }
@@ -318,7 +318,7 @@ void TFrmCatalogGrid::ApplyFilter()
     const bool filtering = filter_ && chkFiltro_->isChecked();
     int firstShown = -1;
     for (int row = 0; row < data->recordCount(); ++row) {
-        const bool shown = !filtering || filter_->Matches(*data, row);
+        const bool shown = !filtering || filter_->Accepts(*data, row);
         cxgCatalog_->setRowHidden(row, !shown);
         if (shown && firstShown < 0)
             firstShown = row;

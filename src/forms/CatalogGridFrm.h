@@ -15,7 +15,7 @@ class QTimer;
 class TGridColumns;
 class TGridPrinter;
 class TNvkDBGrid;
-class TRecordFilter;
+class DataSetFilter;
 
 class TFrmCatalogGrid : public TFrmCatalog {
     Q_OBJECT
@@ -83,7 +83,7 @@ private:
     QAction *actRestaurarColumnas_;
     TGridPrinter *GridPrinter_;
     QTimer *tmrHint_;
-    std::unique_ptr<TRecordFilter> filter_;
+    std::unique_ptr<DataSetFilter> filter_;
     QHash<QString, ColumnDesign> design_;  // by upper-cased field name
     bool columnsBuilt_ = false;
     int focusedRow_ = -1;                  // saved before a delete
