@@ -32,6 +32,7 @@ TfrmNombresParecidos::TfrmNombresParecidos(Creation creation, QWidget *Owner)
     cxgCatalog_->setSelectionMode(QAbstractItemView::SingleSelection);
     cxgCatalog_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     cxgCatalog_->verticalHeader()->hide();
+    cxgCatalog_->verticalHeader()->setDefaultSectionSize(cxgCatalog_->fontMetrics().height() + 8);
 
     auto *layout = new QVBoxLayout(pnlMain());
     layout->setContentsMargins(16, 14, 16, 16);

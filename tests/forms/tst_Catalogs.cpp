@@ -166,6 +166,7 @@ private Q_SLOTS:
     void failingSaveInDebugModeReachesTheErrorHandler();
     void f5RefreshesAndBuscarRebuilds();
     void debugModeShowsTheKeyColumn();
+    void ajustarColumnasFitsTheContent();
     void layoutsAreStoredPerEditorClass();
     void restaurarColumnasForgetsTheLayout();
     void printedList();
@@ -677,6 +678,23 @@ void TestCatalogs::debugModeShowsTheKeyColumn()
     QCOMPARE(header->sectionResizeMode(header->logicalIndex(1)), QHeaderView::Interactive);
 }
 
+void TestCatalogs::ajustarColumnasFitsTheContent()
+{
+    insertEstacion(QStringLiteral("R"), QStringLiteral("c"), QStringLiteral("/g/"),
+                   QStringLiteral("/una/carpeta/de/fidelos/bastante/larga/para/el/catalogo/"));
+    const auto catalog = openCatalog();
+    const QHeaderView *header = catalog->cxgCatalog()->horizontalHeader();
+    const DataSet *data = catalog->qryCatalog();
+    const int nombre = data->fieldIndex(QStringLiteral("Nombre"));
+    const int guardar = data->fieldIndex(QStringLiteral("RutaGuardar"));
+    QVERIFY(qAbs(header->sectionSize(nombre) - header->sectionSize(guardar)) <= 4);  // equal shares at first
+    catalog->actAjustarColumnas()->trigger();
+    QVERIFY(header->sectionSize(guardar) > 2 * header->sectionSize(nombre));
+    // Still filling the grid's width, and still hidden where they were.
+    QCOMPARE(header->length() - header->sectionSize(0), catalog->cxgCatalog()->viewport()->width());
+    QVERIFY(header->isSectionHidden(0));
+}
+
 void TestCatalogs::layoutsAreStoredPerEditorClass()
 {
     {
@@ -747,6 +765,8 @@ void TestCatalogs::printedList()
         TGridPrinter::SetupPrinter(target);
         printer->Print(target);
     }
+    if (const QString shots = qEnvironmentVariable("FIDELOS_SCREENSHOTS"); !shots.isEmpty())
+        QFile::copy(pdf, shots + QStringLiteral("/catalogo.pdf"));
     const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY2(info.contains(QLatin1String("612 x 792 pts (letter)")), qPrintable(info));
     const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();

@@ -227,6 +227,8 @@ void TestItemMySql::escapeCountsAsNoAndSiSaves()
                     QVERIFY(columns);
                     QCOMPARE(columns->Caption(0), QStringLiteral("Radios"));
                     QCOMPARE(similarNamesOf(dialog), QStringList{QStringLiteral("Radio Uno")});
+                    if (const QString shots = qEnvironmentVariable("FIDELOS_SCREENSHOTS"); !shots.isEmpty())
+                        dialog->grab().save(shots + QStringLiteral("/parecidos.png"));
                     QTest::keyClick(dialog, Qt::Key_Escape);
                 },
                 &missed_);
