@@ -48,13 +48,17 @@ TFrmDebug::TFrmDebug(QWidget *Owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
-    for (QPushButton *button : {btnQueryBrowser_, btnVerDataset_, btnResetGrid_, btnModoDebug_, btnCerrar_}) {
+    const QList<QPushButton *> buttons{btnQueryBrowser_, btnVerDataset_, btnResetGrid_, btnModoDebug_, btnCerrar_};
+    // One width for all, with room around the longest caption and for the window's own caption.
+    int width = 300;
+    for (QPushButton *button : buttons)
+        width = qMax(width, button->sizeHint().width() + 40);
+    for (QPushButton *button : buttons) {
         button->setAutoDefault(false);
-        button->setMinimumHeight(30);
+        button->setMinimumSize(width, 30);
         layout->addWidget(button);
     }
-    // Wide enough for the window's caption; the border is fixed.
-    setMinimumWidth(340);
+    // The border is fixed.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     btnVerDataset_->setEnabled(false);
 

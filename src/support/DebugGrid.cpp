@@ -16,6 +16,7 @@ namespace {
 // than the limit.
 constexpr int FittedPadding = 12;
 constexpr int MaxFittedWidth = 320;
+constexpr int FittedRows = 200;
 
 bool isNumeric(DataSet::FieldType type)
 {
@@ -189,9 +190,16 @@ void TDebugGrid::FitColumns()
 {
     if (autoWidth_)
         return;
-    resizeColumnsToContents();
-    for (int column = 0; column < horizontalHeader()->count(); ++column)
-        setColumnWidth(column, qMin(columnWidth(column) + FittedPadding, MaxFittedWidth));
+    // The first rows are enough to judge a column, and keep a large result quick to show.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int rows = qMin(model()->rowCount(), FittedRows);
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        int width = horizontalHeader()->sectionSizeHint(column);
+        for (int row = 0; row < rows; ++row)
+            width = qMax(width, itemDelegate()->sizeHint(option, model()->index(row, column)).width() + 1);
+        setColumnWidth(column, qMin(width + FittedPadding, MaxFittedWidth));
+    }
 }
 
 void TDebugGrid::SetColumnAutoWidth(bool Value)

@@ -20,7 +20,8 @@ void TElidedLabel::SetFullText(const QString &Text)
 QSize TElidedLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    return QSize(fontMetrics().horizontalAdvance(fullText_) + margins.left() + margins.right() + 2 * margin(),
+    // A pixel or two more than the advance: elision measures with fractions of a pixel.
+    return QSize(fontMetrics().horizontalAdvance(fullText_) + 2 + margins.left() + margins.right() + 2 * margin(),
                  QLabel::sizeHint().height());
 }
 

@@ -27,6 +27,7 @@
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -389,8 +390,8 @@ void TFrmViewDataset::actAbrirEnQryBrowserExecute()
     browser.AddConnection(query->connection());
     browser.SelectConnection(query->connection());
     browser.memQry()->setPlainText(query->sql());
-    browser.show();
-    browser.actEjecutarExecute();
+    // Runs once the browser is on screen.
+    QTimer::singleShot(0, &browser, &TFrmQryBrowser::actEjecutarExecute);
     browser.exec();
 }
 

@@ -23,13 +23,18 @@ void ModalScript::poll()
         timer_.stop();
         return;
     }
+    // The window of the step before may still be up until its action has begun.
+    if (pending_)
+        return;
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || modal->objectName() != steps_.head().name || !modal->isVisible())
         return;
     Step step = steps_.dequeue();
     ran << step.name;
     QPointer<QWidget> window(modal);
-    QTimer::singleShot(0, this, [window, action = std::move(step.action)] {
+    pending_ = true;
+    QTimer::singleShot(0, this, [this, window, action = std::move(step.action)] {
+        pending_ = false;
         if (window)
             action(window);
     });

@@ -33,4 +33,5 @@ private:
 
     QQueue<Step> steps_;
     QTimer timer_;
+    bool pending_ = false;
 };

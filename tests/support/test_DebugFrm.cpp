@@ -179,7 +179,7 @@ private Q_SLOTS:
             auto *button = form.findChild<QPushButton *>(QLatin1String(name));
             QVERIFY(button);
             QVERIFY(button->y() > lastTop);
-            QVERIFY(button->width() >= button->sizeHint().width());
+            QVERIFY(button->width() >= button->sizeHint().width() + 20);  // room around the caption
             lastTop = button->y();
             captions << button->text();
         }
@@ -188,6 +188,9 @@ private Q_SLOTS:
                                         QStringLiteral("Cerrar")}));
         // Fixed border.
         QCOMPARE(form.minimumSize(), form.maximumSize());
+        const QString folder = qEnvironmentVariable("FIDELOS_GRAB_DIR");
+        if (!folder.isEmpty())
+            form.grab().save(folder + QStringLiteral("/Debug-%1.png").arg(debugMode));
         // Without a form to inspect there is no data set to see.
         QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("btnVerDataset"))->isEnabled());
         QVERIFY(prompts_->shown.isEmpty());
