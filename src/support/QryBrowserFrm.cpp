@@ -154,9 +154,9 @@ TFrmQryBrowser::TFrmQryBrowser(QWidget *Owner)
     auto *top = new QHBoxLayout;
     top->addWidget(cboConnection_);
     top->addSpacing(12);
-    top->addWidget(lblServidor_, 1);
-    top->addSpacing(12);
-    top->addWidget(lblBD_, 2);
+    top->addWidget(lblServidor_);
+    top->addSpacing(24);
+    top->addWidget(lblBD_, 1);
 
     auto *editorPane = new QWidget(this);
     auto *editorRow = new QHBoxLayout(editorPane);

@@ -255,11 +255,13 @@ void TFrmViewDataset::RefreshChooser()
         return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
     });
     const QSignalBlocker blocker(cboDebug_);
+    // The shown data set keeps its entry (by name, when it is listed under several).
+    const QString shownName = cboDebug_->currentText();
     cboDebug_->clear();
     int current = -1;
     for (int i = 0; i < entries_.size(); ++i) {
         cboDebug_->addItem(entries_[i].first);
-        if (shown_ && entries_[i].second == shown_ && current < 0)
+        if (shown_ && entries_[i].second == shown_ && (current < 0 || entries_[i].first == shownName))
             current = i;
     }
     cboDebug_->setCurrentIndex(current);

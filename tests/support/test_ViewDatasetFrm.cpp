@@ -229,6 +229,11 @@ private Q_SLOTS:
         QCOMPARE(viewer.cboDebug()->currentIndex(), 0);
         QCOMPARE(viewer.ShownDataSet()->objectName(), QStringLiteral("memUnica"));
         QCOMPARE(viewer.dbtvDebug()->VisibleRowCount(), 3);
+        // Listed again under the second source's name, it keeps its own entry.
+        viewer.AddSecondSource(single.get());
+        QCOMPARE(chooserItems(viewer.cboDebug()),
+                 (QStringList{QStringLiteral("FrmVaciaTest.memUnica"), QStringLiteral("memUnica")}));
+        QCOMPARE(viewer.cboDebug()->currentText(), QStringLiteral("memUnica"));
     }
 
     void showsQueryAndTable()
