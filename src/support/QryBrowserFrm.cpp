@@ -126,7 +126,6 @@ TFrmQryBrowser::TFrmQryBrowser(QWidget *Owner)
     memQry_->setObjectName(QStringLiteral("memQry"));
     memQry_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memQry_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memQry_->setTabChangesFocus(false);
     memQry_->installEventFilter(this);
     memQry_->setContextMenuPolicy(Qt::ActionsContextMenu);
     memQry_->addActions({actGuardar_, actCargar_, actCopiar_});

@@ -20,7 +20,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -121,7 +120,8 @@ class TestDebugFrm : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        // Grid layouts go to a folder of this run only, apart from other tests running at the same time.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
         appDir_ = TestEnvironment::useTemporaryAppDir();
         dbFile_ = dbDir_.filePath(QStringLiteral("Config.db"));
         // The default connection is owned by the main window, whose data sets the viewer lists too.
@@ -372,6 +372,7 @@ private Q_SLOTS:
     }
 
 private:
+    QTemporaryDir settingsDir_;
     std::unique_ptr<QTemporaryDir> appDir_;
     QTemporaryDir dbDir_;
     QString dbFile_;
