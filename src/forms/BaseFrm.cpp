@@ -7,6 +7,7 @@
 #include "platform/Prompts.h"
 #include "shell/nvkUtils.h"
 #include "support/DebugToolsLauncher.h"
+#include "support/DeveloperAccess.h"
 #include "support/nvkDebugUtils.h"
 
 #include <QApplication>
@@ -270,10 +271,15 @@ void TFrmBase::FormKeyUp(QKeyEvent *Key)
 {
     const Qt::KeyboardModifiers held = Key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (held == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
-        if (Key->key() == Qt::Key_D)
-            OpenDeveloperTools();
-        else if (IsDebugMode() && Key->key() == Qt::Key_F)
+        if (Key->key() == Qt::Key_D) {
+            Key->accept();
+            // The combination is no way around the access code: without debug mode it must be given.
+            if (IsDebugMode() || CodigoDesarrolladorConfirmado())
+                OpenDeveloperTools();
+        } else if (IsDebugMode() && Key->key() == Qt::Key_F) {
+            Key->accept();
             ShowFocusedControl();
+        }
     } else if (held == Qt::NoModifier && isEnter(Key)) {
         EnterOnGrid();
     }
@@ -318,8 +324,15 @@ bool TFrmBase::eventFilter(QObject *watched, QEvent *event)
             WatchKeys(static_cast<QWidget *>(child));
     } else if (event->type() == QEvent::KeyRelease && IsKeyTarget(watched)) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->isAutoRepeat())
+        if (!key->isAutoRepeat()) {
+            // A handler that acts accepts the release, which then stops here: left to travel up to the
+            // watched parents, a combination that opened a window would open it again once it closes.
+            key->ignore();
             FormKeyUp(key);
+            if (key->isAccepted())
+                return true;
+            key->accept();
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -457,7 +457,9 @@ void TestBaseForms::resetLayoutsStoresNothing()
     // The developer tools answer with their reset result.
     tools_.result = 10;
     form->cxgCatalog->setFocus();
+    SetDebugMode(true);
     QTest::keyClick(form->cxgCatalog, Qt::Key_D, Qt::KeyboardModifiers(Ctrl_Shift_Alt));
+    SetDebugMode(false);
     QCOMPARE(tools_.callers.size(), 1);
     QVERIFY(form->LayoutsReset());
     QVERIFY(!QSettings(QStringLiteral("NORVIK"), NombreProducto()).contains(group + QStringLiteral("/cxgCatalog_dbtvCatalog/Columns/size")));
@@ -545,12 +547,18 @@ void TestBaseForms::developerKeys()
     const auto form = TFrmBase::Create<TFrmGridTest>(nullptr);
     showActive(form.get());
     form->cxgCatalog->setFocus();
+    // Outside debug mode the combination asks for the access code like the hidden corner.
+    IniFile(AppContext::iniPath()).writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"),
+                                               QStringLiteral("Abc1234"));
+    prompts_->answer(QStringLiteral("Abc1234"));
     QTest::keyClick(form->cxgCatalog, Qt::Key_D, Qt::KeyboardModifiers(Ctrl_Shift_Alt));
     QCOMPARE(tools_.callers, QList<QWidget *>{form.get()});
+    QCOMPARE(prompts_->shown.size(), 1);
     // Not with only two of the three modifiers.
     QTest::keyClick(form->cxgCatalog, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(tools_.callers.size(), 1);
-    QVERIFY(prompts_->shown.isEmpty());
+    QCOMPARE(prompts_->shown.size(), 1);
+    IniFile(AppContext::iniPath()).writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"), QString());
 }
 
 void TestBaseForms::focusedControlInDebugModeOnly()

@@ -73,8 +73,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");  // empty: nothing typed
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("opened");
-        // Check that the current code does not yet pass: "asked" or "opened" (see the report to the lead).
-        QTest::addColumn<QString>("knownFault");
         struct Case {
             const char *name;
             QString configured;
@@ -91,15 +89,10 @@ private Q_SLOTS:
         };
         for (const char *gesture : {"report panel (5,5)", "report panel (11,5)", "base form corner", "Ctrl+Shift+Alt+D"}) {
             const bool outside = QLatin1String(gesture) == QLatin1String("report panel (11,5)");
-            const bool keys = QLatin1String(gesture) == QLatin1String("Ctrl+Shift+Alt+D");
             for (const Case &c : cases) {
-                // The key combination of the base forms opens the tools without asking for the code.
-                QString fault;
-                if (keys && !c.debugMode)
-                    fault = c.asks ? QStringLiteral("asked") : QStringLiteral("opened");
                 QTest::addRow("%s, %s", gesture, c.name)
                     << QString::fromLatin1(gesture) << c.configured << c.debugMode << c.typed
-                    << (c.asks && !outside) << (c.opens && !outside) << fault;
+                    << (c.asks && !outside) << (c.opens && !outside);
             }
         }
     }
@@ -112,7 +105,6 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, asked);
         QFETCH(bool, opened);
-        QFETCH(QString, knownFault);
         IniFile(AppContext::iniPath()).writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"), configured);
         SetDebugMode(debugMode);
         if (!typed.isEmpty())
@@ -159,11 +151,8 @@ private Q_SLOTS:
                 QCOMPARE(shown.text, QStringLiteral("Insert code:"));
             }
         }
-        if (knownFault == QLatin1String("asked"))
-            QEXPECT_FAIL("", "Ctrl+Shift+Alt+D does not ask for the access code", Abort);
         QCOMPARE(wasAsked, asked);
-        if (knownFault == QLatin1String("opened"))
-            QEXPECT_FAIL("", "Ctrl+Shift+Alt+D opens the tools without a configured code", Abort);
+        // Once, also when the combination's key release travels on after the tools closed.
         QCOMPARE(script.ran.size(), opened ? 1 : 0);
         if (opened)
             QCOMPARE(inspected.data(), caller);
