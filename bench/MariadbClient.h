@@ -2,7 +2,9 @@
 // What the database benchmarks measure against: the stock `mariadb` client fetching a statement in batch
 // mode, and this process's peak memory.
 
+#include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "shell/Settings.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -26,6 +28,28 @@ inline qint64 TimeMariadbClient(const QString &Host, int Port, const QString &Us
     if (!client.waitForFinished(-1) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
         throw Exception(QStringLiteral("the mariadb client failed: %1").arg(client.errorString()));
     return timer.elapsed();
+}
+
+struct BenchServer {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+};
+
+// The server named by FIDELOS_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/bench.sh starts one); its account
+// goes into the settings of AppFolder, which becomes the program's folder. False when the names are unset.
+inline bool UseBenchServer(const QString &AppFolder, BenchServer &Server)
+{
+    Server.host = qEnvironmentVariable("FIDELOS_MYSQL_HOST");
+    Server.port = qEnvironmentVariableIntValue("FIDELOS_MYSQL_PORT");
+    Server.user = qEnvironmentVariable("FIDELOS_MYSQL_USER");
+    Server.password = qEnvironmentVariable("FIDELOS_MYSQL_PASSWORD");
+    if (Server.host.isEmpty() || Server.port <= 0)
+        return false;
+    AppContext::setAppDir(AppFolder);
+    Settings::setMySqlAccount(Server.user, Server.password, Server.port);
+    return true;
 }
 
 inline long PeakMegabytes()

@@ -84,17 +84,16 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString host = qEnvironmentVariable("FIDELOS_MYSQL_HOST");
-    const int port = qEnvironmentVariableIntValue("FIDELOS_MYSQL_PORT");
-    const QString user = qEnvironmentVariable("FIDELOS_MYSQL_USER");
-    const QString password = qEnvironmentVariable("FIDELOS_MYSQL_PASSWORD");
-    if (host.isEmpty() || port <= 0) {
+    QTemporaryDir appDir;
+    BenchServer server;
+    if (!UseBenchServer(appDir.path(), server)) {
         out() << "bench_reporte: FIDELOS_MYSQL_HOST/PORT/USER/PASSWORD are not set (run scripts/bench.sh)\n";
         return 2;
     }
-    QTemporaryDir appDir;
-    AppContext::setAppDir(appDir.path());
-    Settings::setMySqlAccount(user, password, port);
+    const QString &host = server.host;
+    const int port = server.port;
+    const QString &user = server.user;
+    const QString &password = server.password;
 
     try {
         {

@@ -22,7 +22,7 @@ QString exePath();
 // The INI file beside the executable: same base name, extension ".ini".
 QString iniPath();
 
-// Local wall-clock time as a zone-free moment (Qt::UTC spec holding the local fields), so that no time
+// Local wall-clock time as a zone-free moment (a Qt::UTC value holding the local fields), so that no time
 // zone or daylight-saving rule can shift it afterwards.
 QDateTime now();
 void setNowProvider(std::function<QDateTime()> provider);  // empty function restores the real clock
