@@ -1,9 +1,14 @@
-// Cutting proof clips out of one-hour recordings: our mp4box against ffmpeg's stream copy.
-// 100 clips of 80 to 200 s (a spot with its margins) out of two consecutive hourly recordings; a tenth
-// of them cross the hour and need a join first (mp4box -cat / ffmpeg's concat demuxer). Both tools run
-// clip by clip, alternately, on the same files; the figure is the ratio of their total times.
+// Cutting proof clips out of one-hour recordings: the program's CutClip (lookup of the recordings, their
+// lengths, our mp4box) against ffmpeg's stream copy. 100 clips of 80 to 200 s (a spot with its margins)
+// out of two consecutive hourly recordings; a tenth of them cross the hour and need a join first (mp4box
+// -cat / ffmpeg's concat demuxer). Both run clip by clip, alternately, on the same files; the figure is
+// the ratio of their total times.
 
-#include <QCoreApplication>
+#include "clips/OndaraUtils.h"
+#include "platform/AppContext.h"
+#include "platform/IniFile.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -60,7 +65,9 @@ struct Clip {
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTextStream out(stdout);
     const QString mp4box = QCoreApplication::applicationDirPath() + "/mp4box";
     if (!QFileInfo(mp4box).isExecutable()) {
@@ -68,12 +75,20 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir work;
-    const QDir folder(work.path());
+    AppContext::setAppDir(work.path());
+    IniFile(AppContext::iniPath()).writeString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH"), mp4box);
+    // The recordings lie in the air logger's layout, below the archive root "grabex".
+    const QString root = QDir(work.path()).filePath(QStringLiteral("grabex"));
+    QDir().mkpath(root + QStringLiteral("/2012 01"));
+    const QDir folder(root + QStringLiteral("/2012 01"));
     const QString startFile = folder.filePath("20120131_140000.m4a");
     const QString endFile = folder.filePath("20120131_150000.m4a");
     out << "making two one-hour recordings...\n" << Qt::flush;
     if (!makeHour(folder, "20120131_140000.m4a", 440) || !makeHour(folder, "20120131_150000.m4a", 660))
         return 1;
+    for (const QString &scratch : folder.entryList({QStringLiteral("*.minute.m4a"), QStringLiteral("*.list")}))
+        QFile::remove(folder.filePath(scratch));
+    const QDateTime hourStart = AppContext::wallClock(QDate(2012, 1, 31), QTime(14, 0));
 
     std::mt19937 random(2012);
     QList<Clip> clips;
@@ -96,24 +111,20 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     for (int i = 0; i < clips.size(); ++i) {
         const Clip &clip = clips[i];
-        const QString times = QStringLiteral("%1:%2").arg(clip.from).arg(clip.to);
         const QString ours = folder.filePath(QStringLiteral("ours%1.m4a").arg(i));
         const QString theirs = folder.filePath(QStringLiteral("ffmpeg%1.m4a").arg(i));
 
         timer.start();
-        QString source = startFile;
-        if (clip.crossesHour()) {
-            if (!runQuiet(mp4box, {"-cat", endFile, startFile, "-out", joined}))
-                return 1;
-            source = joined;
-        }
-        if (!runQuiet(mp4box, {"-splitx", times, source, "-out", ours, "-tmp", work.path()}))
+        QString destination = ours;
+        QStringList errors;
+        if (!CutClip(root, destination, 0, hourStart.addSecs(clip.from), qint64(clip.to - clip.from) * 1000, errors)) {
+            std::fprintf(stderr, "CutClip failed: %s\n", qPrintable(errors.join(QLatin1Char('\n'))));
             return 1;
-        QFile::remove(joined);
+        }
         oursNs += timer.nsecsElapsed();
 
         timer.start();
-        source = startFile;
+        QString source = startFile;
         if (clip.crossesHour()) {
             if (!runQuiet("ffmpeg", {"-v", "error", "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy",
                                      joined}))
@@ -130,9 +141,9 @@ int main(int argc, char **argv)
         QFile::remove(theirs);
     }
     out << QStringLiteral("100 clips (10 across the hour, joined first) from one-hour recordings\n")
-        << QStringLiteral("mp4box: %1 s   ffmpeg -c copy: %2 s   ratio mp4box/ffmpeg: %3\n")
+        << QStringLiteral("CutClip: %1 s   ffmpeg -c copy: %2 s   ratio CutClip/ffmpeg: %3\n")
                .arg(oursNs / 1e9, 0, 'f', 2)
                .arg(theirsNs / 1e9, 0, 'f', 2)
                .arg(double(oursNs) / double(theirsNs), 0, 'f', 3);
-    return 0;
+    return double(oursNs) / double(theirsNs) <= 1.5 ? 0 : 1;
 }
