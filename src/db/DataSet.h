@@ -122,3 +122,15 @@ private:
     bool bof_ = true;
     int updateDepth_ = 0;
 };
+
+// Suspends a data set's display updates for the length of a scope, resuming them on every path out.
+class UpdateSuspension {
+public:
+    explicit UpdateSuspension(DataSet &dataSet) : dataSet_(dataSet) { dataSet_.beginUpdate(); }
+    ~UpdateSuspension() { dataSet_.endUpdate(); }
+    UpdateSuspension(const UpdateSuspension &) = delete;
+    UpdateSuspension &operator=(const UpdateSuspension &) = delete;
+
+private:
+    DataSet &dataSet_;
+};

@@ -26,18 +26,6 @@ void appendError(QString &Errores, const QString &text)
     Errores += text;
 }
 
-// Resumes a data set's display updates on every path out of a scope.
-class UpdateSuspension {
-public:
-    explicit UpdateSuspension(DataSet &dataSet) : dataSet_(dataSet) { dataSet_.beginUpdate(); }
-    ~UpdateSuspension() { dataSet_.endUpdate(); }
-    UpdateSuspension(const UpdateSuspension &) = delete;
-    UpdateSuspension &operator=(const UpdateSuspension &) = delete;
-
-private:
-    DataSet &dataSet_;
-};
-
 std::unique_ptr<TNVKZQuery> requireQuery(std::unique_ptr<TNVKZQuery> query)
 {
     if (!query)

@@ -417,8 +417,8 @@ void TfrmFidelos::AgregaLocuciones(NvkConnection &Conexion, const QDate &Desde, 
     const auto audios = AbreQry(&Conexion, ReporteSQL::SQLLocuciones(Desde, Hasta));
     const QList<ReporteSQL::Locucion> locuciones = ReporteSQL::CalculaLocuciones(*audios, Desde);
     const QString locucion = QStringLiteral("LOCUCIÓN");
-    memReporte_->beginUpdate();
-    try {
+    {
+        const UpdateSuspension suspendida(*memReporte_);
         for (const ReporteSQL::Locucion &gap : locuciones) {
             memReporte_->append();
             memReporte_->setValue(QStringLiteral("Seleccionado"), 1);
@@ -436,11 +436,7 @@ void TfrmFidelos::AgregaLocuciones(NvkConnection &Conexion, const QDate &Desde, 
                 memReporte_->setValue(QStringLiteral("DurAire"), QTime::fromMSecsSinceStartOfDay(int(ms)));
             memReporte_->post();
         }
-    } catch (...) {
-        memReporte_->endUpdate();
-        throw;
     }
-    memReporte_->endUpdate();
     memReporte_->sortBy(QStringLiteral("Fecha;ID"));
 }
 
@@ -507,14 +503,13 @@ void TfrmFidelos::MarcaTodos(int Valor)
     const int primeraVisible = dbtvReportes_->verticalScrollBar()->value();
     const int enfocada = dbtvReportes_->currentIndex().row();
     if (memReporte_->isActive() && !memReporte_->isEmpty()) {
-        memReporte_->beginUpdate();
+        const UpdateSuspension suspendida(*memReporte_);
         for (memReporte_->first(); !memReporte_->eof(); memReporte_->next()) {
             memReporte_->edit();
             memReporte_->setValue(QStringLiteral("Seleccionado"), Valor == 1 ? 1 : 0);
             memReporte_->post();
         }
         memReporte_->first();
-        memReporte_->endUpdate();
     }
     dbtvReportes_->verticalScrollBar()->setValue(primeraVisible);
     if (enfocada >= 0)
