@@ -6,8 +6,12 @@
 #include "platform/Errors.h"
 #include "shell/Settings.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <functional>
 #include <sys/resource.h>
 
 // Milliseconds the stock client takes to run Sql and print every row (to nowhere).
@@ -50,6 +54,29 @@ inline bool UseBenchServer(const QString &AppFolder, BenchServer &Server)
     AppContext::setAppDir(AppFolder);
     Settings::setMySqlAccount(Server.user, Server.password, Server.port);
     return true;
+}
+
+// The frame of a database benchmark: an offscreen application, the server of the environment (its account in
+// the settings of a temporary program folder), and Body's errors reported. Returns Body's exit code, or 2
+// when the server is not named or Body fails.
+inline int RunDatabaseBenchmark(int argc, char **argv, const char *Name, const std::function<int(const BenchServer &)> &Body)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir appDir;
+    BenchServer server;
+    if (!UseBenchServer(appDir.path(), server)) {
+        out << Name << ": FIDELOS_MYSQL_HOST/PORT/USER/PASSWORD are not set (run scripts/bench.sh)\n";
+        return 2;
+    }
+    try {
+        return Body(server);
+    } catch (const Exception &error) {
+        out << Name << ": " << error.describe() << "\n";
+        return 2;
+    }
 }
 
 inline long PeakMegabytes()

@@ -8,12 +8,9 @@
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "shell/Settings.h"
 #include "support/NvkProgress.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 
@@ -103,22 +100,11 @@ qint64 timeProgressSteps()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    QTemporaryDir appDir;
-    BenchServer server;
-    if (!UseBenchServer(appDir.path(), server)) {
-        out() << "bench_cargamemoria: FIDELOS_MYSQL_HOST/PORT/USER/PASSWORD are not set (run scripts/bench.sh)\n";
-        return 2;
-    }
-    const QString &host = server.host;
-    const int port = server.port;
-    const QString &user = server.user;
-    const QString &password = server.password;
-
-    try {
+    return RunDatabaseBenchmark(argc, argv, "bench_cargamemoria", [](const BenchServer &server) {
+        const QString &host = server.host;
+        const int port = server.port;
+        const QString &user = server.user;
+        const QString &password = server.password;
         {
             std::unique_ptr<NvkConnection> setup = NuevaConeccion(host, QStringLiteral("mysql"), user, password);
             if (!setup)
@@ -153,8 +139,5 @@ int main(int argc, char **argv)
               << "peak memory of this process: " << PeakMegabytes() << " MB\n";
         out().flush();
         return ratio <= kAllowedRatio ? 0 : 1;
-    } catch (const Exception &error) {
-        out() << "bench_cargamemoria: " << error.describe() << "\n";
-        return 2;
-    }
+    });
 }

@@ -11,14 +11,11 @@
 #include "reports/EstructuraBDOndara.h"
 #include "reports/FidelosFrm.h"
 #include "reports/ReporteSQL.h"
-#include "shell/Settings.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
@@ -81,21 +78,11 @@ qint64 TimeReportWindow(TfrmFidelos &window, int &rows)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir appDir;
-    BenchServer server;
-    if (!UseBenchServer(appDir.path(), server)) {
-        out() << "bench_reporte: FIDELOS_MYSQL_HOST/PORT/USER/PASSWORD are not set (run scripts/bench.sh)\n";
-        return 2;
-    }
-    const QString &host = server.host;
-    const int port = server.port;
-    const QString &user = server.user;
-    const QString &password = server.password;
-
-    try {
+    return RunDatabaseBenchmark(argc, argv, "bench_reporte", [](const BenchServer &server) {
+        const QString &host = server.host;
+        const int port = server.port;
+        const QString &user = server.user;
+        const QString &password = server.password;
         {
             const auto setup = NuevaConeccion(host, QStringLiteral("MySQL"), user, password);
             if (!setup)
@@ -139,8 +126,5 @@ int main(int argc, char **argv)
               << "peak memory of this process: " << PeakMegabytes() << " MB\n";
         out().flush();
         return ratio <= kAllowedRatio ? 0 : 1;
-    } catch (const Exception &error) {
-        out() << "bench_reporte: " << error.describe() << "\n";
-        return 2;
-    }
+    });
 }
