@@ -2,9 +2,9 @@
 // What the database benchmarks measure against: the stock `mariadb` client fetching a statement in batch
 // mode, and this process's peak memory.
 
+#include "core/Settings.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "shell/Settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

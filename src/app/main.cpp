@@ -1,10 +1,10 @@
 // Start of the program: process-wide formats, the debug log, the prompts of a real run, then the main
 // shell until it closes.
 
+#include "core/FormatSettings.h"
+#include "core/GeneralErrorHandler.h"
 #include "forms/WindowPrompts.h"
 #include "shell/FidelosMainFrm.h"
-#include "shell/FormatSettings.h"
-#include "shell/GeneralErrorHandler.h"
 #include "support/DebugFrm.h"
 #include "support/nvkDebugUtils.h"
 

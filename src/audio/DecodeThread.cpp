@@ -1,7 +1,7 @@
 #include "audio/DecodeThread.h"
 
 #include "platform/AudioEngine.h"
-#include "shell/nvkUtils.h"
+#include "platform/MainThread.h"
 
 #include <cstdlib>
 #include <thread>

@@ -1,7 +1,7 @@
 #include "audio/ObtenerMuestrasThread.h"
 
 #include "platform/AudioEngine.h"
-#include "shell/nvkUtils.h"
+#include "platform/MainThread.h"
 #include "support/nvkDebugUtils.h"
 
 #include <thread>

@@ -2,10 +2,10 @@
 
 #include "audio/NvkDXPlayer.h"
 #include "clips/OndaraUtils.h"
+#include "core/NvkStrings.h"
 #include "forms/CoolPanel.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
-#include "shell/NvkStrings.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "clips/OndaraUtils.h"
 
 #include "audio/NvkDXPlayer.h"
+#include "core/NvkStrings.h"
+#include "core/nvkUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessRunner.h"
-#include "shell/NvkStrings.h"
-#include "shell/nvkUtils.h"
 #include "support/nvkDebugUtils.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "db/ActivityLog.h"
 
+#include "core/NvkStrings.h"
+#include "core/Settings.h"
+#include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
 #include "db/RevisaDBMySQL.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "shell/NvkStrings.h"
-#include "shell/Settings.h"
-#include "shell/nvkUtils.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "db/ItemQuery.h"
 
+#include "core/NvkStrings.h"
 #include "db/NvkDBUtils.h"
 #include "db/SqlLiteral.h"
 #include "platform/Errors.h"
-#include "shell/NvkStrings.h"
 
 #include <QDateTime>
 #include <QScopeGuard>

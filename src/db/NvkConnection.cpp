@@ -1,7 +1,7 @@
 #include "db/NvkConnection.h"
 
+#include "core/Settings.h"
 #include "platform/Errors.h"
-#include "shell/Settings.h"
 
 #include <QAtomicInteger>
 #include <QSqlError>

@@ -1,8 +1,8 @@
 #include "db/NvkDBUtils.h"
 
+#include "core/Settings.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "shell/Settings.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
 

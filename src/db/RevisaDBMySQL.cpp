@@ -1,11 +1,11 @@
 #include "db/RevisaDBMySQL.h"
 
+#include "core/NvkStrings.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "reports/EstructuraBDOndara.h"
-#include "shell/NvkStrings.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
 

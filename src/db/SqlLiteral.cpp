@@ -1,7 +1,7 @@
 #include "db/SqlLiteral.h"
 
+#include "core/NvkStrings.h"
 #include "db/NvkConnection.h"
-#include "shell/NvkStrings.h"
 
 QString LiteralFor(const NvkConnection *Connection, const QString &Text)
 {

@@ -1,11 +1,11 @@
 #include "forms/BaseFrm.h"
 
+#include "core/nvkUtils.h"
 #include "db/ActivityLog.h"
 #include "db/NvkDBUtils.h"
 #include "forms/NvkDBGrid.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "shell/nvkUtils.h"
 #include "support/DebugToolsLauncher.h"
 #include "support/DeveloperAccess.h"
 #include "support/nvkDebugUtils.h"

@@ -1,13 +1,13 @@
 #include "forms/CatalogFrm.h"
 
+#include "core/CursorEspera.h"
+#include "core/NvkStrings.h"
 #include "db/NvkConnection.h"
 #include "db/NvkDBUtils.h"
 #include "db/SqlLiteral.h"
 #include "forms/ActionButton.h"
 #include "forms/NvkDBGrid.h"
 #include "platform/Prompts.h"
-#include "shell/CursorEsperaPrincipal.h"
-#include "shell/NvkStrings.h"
 #include "support/nvkDebugUtils.h"
 
 #include <QAction>

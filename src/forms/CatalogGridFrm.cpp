@@ -1,5 +1,7 @@
 #include "forms/CatalogGridFrm.h"
 
+#include "core/CursorEspera.h"
+#include "core/Settings.h"
 #include "db/NvkConnection.h"
 #include "db/NvkZQuery.h"
 #include "forms/ActionButton.h"
@@ -10,8 +12,6 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "shell/CursorEsperaPrincipal.h"
-#include "shell/Settings.h"
 #include "support/DataSetFilter.h"
 #include "support/nvkDebugUtils.h"
 

@@ -1,5 +1,7 @@
 #include "forms/ItemFrm.h"
 
+#include "core/CursorEspera.h"
+#include "core/NvkStrings.h"
 #include "db/ActivityLog.h"
 #include "db/ItemQuery.h"
 #include "db/NvkDBUtils.h"
@@ -9,11 +11,9 @@
 #include "forms/DataSource.h"
 #include "forms/GridPrinter.h"
 #include "forms/NombresParecidosFrm.h"
+#include "forms/SoloLectura.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "shell/CursorEsperaPrincipal.h"
-#include "shell/NvkStrings.h"
-#include "shell/nvkUtils.h"
 #include "support/nvkDebugUtils.h"
 
 #include <QAction>

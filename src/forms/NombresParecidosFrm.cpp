@@ -1,12 +1,12 @@
 #include "forms/NombresParecidosFrm.h"
 
+#include "core/NvkStrings.h"
 #include "db/NvkConnection.h"
 #include "db/NvkZQuery.h"
 #include "db/SqlLiteral.h"
 #include "forms/CoolPanel.h"
 #include "forms/GridColumns.h"
 #include "forms/NvkDBGrid.h"
-#include "shell/NvkStrings.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #include "forms/OkCancelFrm.h"
 
+#include "core/NvkStrings.h"
 #include "forms/ActionButton.h"
 #include "platform/Prompts.h"
-#include "shell/NvkStrings.h"
 
 #include <QAction>
 #include <QHBoxLayout>

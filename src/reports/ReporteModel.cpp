@@ -1,8 +1,8 @@
 #include "reports/ReporteModel.h"
 
+#include "core/FormatSettings.h"
 #include "db/MemTable.h"
 #include "reports/AudioPictures.h"
-#include "shell/FormatSettings.h"
 
 #include <QDateTime>
 #include <QFont>

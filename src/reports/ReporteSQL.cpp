@@ -1,9 +1,9 @@
 #include "reports/ReporteSQL.h"
 
+#include "core/NvkStrings.h"
 #include "db/DataSet.h"
 #include "platform/AppContext.h"
 #include "reports/EstructuraBDOndara.h"
-#include "shell/NvkStrings.h"
 
 namespace ReporteSQL {
 

@@ -1,16 +1,16 @@
 #include "shell/FidelosMainFrm.h"
 
+#include "core/GeneralErrorHandler.h"
+#include "core/NvkStrings.h"
+#include "core/Settings.h"
+#include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
 #include "forms/CatalogGridFrm.h"
 #include "forms/EstacionFrm.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "reports/FidelosFrm.h"
-#include "shell/GeneralErrorHandler.h"
 #include "updates/ActualizacionesFrm.h"
-#include "shell/NvkStrings.h"
-#include "shell/Settings.h"
-#include "shell/nvkUtils.h"
 
 #include <QAction>
 #include <QCloseEvent>

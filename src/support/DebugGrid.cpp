@@ -1,7 +1,7 @@
 #include "support/DebugGrid.h"
 
+#include "core/FormatSettings.h"
 #include "db/DataSetModel.h"
-#include "shell/FormatSettings.h"
 #include "support/DataSetFilter.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "support/DeveloperAccess.h"
 
-#include "shell/Settings.h"
-#include "shell/nvkUtils.h"
+#include "core/Settings.h"
+#include "core/nvkUtils.h"
 
 bool CodigoDesarrolladorConfirmado()
 {

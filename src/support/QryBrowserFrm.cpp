@@ -1,12 +1,12 @@
 #include "support/QryBrowserFrm.h"
 
+#include "core/CursorEspera.h"
+#include "core/GeneralErrorHandler.h"
 #include "db/NvkDBUtils.h"
 #include "forms/ActionButton.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "shell/CursorEsperaPrincipal.h"
-#include "shell/GeneralErrorHandler.h"
 #include "support/DebugGrid.h"
 #include "support/ElidedLabel.h"
 

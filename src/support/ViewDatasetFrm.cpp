@@ -1,5 +1,6 @@
 #include "support/ViewDatasetFrm.h"
 
+#include "core/GeneralErrorHandler.h"
 #include "db/NvkConnection.h"
 #include "db/NvkZQuery.h"
 #include "forms/BaseFrm.h"
@@ -7,7 +8,6 @@
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/Prompts.h"
-#include "shell/GeneralErrorHandler.h"
 #include "support/DataSetFilter.h"
 #include "support/DebugGrid.h"
 #include "support/ElidedLabel.h"

@@ -1,14 +1,14 @@
 #include "updates/ActualizacionesFrm.h"
 
+#include "core/CursorEspera.h"
+#include "core/FormatSettings.h"
+#include "core/NvkStrings.h"
+#include "core/Settings.h"
+#include "core/nvkUtils.h"
 #include "db/MemTable.h"
 #include "forms/CoolPanel.h"
 #include "forms/NvkDBGrid.h"
 #include "platform/Prompts.h"
-#include "shell/FormatSettings.h"
-#include "shell/NvkStrings.h"
-#include "shell/Settings.h"
-#include "shell/nvkUtils.h"
-#include "shell/CursorEsperaPrincipal.h"
 
 #include <QFileInfo>
 #include <QHash>

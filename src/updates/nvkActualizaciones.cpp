@@ -1,13 +1,13 @@
 #include "updates/nvkActualizaciones.h"
 
+#include "core/CursorEspera.h"
+#include "core/NvkStrings.h"
+#include "core/Settings.h"
+#include "core/nvkUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "shell/NvkStrings.h"
-#include "shell/Settings.h"
-#include "shell/nvkUtils.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
-#include "shell/CursorEsperaPrincipal.h"
 #include "updates/nvkRESTws.h"
 
 #include <QDir>

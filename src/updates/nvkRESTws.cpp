@@ -1,9 +1,9 @@
 #include "updates/nvkRESTws.h"
 
-#include "shell/NvkStrings.h"
-#include "shell/nvkUtils.h"
+#include "core/CursorEspera.h"
+#include "core/NvkStrings.h"
+#include "platform/MainThread.h"
 #include "support/nvkDebugUtils.h"
-#include "shell/CursorEsperaPrincipal.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

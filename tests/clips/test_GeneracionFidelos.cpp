@@ -7,9 +7,9 @@
 
 #include "clips/GeneracionFidelos.h"
 #include "clips/OndaraUtils.h"
+#include "core/NvkStrings.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
-#include "shell/NvkStrings.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -6,9 +6,9 @@
 #include "common/TestPrompts.h"
 
 #include "clips/OndaraUtils.h"
+#include "core/NvkStrings.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
-#include "shell/NvkStrings.h"
 
 #include <QCoreApplication>
 #include <QDir>

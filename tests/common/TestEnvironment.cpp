@@ -1,7 +1,7 @@
 #include "common/TestEnvironment.h"
 
+#include "core/Settings.h"
 #include "platform/AppContext.h"
-#include "shell/Settings.h"
 
 #include <QtGlobal>
 

@@ -3,13 +3,13 @@
 
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "core/NvkStrings.h"
+#include "core/nvkUtils.h"
 #include "db/ActivityLog.h"
 #include "db/NvkDBUtils.h"
 #include "db/RevisaDBMySQL.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "shell/NvkStrings.h"
-#include "shell/nvkUtils.h"
 
 #include <QtTest>
 

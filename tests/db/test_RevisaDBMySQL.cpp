@@ -3,13 +3,13 @@
 
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "core/NvkStrings.h"
+#include "core/Settings.h"
 #include "db/NvkDBUtils.h"
 #include "db/RevisaDBMySQL.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "reports/EstructuraBDOndara.h"
-#include "shell/NvkStrings.h"
-#include "shell/Settings.h"
 #include "support/nvkDebugUtils.h"
 
 #include <QFile>

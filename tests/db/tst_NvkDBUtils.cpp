@@ -1,12 +1,12 @@
 // Connections, queries and statements on the private MariaDB server and on an SQLite file.
 
 #include "common/TestEnvironment.h"
+#include "core/NvkStrings.h"
+#include "core/Settings.h"
 #include "db/DataSetModel.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "shell/NvkStrings.h"
-#include "shell/Settings.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
 

@@ -3,6 +3,7 @@
 
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "core/nvkUtils.h"
 #include "db/ActivityLog.h"
 #include "db/NvkDBUtils.h"
 #include "forms/BtnPanelBaseFrm.h"
@@ -12,7 +13,6 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "shell/nvkUtils.h"
 #include "support/DebugToolsLauncher.h"
 #include "support/nvkDebugUtils.h"
 

@@ -8,6 +8,8 @@
 #include "XlsReader.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "core/NvkStrings.h"
+#include "core/nvkUtils.h"
 #include "db/ItemQuery.h"
 #include "db/NvkDBUtils.h"
 #include "forms/CatalogGridFrm.h"
@@ -19,8 +21,6 @@
 #include "platform/Errors.h"
 #include "reports/FidelosFrm.h"
 #include "shell/FidelosMainFrm.h"
-#include "shell/NvkStrings.h"
-#include "shell/nvkUtils.h"
 #include "support/nvkDebugUtils.h"
 
 #include <QAction>

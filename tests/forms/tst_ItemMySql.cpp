@@ -6,6 +6,7 @@
 #include "ModalSteps.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "core/NvkStrings.h"
 #include "db/NvkDBUtils.h"
 #include "forms/CatalogGridFrm.h"
 #include "forms/DataSource.h"
@@ -13,7 +14,6 @@
 #include "forms/NombresParecidosFrm.h"
 #include "forms/NvkDBGrid.h"
 #include "platform/Errors.h"
-#include "shell/NvkStrings.h"
 #include "support/nvkDebugUtils.h"
 
 #include <QAction>

@@ -3,9 +3,9 @@
 
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "core/NvkStrings.h"
 #include "forms/ViewStringListFrm.h"
 #include "forms/WindowPrompts.h"
-#include "shell/NvkStrings.h"
 
 #include <QAction>
 #include <QApplication>

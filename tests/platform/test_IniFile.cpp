@@ -1,10 +1,10 @@
 // The INI file with the Windows profile rules, read and written key by key.
 
 #include "common/TestEnvironment.h"
+#include "core/Settings.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "shell/Settings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,8 +1,8 @@
 #include "LogFixture.h"
 
+#include "core/NvkStrings.h"
 #include "db/NvkDBUtils.h"
 #include "reports/EstructuraBDOndara.h"
-#include "shell/NvkStrings.h"
 
 namespace {
 QString Literal(const QVariant &value)

@@ -6,11 +6,11 @@
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 
+#include "core/Settings.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "reports/FidelosFrm.h"
 #include "reports/ReporteSQL.h"
-#include "shell/Settings.h"
 
 #include <QAction>
 #include <QCheckBox>

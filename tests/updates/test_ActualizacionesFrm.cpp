@@ -2,11 +2,11 @@
 // HTTPS server on loopback.
 
 #include "common/TestPrompts.h"
+#include "core/NvkStrings.h"
+#include "core/nvkUtils.h"
 #include "db/MemTable.h"
 #include "forms/NvkDBGrid.h"
 #include "platform/AppContext.h"
-#include "shell/NvkStrings.h"
-#include "shell/nvkUtils.h"
 #include "support/nvkDebugUtils.h"
 #include "updates/ActualizacionesFrm.h"
 #include "updates/ServidorActualizaciones.h"

@@ -1,9 +1,9 @@
 // The update catalogue client and the installation services against a real HTTPS server on loopback.
 
 #include "common/TestPrompts.h"
+#include "core/NvkStrings.h"
+#include "core/nvkUtils.h"
 #include "platform/AppContext.h"
-#include "shell/NvkStrings.h"
-#include "shell/nvkUtils.h"
 #include "support/NvkProgress.h"
 #include "support/NvkProgressFrm.h"
 #include "support/nvkDebugUtils.h"

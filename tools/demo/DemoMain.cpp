@@ -7,12 +7,12 @@
 #include "DemoLog.h"
 #include "DemoRecordings.h"
 
+#include "core/NvkStrings.h"
+#include "core/Settings.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "reports/EstructuraBDOndara.h"
-#include "shell/NvkStrings.h"
-#include "shell/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

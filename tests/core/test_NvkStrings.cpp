@@ -1,7 +1,7 @@
 // SQL literals, error-list entries and their notification, version comparison and the text tests.
 
 #include "common/TestPrompts.h"
-#include "shell/NvkStrings.h"
+#include "core/NvkStrings.h"
 
 #include <QLocale>
 #include <QSqlDatabase>

@@ -1,4 +1,4 @@
-#include "shell/GeneralErrorHandler.h"
+#include "core/GeneralErrorHandler.h"
 
 #include "platform/Errors.h"
 #include "platform/Prompts.h"

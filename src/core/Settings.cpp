@@ -1,4 +1,4 @@
-#include "shell/Settings.h"
+#include "core/Settings.h"
 
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"

@@ -1,70 +1,25 @@
-// Folders, version data, wait cursor, 7z extraction, launchers, file enumeration and main-thread calls.
+// Folders, version data, wait cursor, launchers, file enumeration and the password box.
 
 #include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
 #include "common/TestPrompts.h"
+#include "core/NvkStrings.h"
+#include "core/nvkUtils.h"
 #include "platform/AppContext.h"
-#include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "shell/NvkStrings.h"
-#include "shell/nvkUtils.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QHostInfo>
-#include <QLineEdit>
 #include <QNetworkInterface>
-#include <QPlainTextEdit>
-#include <QProcess>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTextEdit>
-#include <QThread>
-#include <QToolButton>
 #include <QtTest>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <memory>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A 7z archive written entry by entry with libarchive, so that names 7-Zip would refuse can be stored.
-void write7z(const QString &path, const QList<QPair<QString, QByteArray>> &files)
-{
-    std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), &archive_write_free);
-    QCOMPARE(archive_write_set_format_7zip(writer.get()), ARCHIVE_OK);
-    QCOMPARE(archive_write_open_filename(writer.get(), QFile::encodeName(path).constData()), ARCHIVE_OK);
-    for (const auto &[name, data] : files) {
-        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
-        archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), data.size());
-        QCOMPARE(archive_write_header(writer.get(), entry.get()), ARCHIVE_OK);
-        QCOMPARE(archive_write_data(writer.get(), data.constData(), size_t(data.size())), la_ssize_t(data.size()));
-    }
-    QCOMPARE(archive_write_close(writer.get()), ARCHIVE_OK);
-}
 
 QStringList sorted(QStringList list)
 {
@@ -208,30 +163,6 @@ private Q_SLOTS:
         }
     }
 
-    void soloLectura()
-    {
-        QWidget form;
-        auto *line = new QLineEdit(&form);
-        auto *text = new QTextEdit(&form);
-        auto *plain = new QPlainTextEdit(&form);
-        auto *spin = new QSpinBox(&form);
-        auto *combo = new QComboBox(&form);
-        auto *button = new QPushButton(&form);
-        auto *tool = new QToolButton(&form);
-        auto *grid = new QTableWidget(2, 2, &form);
-        auto *nested = new QLineEdit(new QWidget(&form));
-        SoloLectura(&form);
-        QVERIFY(line->isReadOnly());
-        QVERIFY(text->isReadOnly());
-        QVERIFY(plain->isReadOnly());
-        QVERIFY(spin->isReadOnly());
-        QVERIFY(nested->isReadOnly());
-        QVERIFY(!combo->isEnabled());
-        QVERIFY(!button->isEnabled());
-        QVERIFY(tool->isEnabled());  // not a plain button
-        QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-    }
-
     void creaAccesoDirecto()
     {
         const QString program = home.filePath(QStringLiteral("Mis programas/50% $HOME \"x\"/Fidelos"));
@@ -291,122 +222,6 @@ private Q_SLOTS:
         RecorreArchivos(root.path(), extensiones, recursivo,
                         [&](const QString &path) { found << path.mid(root.path().size() + 1); }, mascara);
         QCOMPARE(sorted(found), sorted(esperado));
-    }
-
-    void extrae7zOfA7zzArchive()
-    {
-        QTemporaryDir work;
-        const QString source = work.filePath(QStringLiteral("fuente"));
-        const QMap<QString, QByteArray> files{
-            {QStringLiteral("raiz.txt"), "raiz\r\n"},
-            {QStringLiteral("sub/b.txt"), "bbb"},
-            {QStringLiteral("sub/más hondo/c.bin"), QByteArray(100000, '\x5a') + QByteArray("\x00\x01\xff", 3)},
-        };
-        for (auto it = files.cbegin(); it != files.cend(); ++it)
-            writeFile(source + QLatin1Char('/') + it.key(), it.value());
-        QVERIFY(QDir().mkpath(source + QStringLiteral("/sub/vacía")));
-        const QString archive = work.filePath(QStringLiteral("paquete.7z"));
-        QProcess zip;
-        zip.setWorkingDirectory(source);
-        zip.start(QStringLiteral("7zz"), {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-bd"), archive,
-                                          QStringLiteral("raiz.txt"), QStringLiteral("sub")});
-        QVERIFY2(zip.waitForFinished(-1) && zip.exitCode() == 0, zip.readAllStandardError().constData());
-
-        const QString destination = work.filePath(QStringLiteral("destino"));
-        const QStringList extracted = Extrae7z(archive, destination);
-        QVERIFY(prompts->shown.isEmpty());
-        QVERIFY(!QGuiApplication::overrideCursor());
-        QStringList expected;
-        for (const QString &name : files.keys())
-            expected << destination + QLatin1Char('/') + name;
-        QCOMPARE(sorted(extracted), sorted(expected));
-        for (auto it = files.cbegin(); it != files.cend(); ++it)
-            QCOMPARE(readFile(destination + QLatin1Char('/') + it.key()), it.value());
-        QCOMPARE(ListaArchivos7z(archive, destination), extracted);
-        QCOMPARE(sorted(ListaArchivos7z(archive, QString())), sorted(files.keys()));
-    }
-
-    void extrae7zRefusesEntriesOutsideTheFolder_data()
-    {
-        QTest::addColumn<QString>("entrada");
-        QTest::addColumn<QString>("fuera");  // where the hostile entry would land, relative to the work folder
-        QTest::newRow("parent folder") << "../evil.txt" << "evil.txt";
-        QTest::newRow("deeper climb") << "sub/../../evil.txt" << "evil.txt";
-        QTest::newRow("backslash climb") << "..\\evil.txt" << "evil.txt";
-        QTest::newRow("absolute") << "@WORK@/absoluto.txt" << "absoluto.txt";
-        QTest::newRow("through a link") << "enlace/evil.txt" << "afuera/evil.txt";
-    }
-    void extrae7zRefusesEntriesOutsideTheFolder()
-    {
-        QFETCH(QString, entrada);
-        QFETCH(QString, fuera);
-        QTemporaryDir work;
-        entrada.replace(QStringLiteral("@WORK@"), work.path());
-        const QString destination = work.filePath(QStringLiteral("destino"));
-        QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("afuera"))));
-        QVERIFY(QDir().mkpath(destination));
-        QVERIFY(QFile::link(work.filePath(QStringLiteral("afuera")), destination + QStringLiteral("/enlace")));
-        const QString archive = work.filePath(QStringLiteral("hostil.7z"));
-        write7z(archive, {{QStringLiteral("bueno.txt"), "bueno"}, {QStringLiteral("sub/dentro.txt"), "dentro"},
-                          {entrada, "evil"}});
-
-        QCOMPARE(Extrae7z(archive, destination), QStringList());
-        QVERIFY(!QFileInfo::exists(work.filePath(fuera)));
-        QCOMPARE(prompts->texts(), QStringList{QStringLiteral(" No fue posible extraer los archivos.")});
-        QCOMPARE(prompts->shown.constFirst().icon, int(Prompts::Icon::Error));
-        QVERIFY(!QGuiApplication::overrideCursor());
-    }
-
-    void listaArchivos7zRefusesHostileNames()
-    {
-        QTemporaryDir work;
-        const QString archive = work.filePath(QStringLiteral("hostil.7z"));
-        write7z(archive, {{QStringLiteral("bueno.txt"), "bueno"}, {QStringLiteral("../evil.txt"), "evil"}});
-        QVERIFY_THROWS_EXCEPTION(EInOutError, ListaArchivos7z(archive, work.path()));
-    }
-
-    void extrae7zOfABrokenFile()
-    {
-        QTemporaryDir work;
-        const QString archive = work.filePath(QStringLiteral("roto.7z"));
-        writeFile(archive, "esto no es un archivo 7z");
-        QCOMPARE(Extrae7z(archive, work.filePath(QStringLiteral("destino"))), QStringList());
-        QCOMPARE(prompts->texts(), QStringList{QStringLiteral(" No fue posible extraer los archivos.")});
-        QVERIFY_THROWS_EXCEPTION(EInOutError, ListaArchivos7z(archive, QString()));
-    }
-
-    void hiloPrincipal()
-    {
-        QVERIFY(EsHiloPrincipal());
-        bool workerIsMain = true;
-        bool ranOnMain = false;
-        QThread *ranIn = nullptr;
-        QString caught;
-        std::unique_ptr<QThread> worker(QThread::create([&] {
-            workerIsMain = EsHiloPrincipal();
-            EjecutaEnHiloPrincipal([&] {
-                ranOnMain = EsHiloPrincipal();
-                ranIn = QThread::currentThread();
-            });
-            try {
-                EjecutaEnHiloPrincipal([] { throw EConvertError(QStringLiteral("no es un número")); });
-            } catch (const Exception &error) {
-                caught = error.describe();
-            }
-        }));
-        QEventLoop loop;
-        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-        worker->start();
-        loop.exec();
-        QVERIFY(!workerIsMain);
-        QVERIFY(ranOnMain);
-        QCOMPARE(ranIn, QThread::currentThread());
-        QCOMPARE(caught, QStringLiteral("EConvertError: no es un número"));
-
-        // On the main thread the call is direct.
-        bool direct = false;
-        EjecutaEnHiloPrincipal([&] { direct = true; });
-        QVERIFY(direct);
     }
 
     void pideClave()

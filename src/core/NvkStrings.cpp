@@ -1,4 +1,4 @@
-#include "shell/NvkStrings.h"
+#include "core/NvkStrings.h"
 
 #include "db/ActivityLog.h"
 #include "platform/Prompts.h"

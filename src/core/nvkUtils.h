@@ -1,21 +1,18 @@
 #pragma once
 // Small services shared by the whole program: folders, the program's settings key, version data of the
-// program and of files, network identity, the wait cursor, 7z extraction, file enumeration, main-thread
-// calls and the masked input box. User-interface thread only, except EsHiloPrincipal and
+// program and of files, network identity, desktop launchers, 7z extraction, file enumeration and the
+// masked input box; with the wait cursor and the main-thread calls it brings in, the one header the rest
+// of the code needs for them. User-interface thread only, except EsHiloPrincipal and
 // EjecutaEnHiloPrincipal.
+
+#include "core/CursorEspera.h"
+#include "platform/MainThread.h"
 
 #include <QFontMetrics>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-class QWidget;
-
-// Wait cursor, nestable: the cursor shown before the first CursorEspera comes back at the matching last
-// RestauraCursor. Both do nothing while the progress window exists.
-void CursorEspera();
-void RestauraCursor();
 
 // The user's desktop folder, with a trailing "/".
 QString CarpetaEscritorio();
@@ -43,10 +40,6 @@ QString DireccionIP();
 // no adapter reports an address.
 QString DireccionMAC();
 
-// Makes every editor of form read-only: text, number and date editors get read-only, grids stop editing,
-// combo boxes and plain push buttons are disabled.
-void SoloLectura(QWidget *form);
-
 // Creates on the desktop a launcher NAME.desktop (NAME = Archivo's file name) that starts Archivo in its
 // own folder, unless that file exists already. True when it was written.
 bool CreaAccesoDirecto(const QString &Archivo);
@@ -65,11 +58,6 @@ QStringList Extrae7z(const QString &Archivo, const QString &Carpeta);
 // walked. Stops as soon as the application is closing down.
 void RecorreArchivos(const QString &Carpeta, const QString &Extensiones, bool Recursivo,
                      const std::function<void(const QString &)> &AlArchivo, const QString &Mascara);
-
-bool EsHiloPrincipal();
-// Runs Procedimiento on the main thread: at once when called there, otherwise queued to it while the
-// caller waits. An exception thrown by Procedimiento reaches the caller.
-void EjecutaEnHiloPrincipal(const std::function<void()> &Procedimiento);
 
 // The average letter size of the font: the extent of A–Z + a–z with its width divided by 52.
 QSize AnchoPromedio(const QFontMetrics &Metricas);

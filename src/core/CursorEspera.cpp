@@ -1,0 +1,37 @@
+#include "core/CursorEspera.h"
+
+#include "support/NvkProgress.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace {
+
+// Wait-cursor state; user-interface thread only.
+int cursorDepth = 0;
+bool cursorPushed = false;
+
+}  // namespace
+
+void CursorEspera()
+{
+    if (ProgressWindowExists())
+        return;
+    if (++cursorDepth == 1) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        cursorPushed = true;
+    }
+}
+
+void RestauraCursor()
+{
+    if (ProgressWindowExists())
+        return;
+    if (--cursorDepth <= 0) {
+        cursorDepth = 0;
+        if (cursorPushed) {
+            QGuiApplication::restoreOverrideCursor();
+            cursorPushed = false;
+        }
+    }
+}

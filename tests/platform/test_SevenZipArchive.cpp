@@ -1,0 +1,191 @@
+// Reading and unpacking 7z archives: which entry paths are taken, archives made by 7-Zip, hostile and
+// broken archives, through the program's Extrae7z and ListaArchivos7z.
+
+#include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
+#include "common/TestPrompts.h"
+#include "core/nvkUtils.h"
+#include "platform/Errors.h"
+#include "platform/SevenZipArchive.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace {
+
+// A 7z archive written entry by entry with libarchive, so that names 7-Zip would refuse can be stored.
+void write7z(const QString &path, const QList<QPair<QString, QByteArray>> &files)
+{
+    std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), &archive_write_free);
+    QCOMPARE(archive_write_set_format_7zip(writer.get()), ARCHIVE_OK);
+    QCOMPARE(archive_write_open_filename(writer.get(), QFile::encodeName(path).constData()), ARCHIVE_OK);
+    for (const auto &[name, data] : files) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
+        archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), data.size());
+        QCOMPARE(archive_write_header(writer.get(), entry.get()), ARCHIVE_OK);
+        QCOMPARE(archive_write_data(writer.get(), data.constData(), size_t(data.size())), la_ssize_t(data.size()));
+    }
+    QCOMPARE(archive_write_close(writer.get()), ARCHIVE_OK);
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+}  // namespace
+
+class TestSevenZipArchive : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { appDir = TestEnvironment::useTemporaryAppDir(); }
+
+    void init() { prompts = TestPrompts::install(); }
+
+    void safeRelativePath_data()
+    {
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<QString>("ruta");  // empty: refused
+        QTest::newRow("plain file") << "a.txt" << "a.txt";
+        QTest::newRow("subfolder") << "sub/más hondo/c.bin" << "sub/más hondo/c.bin";
+        QTest::newRow("backslashes of Windows") << "sub\\b.txt" << "sub/b.txt";
+        QTest::newRow("dot steps and doubled slashes") << "./sub//./b.txt" << "sub/b.txt";
+        QTest::newRow("dots inside a name") << "sub/..a../b..txt" << "sub/..a../b..txt";
+        QTest::newRow("parent folder") << "../evil.txt" << "";
+        QTest::newRow("climb in the middle") << "sub/../../evil.txt" << "";
+        QTest::newRow("climb that comes back") << "sub/../evil.txt" << "";
+        QTest::newRow("backslash climb") << "..\\evil.txt" << "";
+        QTest::newRow("absolute") << "/etc/evil.txt" << "";
+        QTest::newRow("absolute with backslash") << "\\evil.txt" << "";
+        QTest::newRow("drive letter") << "C:\\evil.txt" << "";
+        QTest::newRow("drive-relative") << "C:evil.txt" << "";
+        QTest::newRow("only dots") << "./." << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void safeRelativePath()
+    {
+        QFETCH(QString, entrada);
+        QFETCH(QString, ruta);
+        QCOMPARE(SevenZipArchive::safeRelativePath(entrada), ruta);
+    }
+
+    // The extractor goes on past a refused entry and tells which it refused.
+    void extractReportsRefusedEntries()
+    {
+        QTemporaryDir work;
+        const QString archive = work.filePath(QStringLiteral("hostil.7z"));
+        write7z(archive, {{QStringLiteral("bueno.txt"), "bueno"}, {QStringLiteral("../evil.txt"), "evil"},
+                          {QStringLiteral("sub/dentro.txt"), "dentro"}});
+        const QString destination = work.filePath(QStringLiteral("destino/"));
+        SevenZipArchive::Extraction extraction;
+        SevenZipArchive::extract(archive, destination, extraction);
+        QCOMPARE(extraction.written, QStringList({destination + QStringLiteral("bueno.txt"),
+                                                  destination + QStringLiteral("sub/dentro.txt")}));
+        QCOMPARE(extraction.refused, QStringList{QStringLiteral("../evil.txt")});
+        QCOMPARE(extraction.unwritable, QStringList());
+        QCOMPARE(readFile(destination + QStringLiteral("sub/dentro.txt")), QByteArray("dentro"));
+        QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("evil.txt"))));
+        QVERIFY_THROWS_EXCEPTION(EInOutError, SevenZipArchive::fileEntries(archive));
+    }
+
+    void extrae7zOfA7zzArchive()
+    {
+        QTemporaryDir work;
+        const QString source = work.filePath(QStringLiteral("fuente"));
+        const QMap<QString, QByteArray> files{
+            {QStringLiteral("raiz.txt"), "raiz\r\n"},
+            {QStringLiteral("sub/b.txt"), "bbb"},
+            {QStringLiteral("sub/más hondo/c.bin"), QByteArray(100000, '\x5a') + QByteArray("\x00\x01\xff", 3)},
+        };
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            writeFile(source + QLatin1Char('/') + it.key(), it.value());
+        QVERIFY(QDir().mkpath(source + QStringLiteral("/sub/vacía")));
+        const QString archive = work.filePath(QStringLiteral("paquete.7z"));
+        QProcess zip;
+        zip.setWorkingDirectory(source);
+        zip.start(QStringLiteral("7zz"), {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-bd"), archive,
+                                          QStringLiteral("raiz.txt"), QStringLiteral("sub")});
+        QVERIFY2(zip.waitForFinished(-1) && zip.exitCode() == 0, zip.readAllStandardError().constData());
+
+        const QString destination = work.filePath(QStringLiteral("destino"));
+        const QStringList extracted = Extrae7z(archive, destination);
+        QVERIFY(prompts->shown.isEmpty());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QStringList expected;
+        for (const QString &name : files.keys())
+            expected << destination + QLatin1Char('/') + name;
+        QCOMPARE(sorted(extracted), sorted(expected));
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QCOMPARE(readFile(destination + QLatin1Char('/') + it.key()), it.value());
+        QCOMPARE(ListaArchivos7z(archive, destination), extracted);
+        QCOMPARE(sorted(ListaArchivos7z(archive, QString())), sorted(files.keys()));
+    }
+
+    void extrae7zRefusesEntriesOutsideTheFolder_data()
+    {
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<QString>("fuera");  // where the hostile entry would land, relative to the work folder
+        QTest::newRow("parent folder") << "../evil.txt" << "evil.txt";
+        QTest::newRow("deeper climb") << "sub/../../evil.txt" << "evil.txt";
+        QTest::newRow("backslash climb") << "..\\evil.txt" << "evil.txt";
+        QTest::newRow("absolute") << "@WORK@/absoluto.txt" << "absoluto.txt";
+        QTest::newRow("through a link") << "enlace/evil.txt" << "afuera/evil.txt";
+    }
+    void extrae7zRefusesEntriesOutsideTheFolder()
+    {
+        QFETCH(QString, entrada);
+        QFETCH(QString, fuera);
+        QTemporaryDir work;
+        entrada.replace(QStringLiteral("@WORK@"), work.path());
+        const QString destination = work.filePath(QStringLiteral("destino"));
+        QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("afuera"))));
+        QVERIFY(QDir().mkpath(destination));
+        QVERIFY(QFile::link(work.filePath(QStringLiteral("afuera")), destination + QStringLiteral("/enlace")));
+        const QString archive = work.filePath(QStringLiteral("hostil.7z"));
+        write7z(archive, {{QStringLiteral("bueno.txt"), "bueno"}, {QStringLiteral("sub/dentro.txt"), "dentro"},
+                          {entrada, "evil"}});
+
+        QCOMPARE(Extrae7z(archive, destination), QStringList());
+        QVERIFY(!QFileInfo::exists(work.filePath(fuera)));
+        QCOMPARE(prompts->texts(), QStringList{QStringLiteral(" No fue posible extraer los archivos.")});
+        QCOMPARE(prompts->shown.constFirst().icon, int(Prompts::Icon::Error));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void listaArchivos7zRefusesHostileNames()
+    {
+        QTemporaryDir work;
+        const QString archive = work.filePath(QStringLiteral("hostil.7z"));
+        write7z(archive, {{QStringLiteral("bueno.txt"), "bueno"}, {QStringLiteral("../evil.txt"), "evil"}});
+        QVERIFY_THROWS_EXCEPTION(EInOutError, ListaArchivos7z(archive, work.path()));
+    }
+
+    void extrae7zOfABrokenFile()
+    {
+        QTemporaryDir work;
+        const QString archive = work.filePath(QStringLiteral("roto.7z"));
+        writeFile(archive, "esto no es un archivo 7z");
+        QCOMPARE(Extrae7z(archive, work.filePath(QStringLiteral("destino"))), QStringList());
+        QCOMPARE(prompts->texts(), QStringList{QStringLiteral(" No fue posible extraer los archivos.")});
+        QVERIFY_THROWS_EXCEPTION(EInOutError, ListaArchivos7z(archive, QString()));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> appDir;
+    TestPrompts *prompts = nullptr;
+};
+
+QTEST_MAIN(TestSevenZipArchive)
+#include "test_SevenZipArchive.moc"
