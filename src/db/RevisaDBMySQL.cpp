@@ -5,7 +5,6 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "reports/EstructuraBDOndara.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
 
@@ -890,21 +889,6 @@ void RevisaElemento(const QString &Host, const QString &Database, const QString 
     default:
         break;
     }
-}
-
-TDBObjectDefinition DefineTablaReportes(const QString &Tabla)
-{
-    TDBObjectDefinition definition;
-    IniciaTabla(definition, Tabla, 0);
-    const QList<EstructuraBDOndara::LogColumn> &columns = EstructuraBDOndara::LogColumns();
-    for (const EstructuraBDOndara::LogColumn &column : columns)
-        definition.append(QStringLiteral("%1 %2 %3,").arg(column.name, column.type, column.options));
-    definition.append(QStringLiteral("PRIMARY KEY  (ID),"));
-    for (const EstructuraBDOndara::LogColumn &column : columns)
-        if (column.indexed)
-            definition.append(QStringLiteral("INDEX IDX%1(%1),").arg(column.name));
-    TerminaTabla(definition);
-    return definition;
 }
 
 void SetRevisaObserver(std::function<void(const QString &Sentencia)> Observer)

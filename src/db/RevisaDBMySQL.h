@@ -116,10 +116,6 @@ void RevisaTabla(TDBObjectDefinition &Definition, const TRevisionTabla &Context)
 void RevisaElemento(const QString &Host, const QString &Database, const QString &User, const QString &Password,
                     TDBObjectDefinition &Definition, bool DropExtraColumns);
 
-// The definition of one log table of the automation system (the columns of EstructuraBDOndara, its
-// primary key and indexes, MyISAM, utf8_general_ci).
-TDBObjectDefinition DefineTablaReportes(const QString &Tabla);
-
 // Every statement that RevisaElemento runs to change a database (not its SHOW reads) is written to the
 // debug log in debug mode and handed to this observer, when one is set (the developer tools and tests
 // watch it). An empty function removes it.

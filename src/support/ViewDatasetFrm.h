@@ -6,12 +6,13 @@
 //
 // A modeless viewer frees itself when closed and closes when the form it shows is freed.
 
+#include "db/DataSet.h"  // complete for the guarded pointer's inline conversion
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
 #include <QPointer>
 
-class DataSet;
 class QAction;
 class QCheckBox;
 class QComboBox;

@@ -38,6 +38,23 @@ TDBObjectDefinition tableDefinition(const QStringList &lines)
     return definition;
 }
 
+// The definition of one log table of the automation system (the columns of EstructuraBDOndara, its
+// primary key and indexes, MyISAM, utf8_general_ci).
+TDBObjectDefinition DefineTablaReportes(const QString &Tabla)
+{
+    TDBObjectDefinition definition;
+    IniciaTabla(definition, Tabla, 0);
+    const QList<EstructuraBDOndara::LogColumn> &columns = EstructuraBDOndara::LogColumns();
+    for (const EstructuraBDOndara::LogColumn &column : columns)
+        definition.append(QStringLiteral("%1 %2 %3,").arg(column.name, column.type, column.options));
+    definition.append(QStringLiteral("PRIMARY KEY  (ID),"));
+    for (const EstructuraBDOndara::LogColumn &column : columns)
+        if (column.indexed)
+            definition.append(QStringLiteral("INDEX IDX%1(%1),").arg(column.name));
+    TerminaTabla(definition);
+    return definition;
+}
+
 // The column lines shared by most cases.
 const QStringList kBaseLines = {
     QStringLiteral("ID int(11) NOT NULL auto_increment,"),
