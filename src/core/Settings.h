@@ -1,6 +1,7 @@
 #pragma once
-// The program's settings kept in the INI file beside the executable. Each read goes to the file, so a
-// change made by another window or a test is seen at once; a missing key reads as its default.
+// The program's settings kept in the INI file beside the executable. The file is read once and kept; a
+// change made on disk by another window or a test is seen at the next read. A missing key reads as its
+// default; a file that exists but cannot be read throws EInOutError on every read and write.
 //
 //   [CONFIG]   Segundos=40             margin of every proof clip, in seconds
 //              DeveloperAccessCode=    code that opens the developer tools (empty: only in debug mode)

@@ -23,7 +23,7 @@ QString errorText(const QSqlError &error)
 }  // namespace
 
 NvkConnection::NvkConnection(QObject *owner)
-    : QObject(owner), connectionName_(newConnectionName()), port_(Settings::mysqlPort())
+    : QObject(owner), connectionName_(newConnectionName())
 {
 }
 
@@ -48,6 +48,8 @@ QString NvkConnection::driverName() const
     return QString();
 }
 
+int NvkConnection::port() const { return port_.value_or(Settings::mysqlPort()); }
+
 bool NvkConnection::isMySql() const { return protocol_.left(5).toUpper() == QLatin1String("MYSQL"); }
 
 void NvkConnection::connect()
@@ -65,7 +67,9 @@ void NvkConnection::connect()
     if (!db.isValid())
         throw EDatabaseError(QStringLiteral("El controlador %1 no está disponible").arg(driver));
     db.setHostName(hostName_);
-    db.setPort(port_);
+    // Only a server has a port; reading the setting for Config.db would tie it to the INI file.
+    if (isMySql())
+        db.setPort(port());
     db.setDatabaseName(database_);
     db.setUserName(user_);
     db.setPassword(password_);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 class NvkConnection : public QObject {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
     void setProtocol(const QString &value) { protocol_ = value; }
     QString hostName() const { return hostName_; }
     void setHostName(const QString &value) { hostName_ = value; }
-    int port() const { return port_; }  // Settings::mysqlPort() until set
+    int port() const;  // Settings::mysqlPort() until set, read only when asked
     void setPort(int value) { port_ = value; }
     QString database() const { return database_; }  // database name, or the file of an SQLite database
     void setDatabase(const QString &value) { database_ = value; }
@@ -46,7 +47,7 @@ private:
     const QString connectionName_;
     QString protocol_;
     QString hostName_;
-    int port_;
+    std::optional<int> port_;
     QString database_;
     QString user_;
     QString password_;

@@ -1,86 +1,83 @@
 #include "platform/IniFile.h"
 
 #include "platform/Errors.h"
+#include "platform/FileContents.h"
+#include "platform/IniDocument.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <sys/stat.h>
 
 namespace {
 
-// "[NAME]" → "NAME"; empty for any other line.
-QString sectionName(const QString &line)
+// What tells that a file changed on disk: a rewrite changes the times, a replacement the inode.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp &other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size
+               && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+               && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString &path)
 {
-    const QString trimmed = line.trimmed();
-    if (trimmed.size() < 2 || !trimmed.startsWith(QLatin1Char('[')))
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
-    const int close = trimmed.indexOf(QLatin1Char(']'));
-    return close < 0 ? QString() : trimmed.mid(1, close - 1).trimmed();
+    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
-bool isSectionLine(const QString &line) { return line.trimmed().startsWith(QLatin1Char('[')); }
+struct CachedFile {
+    FileStamp stamp;
+    IniDocument document;
+};
 
-QString keyOf(const QString &line)
-{
-    const int eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : line.left(eq).trimmed();
-}
+// Every INI file read by the process, by path. One lock serves them all: reads of a kept file are quick.
+QMutex cacheLock;
+QHash<QString, CachedFile> cache;
 
-QString valueOf(const QString &line)
+// The kept document of path, read again when the file changed. Called with cacheLock held.
+const IniDocument &currentDocument(const QString &path)
 {
-    QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
-    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-        value = value.mid(1, value.size() - 2);
-    return value;
+    const FileStamp stamp = stampOf(path);
+    CachedFile &entry = cache[path];
+    if (entry.stamp == stamp)
+        return entry.document;
+    entry = CachedFile{};
+    if (stamp.exists) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            cache.remove(path);
+            throw EInOutError(QStringLiteral("No se pudo leer el archivo de configuración %1: %2. "
+                                             "No se guardará ningún cambio en él.")
+                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+        }
+        entry.document = IniDocument(file.readAll());
+    }
+    entry.stamp = stamp;
+    return entry.document;
 }
 
 }  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-QStringList IniFile::readLines() const
-{
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-int IniFile::findKey(const QStringList &lines, const QString &section, const QString &key, int *sectionEnd) const
-{
-    *sectionEnd = -1;
-    bool inSection = false;
-    int found = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (isSectionLine(line)) {
-            if (inSection)
-                return found;
-            inSection = sectionName(line).compare(section, Qt::CaseInsensitive) == 0;
-            if (inSection)
-                *sectionEnd = i + 1;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (!line.trimmed().isEmpty())
-            *sectionEnd = i + 1;
-        if (found < 0 && keyOf(line).compare(key, Qt::CaseInsensitive) == 0 && !keyOf(line).isEmpty())
-            found = i;
-    }
-    return found;
-}
-
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const QStringList lines = readLines();
-    int sectionEnd = -1;
-    const int index = findKey(lines, section, key, &sectionEnd);
-    return index < 0 ? defaultValue : valueOf(lines.at(index));
+    const QMutexLocker lock(&cacheLock);
+    return currentDocument(path_).value(section, key).value_or(defaultValue);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
@@ -92,35 +89,19 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    int sectionEnd = -1;
-    return findKey(readLines(), section, key, &sectionEnd) >= 0;
+    const QMutexLocker lock(&cacheLock);
+    return currentDocument(path_).value(section, key).has_value();
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    QStringList lines = readLines();
-    int sectionEnd = -1;
-    const int index = findKey(lines, section, key, &sectionEnd);
-    const QString entry = key + QLatin1Char('=') + value;
-    if (index >= 0) {
-        lines[index] = entry;
-    } else if (sectionEnd >= 0) {
-        lines.insert(sectionEnd, entry);
-    } else {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines << QString();
-        lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
-    }
-
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path_, file.errorString()));
-    }
-    // Owner-only before the file takes its name: it may hold the database password.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    if (!file.commit())
-        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path_, file.errorString()));
+    const QMutexLocker lock(&cacheLock);
+    const IniDocument &document = currentDocument(path_);
+    if (document.value(section, key) == value)
+        return;
+    QByteArray contents = document.withValue(section, key, value);
+    FileContents::Replace(path_, document.bytes(), contents);
+    cache[path_] = CachedFile{stampOf(path_), IniDocument(std::move(contents))};
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

@@ -578,9 +578,11 @@ void TfrmFidelos::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (callbacks_.CierraReporte && !callbacks_.CierraReporte(this)) {
+        event->ignore();
+        return;
+    }
     event->accept();
-    if (callbacks_.CierraReporte)
-        callbacks_.CierraReporte(this);
 }
 
 bool TfrmFidelos::eventFilter(QObject *watched, QEvent *event)

@@ -9,7 +9,8 @@ class TfrmFidelos;
 
 struct ReportCallbacks {
     std::function<void()> MuestraEstaciones;                   // may be empty: no "Manejo de estaciones"
-    std::function<void(TfrmFidelos *)> CierraReporte;          // may be empty
+    // May be empty. Closes the shell; false when the shell stays open, and the report window with it.
+    std::function<bool(TfrmFidelos *)> CierraReporte;
     std::function<QString(int)> LeeRutaGrabex;                 // may be empty: no folder is shown
     std::function<QString(int)> LeeCabinaIP;
     std::function<QString(int)> LeeRutaGuardar;

@@ -9,6 +9,7 @@
 #include "forms/EstacionFrm.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "platform/Prompts.h"
 #include "reports/FidelosFrm.h"
 #include "updates/ActualizacionesFrm.h"
 
@@ -72,11 +73,36 @@ void TFrmFidelosMain::Create()
     callbacks.LeeRutaGuardar = [this](int ID) { return LeeRutaGuardar(ID); };
     callbacks.GuardaRutaGuardar = [this](int ID, const QString &Ruta) { GuardaRutaGuardar(ID, Ruta); };
     callbacks.MuestraEstaciones = [this] { MuestraEstaciones(); };
-    callbacks.CierraReporte = [this](TfrmFidelos *Reporte) { CierraReporte(Reporte); };
+    callbacks.CierraReporte = [this](TfrmFidelos *Reporte) { return CierraReporte(Reporte); };
 
-    reportWindow_ = new TfrmFidelos(this, qryEstaciones_, callbacks, Settings::marginSeconds());
+    reportWindow_ = new TfrmFidelos(this, qryEstaciones_, callbacks, LeeSegundos());
     setCentralWidget(reportWindow_);
     reportWindow_->show();
+}
+
+int TFrmFidelosMain::LeeSegundos()
+{
+    try {
+        return Settings::marginSeconds();
+    } catch (const EInOutError &error) {
+        // The user learns that the settings file is unreadable; the reports still work with the default.
+        ShowException(error);
+        return 40;
+    }
+}
+
+bool TFrmFidelosMain::GuardaSegundos()
+{
+    try {
+        Settings::setMarginSeconds(reportWindow_->Segundos());
+        return true;
+    } catch (const EInOutError &error) {
+        // Staying lets the user free the file and leave again, which tries once more.
+        return Prompts::messageBox(Prompts::Icon::Warning, QStringLiteral("Guardar los segundos"),
+                                   error.message() + QStringLiteral("\n\n¿Desea salir sin guardar los segundos?"),
+                                   Prompts::Yes | Prompts::No)
+               == Prompts::mrYes;
+    }
 }
 
 QString TFrmFidelosMain::LeeCampoEstacion(int ID, const QString &Column)
@@ -105,15 +131,20 @@ void TFrmFidelosMain::MuestraEstaciones()
     OpenCatalog<TFrmCatalogGrid>(nullptr, &TfrmEstacion::Class(), QString(), nullptr);
 }
 
-void TFrmFidelosMain::CierraReporte(TfrmFidelos *Reporte)
+bool TFrmFidelosMain::CierraReporte(TfrmFidelos *)
 {
-    Settings::setMarginSeconds(Reporte->Segundos());
-    close();
+    return close();
 }
 
 void TFrmFidelosMain::closeEvent(QCloseEvent *event)
 {
     if (reportWindow_ && reportWindow_->Ocupado()) {
+        event->ignore();
+        return;
+    }
+    // Whichever way the program is left, the margin in use is stored (a value already in the file is
+    // not written again).
+    if (reportWindow_ && !GuardaSegundos()) {
         event->ignore();
         return;
     }

@@ -27,15 +27,22 @@ public:
     void GuardaRutaGuardar(int ID, const QString &Ruta);
     // Opens the Estaciones catalog modally and returns when it closes.
     void MuestraEstaciones();
-    void CierraReporte(TfrmFidelos *Reporte);
+    // Closes the shell; false when it stays open (the margin could not be stored and the user chose to
+    // stay), and the report window stays with it.
+    bool CierraReporte(TfrmFidelos *Reporte);
 
 protected:
-    // Refused while the report window is building a report: its rows are still loading.
+    // Refused while the report window is building a report: its rows are still loading. Stores the margin
+    // seconds first; when that fails the user chooses between leaving without them and staying.
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void Create();
     QString LeeCampoEstacion(int ID, const QString &Column);
+    // The margin of the INI file; 40 when the file cannot be read, after telling the user.
+    int LeeSegundos();
+    // True when the margin was stored or the user chose to leave without storing it.
+    bool GuardaSegundos();
 
     NvkConnection *dbConfig_;
     TNVKZQuery *qryEstaciones_;

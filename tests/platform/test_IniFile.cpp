@@ -1,6 +1,7 @@
 // The INI file with the Windows profile rules, read and written key by key.
 
 #include "common/TestEnvironment.h"
+#include "common/WithoutPermissionOverride.h"
 #include "core/Settings.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
@@ -9,10 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,38 +27,24 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A counter of /proc/self/io: bytes this process read ("rchar") or wrote ("wchar") through system calls.
+qint64 processIo(const char *counter)
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(counter) + ':'))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 int modeOf(const QString &path)
 {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
-
-// While it lives, this thread meets file permissions like an ordinary user even when the tests run as
-// root: the capabilities that override them are dropped from the thread's effective set and restored at
-// the end.
-class WithoutPermissionOverride {
-public:
-    WithoutPermissionOverride()
-    {
-        if (::syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~WithoutPermissionOverride()
-    {
-        if (active_)
-            ::syscall(SYS_capset, &header_, saved_);
-    }
-    WithoutPermissionOverride(const WithoutPermissionOverride &) = delete;
-    WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2] = {};
-    bool active_ = false;
-};
 
 const QByteArray kSample = "; ajustes de la cabina\r\n"
                            "[Config]\r\n"
@@ -190,21 +174,187 @@ private Q_SLOTS:
         QCOMPARE(modeOf(path), 0600);
     }
 
-    void writeInReadOnlyFolderFailsAndLeavesTheFile()
+    // The file is rewritten where the folder takes no new file; nothing else appears in the folder and the
+    // copy of the old contents kept meanwhile is gone afterwards.
+    void writeInReadOnlyFolder_data()
     {
+        QTest::addColumn<bool>("fileWritable");
+        QTest::newRow("writable file: rewritten in place") << true;
+        QTest::newRow("read-only file: refused") << false;
+    }
+    void writeInReadOnlyFolder()
+    {
+        QFETCH(bool, fileWritable);
         QTemporaryDir locked;
+        QTemporaryDir privateTemp;
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(privateTemp.path()));
         const QString lockedPath = locked.filePath(QStringLiteral("cabina.ini"));
         writeFile(lockedPath, kSample);
+        if (!fileWritable)
+            QVERIFY(QFile::setPermissions(lockedPath, QFileDevice::ReadOwner));
         QVERIFY(QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         IniFile ini(lockedPath);
+        bool refused = false;
         {
             const WithoutPermissionOverride asOrdinaryUser;
-            QVERIFY_THROWS_EXCEPTION(EInOutError, ini.writeInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), 5));
+            try {
+                ini.writeInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), 5);
+            } catch (const EInOutError &) {
+                refused = true;
+            }
         }
+        qputenv("TMPDIR", savedTemp);
         QVERIFY(QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                          | QFileDevice::ExeOwner));
-        QCOMPARE(readFile(lockedPath), kSample);
+        QCOMPARE(refused, !fileWritable);
+        QByteArray expected = kSample;
+        if (fileWritable)
+            expected.replace("segundos = 25", "Segundos=5");
+        QCOMPARE(readFile(lockedPath), expected);
         QCOMPARE(QDir(locked.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cabina.ini")});
+        QCOMPARE(QDir(privateTemp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Every byte the program does not change is kept; values read as UTF-8 when valid, as Windows-1252
+    // otherwise; a written value takes the encoding of the file.
+    void bytesKept_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("otherKey");
+        QTest::addColumn<QString>("otherValue");
+
+        const QByteArray ansi = "[CONFIG]\r\nSegundos=25\r\nFooterText=Pie de p\xe1gina \x80 100\r\n"
+                                "[MP4BOX]\r\nEXEPATH=/opt/M\xfasica\r\n";
+        QTest::newRow("Windows-1252, number changed")
+            << ansi << "Segundos" << "60" << QByteArray(ansi).replace("Segundos=25", "Segundos=60")
+            << "EXEPATH" << QStringLiteral("/opt/Música");
+        QTest::newRow("Windows-1252, accented value written in Windows-1252")
+            << ansi << "FooterText" << QStringLiteral("Canción €")
+            << QByteArray(ansi).replace("Pie de p\xe1gina \x80 100", "Canci\xf3n \x80") << "EXEPATH"
+            << QStringLiteral("/opt/Música");
+        QTest::newRow("Windows-1252, text beyond the code page written in UTF-8")
+            << ansi << "FooterText" << QStringLiteral("ラジオ")
+            << QByteArray(ansi).replace("Pie de p\xe1gina \x80 100", "\xe3\x83\xa9\xe3\x82\xb8\xe3\x82\xaa")
+            << "FooterText" << QStringLiteral("ラジオ");
+
+        const QByteArray utf8 = "\xef\xbb\xbf[CONFIG]\nFooterText=Pie de p\xc3\xa1gina\n";
+        QTest::newRow("UTF-8 with byte-order mark and LF lines")
+            << utf8 << "Segundos" << "30"
+            << QByteArray(utf8).replace("gina\n", "gina\nSegundos=30\n") << "FooterText"
+            << QStringLiteral("Pie de página");
+        QTest::newRow("UTF-8, accented value written in UTF-8")
+            << utf8 << "FooterText" << QStringLiteral("Canción")
+            << QByteArray(utf8).replace("Pie de p\xc3\xa1gina", "Canci\xc3\xb3n") << "FooterText"
+            << QStringLiteral("Canción");
+
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i)
+            binary.append(char((i * 7919 + 13) % 256));
+        binary.replace('[', '{');
+        const QByteArray withSection = binary + "\r\n[CONFIG]\r\nSegundos=25\r\n" + binary;
+        QTest::newRow("binary data around the section")
+            << withSection << "Segundos" << "40" << QByteArray(withSection).replace("Segundos=25", "Segundos=40")
+            << "Segundos" << "40";
+        // Its first line end is a bare LF, so the added lines take that.
+        QTest::newRow("binary file, section added")
+            << binary << "Segundos" << "40" << binary + "\n\n[CONFIG]\nSegundos=40\n" << "Segundos" << "40";
+
+        const QByteArray noFinalLineEnd = "[CONFIG]\r\nSegundos=25";
+        QTest::newRow("no line end after the last line")
+            << noFinalLineEnd << "FooterText" << "x" << QByteArray("[CONFIG]\r\nSegundos=25\r\nFooterText=x")
+            << "Segundos" << "25";
+    }
+    void bytesKept()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, otherKey);
+        QFETCH(QString, otherValue);
+        writeFile(path, original);
+        IniFile ini(path);
+        const QString section = otherKey == QStringLiteral("EXEPATH") ? QStringLiteral("MP4BOX") : QStringLiteral("CONFIG");
+        ini.writeString(QStringLiteral("CONFIG"), key, value);
+        QCOMPARE(readFile(path), expected);
+        QCOMPARE(ini.readString(QStringLiteral("CONFIG"), key), value);
+        QCOMPARE(IniFile(path).readString(section, otherKey), otherValue);
+    }
+
+    // A file that exists but cannot be read is an error: not empty settings that a write would replace.
+    void unreadableFileIsAnError()
+    {
+        writeFile(path, kSample);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        IniFile ini(path);
+        const WithoutPermissionOverride asOrdinaryUser;
+        QVERIFY_THROWS_EXCEPTION(EInOutError, ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Segundos")));
+        QVERIFY_THROWS_EXCEPTION(EInOutError, ini.writeInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), 40));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readFile(path), kSample);
+    }
+
+    void unreadableFileMessageNamesIt()
+    {
+        const auto appDir = TestEnvironment::useTemporaryAppDir();
+        writeFile(AppContext::iniPath(), kSample);
+        QVERIFY(QFile::setPermissions(AppContext::iniPath(), QFileDevice::WriteOwner));
+        const WithoutPermissionOverride asOrdinaryUser;
+        try {
+            Settings::setMarginSeconds(12);
+            QFAIL("the write was not refused");
+        } catch (const EInOutError &error) {
+            QVERIFY2(error.message().contains(AppContext::iniPath()), qPrintable(error.message()));
+            QVERIFY2(error.message().startsWith(QStringLiteral("No se pudo leer")), qPrintable(error.message()));
+        }
+    }
+
+    // A file changed by someone else is read again; one the program did not change is not.
+    void changeOnDiskIsSeen()
+    {
+        writeFile(path, "[CONFIG]\r\nSegundos=25\r\n");
+        const IniFile ini(path);
+        QCOMPARE(ini.readInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), 40), 25);
+        writeFile(path, "[CONFIG]\r\nSegundos=26\r\n");
+        QCOMPARE(ini.readInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), 40), 26);
+        QFile::remove(path);
+        QCOMPARE(ini.readInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), 40), 40);
+    }
+
+    // A large file is read from disk once, however often it is read; a write of an unchanged value
+    // touches nothing, and a changed one writes the file once.
+    void largeFileIsReadOnce()
+    {
+        QByteArray big;
+        const QByteArray filler = "Clave=un valor de relleno para hacer crecer el archivo de configuracion\r\n";
+        big.reserve(8 * 1024 * 1024 + 1024);
+        for (int section = 0; big.size() < 8 * 1024 * 1024; ++section) {
+            big += "[RELLENO" + QByteArray::number(section) + "]\r\n";
+            for (int i = 0; i < 100; ++i)
+                big += filler;
+        }
+        big += "[CONFIG]\r\nSegundos=25\r\n";
+        writeFile(path, big);
+
+        const qint64 readBefore = processIo("rchar");
+        for (int i = 0; i < 50; ++i) {
+            QCOMPARE(IniFile(path).readInteger(QStringLiteral("config"), QStringLiteral("SEGUNDOS"), 40), 25);
+            QVERIFY(!IniFile(path).valueExists(QStringLiteral("MYSQL"), QStringLiteral("Usuario")));
+        }
+        const qint64 readBytes = processIo("rchar") - readBefore;
+        QVERIFY2(readBytes >= big.size() && readBytes < big.size() + 1024 * 1024, qPrintable(QString::number(readBytes)));
+
+        const qint64 writtenBefore = processIo("wchar");
+        IniFile(path).writeInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), 25);
+        QCOMPARE(processIo("wchar"), writtenBefore);
+        IniFile(path).writeInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), 26);
+        const qint64 written = processIo("wchar") - writtenBefore;
+        QVERIFY2(written >= big.size() && written < big.size() + 1024 * 1024, qPrintable(QString::number(written)));
+        QCOMPARE(readFile(path), QByteArray(big).replace("Segundos=25", "Segundos=26"));
     }
 
 private:

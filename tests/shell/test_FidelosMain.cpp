@@ -3,6 +3,7 @@
 
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "common/WithoutPermissionOverride.h"
 
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
@@ -25,6 +26,17 @@ private:
     TestPrompts *prompts_ = nullptr;
 
     static QString ConfigPath() { return AppContext::appDir() + QStringLiteral("Config.db"); }
+
+    // Leaves the program through the report window's "&Salir", the menu's "Salir" or the close box.
+    static void Leave(TFrmFidelosMain &main, const QString &way)
+    {
+        if (way == QStringLiteral("close"))
+            main.close();
+        else if (way == QStringLiteral("Salir1"))
+            main.findChild<QAction *>(way)->trigger();
+        else
+            main.reportWindow()->findChild<QAction *>(way)->trigger();
+    }
 
     // The delivered Config.db with two Estaciones.
     static void InstalaConfig()
@@ -94,27 +106,82 @@ private Q_SLOTS:
                  QStringLiteral("/grabex/uno/"));
     }
 
-    void marginSecondsSavedOnlyThroughTheReportsSalir()
+    // Whichever way the program is left, the margin in use is stored.
+    void marginSecondsSavedWhicheverWayTheProgramIsLeft_data()
     {
-        IniFile ini(AppContext::iniPath());
+        QTest::addColumn<QString>("way");
+        QTest::newRow("report's Salir") << "actSalir";
+        QTest::newRow("menu Salir") << "Salir1";
+        QTest::newRow("window's close box") << "close";
+    }
+    void marginSecondsSavedWhicheverWayTheProgramIsLeft()
+    {
+        QFETCH(QString, way);
         {
             TFrmFidelosMain main;
             main.show();
             main.reportWindow()->findChild<QSpinBox *>(QStringLiteral("edSegundos"))->setValue(25);
-            main.findChild<QAction *>(QStringLiteral("Salir1"))->trigger();
+            Leave(main, way);
             QVERIFY(!main.isVisible());
         }
-        QVERIFY(!QFile::exists(AppContext::iniPath()));
-        {
-            TFrmFidelosMain main;
-            main.show();
-            main.reportWindow()->findChild<QSpinBox *>(QStringLiteral("edSegundos"))->setValue(25);
-            main.reportWindow()->findChild<QAction *>(QStringLiteral("actSalir"))->trigger();
-            QVERIFY(!main.isVisible());
-        }
-        QCOMPARE(ini.readInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), -1), 25);
+        QCOMPARE(IniFile(AppContext::iniPath()).readInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), -1), 25);
         TFrmFidelosMain again;
         QCOMPARE(again.reportWindow()->Segundos(), 25);
+        QCOMPARE(prompts_->texts(), QStringList());
+    }
+
+    // A margin that cannot be stored keeps the window until the user chooses to leave without it.
+    void unstoredMarginKeepsTheWindow_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("report's Salir") << "actSalir";
+        QTest::newRow("menu Salir") << "Salir1";
+    }
+    void unstoredMarginKeepsTheWindow()
+    {
+        QFETCH(QString, way);
+        const QByteArray original = "[CONFIG]\r\nSegundos=30\r\n";
+        QFile file(AppContext::iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(original);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
+        QVERIFY(QFile::setPermissions(AppContext::appDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        TFrmFidelosMain main;
+        main.show();
+        QCOMPARE(main.reportWindow()->Segundos(), 30);
+        main.reportWindow()->findChild<QSpinBox *>(QStringLiteral("edSegundos"))->setValue(25);
+        {
+            const WithoutPermissionOverride asOrdinaryUser;
+            prompts_->answer(Prompts::mrNo);
+            Leave(main, way);
+            QVERIFY(main.isVisible());
+            QVERIFY(main.reportWindow()->isVisible());
+            QCOMPARE(prompts_->shown.size(), 1);
+            QCOMPARE(prompts_->shown.at(0).buttons, Prompts::Yes | Prompts::No);
+            QVERIFY2(prompts_->shown.at(0).text.contains(AppContext::iniPath()), qPrintable(prompts_->shown.at(0).text));
+
+            prompts_->answer(Prompts::mrYes);
+            Leave(main, way);
+            QVERIFY(!main.isVisible());
+        }
+        QVERIFY(QFile::setPermissions(AppContext::appDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                | QFileDevice::ExeOwner));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), original);
+    }
+
+    // A settings file that cannot be read is told at start; the report window starts with 40 seconds.
+    void unreadableIniIsReportedAtStart()
+    {
+        QVERIFY(QDir().mkpath(AppContext::iniPath()));  // a folder where the file should be
+        TFrmFidelosMain main;
+        QVERIFY(main.reportWindow());
+        QCOMPARE(main.reportWindow()->Segundos(), 40);
+        QCOMPARE(prompts_->shown.size(), 1);
+        QCOMPARE(prompts_->shown.at(0).icon, int(Prompts::Icon::Error));
+        QVERIFY2(prompts_->shown.at(0).text.contains(AppContext::iniPath()), qPrintable(prompts_->shown.at(0).text));
+        QVERIFY(QDir(AppContext::iniPath()).removeRecursively());
     }
 
     void unreadableSegundosReadsForty()
