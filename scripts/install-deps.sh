@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-l10n-tools
   libqt6sql6-mysql libmariadb-dev libqt6sql6-sqlite libqt6opengl6-dev libqt6svg6
-  qt6-qpa-plugins libgl1-mesa-dev
+  qt6-qpa-plugins qt6-translations-l10n libgl1-mesa-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libarchive-dev libssl-dev openssl
   mariadb-server mariadb-client

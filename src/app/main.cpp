@@ -4,6 +4,7 @@
 #include "core/FormatSettings.h"
 #include "core/GeneralErrorHandler.h"
 #include "forms/WindowPrompts.h"
+#include "platform/QtSpanish.h"
 #include "shell/FidelosMainFrm.h"
 #include "support/DebugFrm.h"
 #include "support/nvkDebugUtils.h"
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     FormatSettings::Install();
     FidelosApplication app(argc, argv);
     FidelosApplication::setApplicationName(QStringLiteral("Reportes Ondara"));
+    QtSpanish::Install(app);
     // Opened after the application object, which knows the executable's folder, and closed after the
     // last window.
     DebugLogSession debugLog(argc, argv);

@@ -87,6 +87,9 @@ TFrmFidelosPlayer::TFrmFidelosPlayer(Creation creation, QWidget *Owner)
     JvSpeedButton2_->setToolTip(QStringLiteral("Adelantar 30 segundos"));
     btnSetinicio_->setToolTip(QStringLiteral("Tomar la hora de inicio de la posición actual"));
     btnSetFin_->setToolTip(QStringLiteral("Tomar la hora de fin de la posición actual"));
+    // Glyph buttons: a screen reader reads what the tooltip says.
+    for (QToolButton *button : {JvSpeedButton1_, JvSpeedButton2_, btnSetinicio_, btnSetFin_})
+        button->setAccessibleName(button->toolTip());
 
     GroupBox1_->setObjectName(QStringLiteral("GroupBox1"));
     Label1_->setObjectName(QStringLiteral("Label1"));

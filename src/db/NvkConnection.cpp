@@ -1,6 +1,7 @@
 #include "db/NvkConnection.h"
 
 #include "core/Settings.h"
+#include "db/SqliteErrorText.h"
 #include "platform/Errors.h"
 
 #include <QAtomicInteger>
@@ -12,12 +13,6 @@ QString newConnectionName()
 {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("NvkConnection_%1").arg(++counter);
-}
-
-QString errorText(const QSqlError &error)
-{
-    const QString server = error.databaseText().trimmed();
-    return server.isEmpty() ? error.driverText().trimmed() : server;
 }
 
 }  // namespace
@@ -46,6 +41,14 @@ QString NvkConnection::driverName() const
     if (name.startsWith(QLatin1String("sqlite")))
         return QStringLiteral("QSQLITE");
     return QString();
+}
+
+QString NvkConnection::errorText(const QSqlError &error) const
+{
+    if (driverName() == QLatin1String("QSQLITE"))
+        return SqliteErrorText(database_, error);
+    const QString server = error.databaseText().trimmed();
+    return server.isEmpty() ? error.driverText().trimmed() : server;
 }
 
 int NvkConnection::port() const { return port_.value_or(Settings::mysqlPort()); }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+class QSqlError;
+
 class NvkConnection : public QObject {
     Q_OBJECT
 
@@ -40,6 +42,8 @@ public:
     QSqlDatabase sqlDatabase() const;
     // Whether the protocol is a MySQL one (upper-cased, first five characters "MYSQL").
     bool isMySql() const;
+    // The text of an error of this connection; for an SQLite file, told in Spanish with the file named.
+    QString errorText(const QSqlError &error) const;
 
 private:
     QString driverName() const;

@@ -42,10 +42,9 @@ DataSet::FieldType typeFromMetaType(const QMetaType &type)
     }
 }
 
-QString errorText(const QSqlError &error)
+QString errorText(const NvkConnection &connection, const QSqlError &error)
 {
-    const QString server = error.databaseText().trimmed();
-    const QString text = server.isEmpty() ? error.driverText().trimmed() : server;
+    const QString text = connection.errorText(error);
     return text.isEmpty() ? QStringLiteral("Error desconocido al ejecutar el query") : text;
 }
 
@@ -93,7 +92,7 @@ BufferedResult TNVKZQuery::readThroughQt() const
     QSqlQuery query(connection_->sqlDatabase());
     query.setForwardOnly(true);
     if (!query.exec(sql_))
-        throw EDatabaseError(errorText(query.lastError()));
+        throw EDatabaseError(errorText(*connection_, query.lastError()));
     if (!query.isSelect())
         throw EDatabaseError(QStringLiteral("La sentencia no devuelve registros"));
 
@@ -118,7 +117,7 @@ BufferedResult TNVKZQuery::readThroughQt() const
         ++result.rowCount;
     }
     if (query.lastError().isValid())
-        throw EDatabaseError(errorText(query.lastError()));
+        throw EDatabaseError(errorText(*connection_, query.lastError()));
     return result;
 }
 
@@ -161,7 +160,7 @@ void TNVKZQuery::execSQL()
         QSqlQuery query(connection_->sqlDatabase());
         query.setForwardOnly(true);
         if (!query.exec(sql_))
-            throw EDatabaseError(errorText(query.lastError()));
+            throw EDatabaseError(errorText(*connection_, query.lastError()));
         rowsAffected_ = query.numRowsAffected();
     } catch (const Exception &error) {
         WriteSQLErrorFile(error, sql_);

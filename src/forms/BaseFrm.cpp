@@ -322,9 +322,11 @@ bool TFrmBase::eventFilter(QObject *watched, QEvent *event)
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType())
             WatchKeys(static_cast<QWidget *>(child));
+    } else if (event->type() == QEvent::KeyPress && IsKeyTarget(watched)) {
+        pressedKeys_.insert(static_cast<QKeyEvent *>(event)->key());
     } else if (event->type() == QEvent::KeyRelease && IsKeyTarget(watched)) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->isAutoRepeat()) {
+        if (!key->isAutoRepeat() && pressedKeys_.remove(key->key())) {
             // A handler that acts accepts the release, which then stops here: left to travel up to the
             // watched parents, a combination that opened a window would open it again once it closes.
             key->ignore();

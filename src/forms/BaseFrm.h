@@ -9,6 +9,7 @@
 // code can skip those steps.
 
 #include <QDialog>
+#include <QSet>
 #include <QSettings>
 #include <QList>
 #include <QPair>
@@ -145,4 +146,8 @@ private:
 
     QPointer<NvkConnection> connection_;
     bool layoutsReset_ = false;
+    // Keys pressed while this form had the focus and not yet released. A release acts only when its press
+    // came here: the release of an Enter that answered a message box, or another window, is not a key-up
+    // of this form.
+    QSet<int> pressedKeys_;
 };

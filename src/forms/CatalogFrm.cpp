@@ -289,8 +289,9 @@ QString TFrmCatalog::GroupByClause() const { return itemClass_ ? itemClass_->Gro
 QString TFrmCatalog::KeyField() const { return itemClass_ ? itemClass_->KeyField() : QStringLiteral("ID"); }
 QString TFrmCatalog::TableQualifier() const { return itemClass_ ? itemClass_->TableQualifier() : QString(); }
 
-QString TFrmCatalog::IndefinitePhrase() const { return ItemIndefiniteArticle() + QLatin1Char(' ') + ItemName(); }
-QString TFrmCatalog::DefinitePhrase() const { return ItemArticle() + QLatin1Char(' ') + ItemName(); }
+QString TFrmCatalog::IndefinitePhrase() const { return ItemIndefiniteArticle() + QLatin1Char(' ') + ItemWord(); }
+QString TFrmCatalog::DefinitePhrase() const { return ItemArticle() + QLatin1Char(' ') + ItemWord(); }
+QString TFrmCatalog::ItemWord() const { return itemClass_ ? itemClass_->ItemWord() : ItemName(); }
 
 int TFrmCatalog::CurrentID() const
 {

@@ -64,6 +64,7 @@ public:
     virtual QString ItemArticle() const;
     virtual QString ItemIndefiniteArticle() const;
     virtual QString ItemName() const;
+    QString ItemWord() const;  // the editor class's ItemWord, or ItemName
     virtual QString ItemPluralName() const;
     virtual QString CatalogCaption() const;
     virtual QString FromClause() const;
@@ -93,7 +94,7 @@ public:
     // Settings name of a grid view: form name + "-" + ItemName + "-" + view name.
     QString GridStorageName(TNvkDBGrid *View) const override;
 
-    // The indefinite and definite phrases of the messages ("un Estación", "el Estación").
+    // The indefinite and definite phrases of the messages ("una estación", "la estación").
     QString IndefinitePhrase() const;
     QString DefinitePhrase() const;
 

@@ -38,7 +38,9 @@ QString TfrmEstacionClass::ClassName() const { return QStringLiteral("TfrmEstaci
 
 std::unique_ptr<TFrmItem> TfrmEstacionClass::CreateEditor() const { return TFrmBase::Create<TfrmEstacion>(nullptr); }
 
+int TfrmEstacionClass::Gender() const { return 1; }
 QString TfrmEstacionClass::ItemName() const { return QStringLiteral("Estación"); }
+QString TfrmEstacionClass::ItemWord() const { return QStringLiteral("estación"); }
 QString TfrmEstacionClass::ItemPluralName() const { return QStringLiteral("Estaciones"); }
 QString TfrmEstacionClass::TableName() const { return QStringLiteral("Estaciones"); }
 
@@ -80,6 +82,11 @@ TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
     }
     btnRutaGrabex_->setObjectName(QStringLiteral("btnRutaGrabex"));
     btnRutaFidelos_->setObjectName(QStringLiteral("btnRutaFidelos"));
+    // "..." says nothing to a screen reader nor, at first sight, to a new user.
+    btnRutaGrabex_->setToolTip(QStringLiteral("Elegir la carpeta de las grabaciones"));
+    btnRutaGrabex_->setAccessibleName(btnRutaGrabex_->toolTip());
+    btnRutaFidelos_->setToolTip(QStringLiteral("Elegir la carpeta donde se generan los fidelos"));
+    btnRutaFidelos_->setAccessibleName(btnRutaFidelos_->toolTip());
     connect(btnRutaGrabex_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaGrabexClick);
     connect(btnRutaFidelos_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaFidelosClick);
 

@@ -14,7 +14,10 @@ class TfrmEstacionClass : public TFrmItemClass {
 public:
     QString ClassName() const override;
     std::unique_ptr<TFrmItem> CreateEditor() const override;
+    // Feminine: "la estación", "Nueva estación". ItemName also names the stored grid layouts.
+    int Gender() const override;              // 1
     QString ItemName() const override;        // "Estación"
+    QString ItemWord() const override;        // "estación"
     QString ItemPluralName() const override;  // "Estaciones"
     QString TableName() const override;       // "Estaciones"
     void GetColumns(TColumnDefinitionArray &Defs) const override;

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -54,10 +55,10 @@ void showReasons(const QString &Heading, const QStringList &Reasons)
 }
 
 // Transaction steps on a connection; a refusal is a database error with the driver's text.
-void check(bool Done, const QSqlDatabase &Database)
+void check(bool Done, const NvkConnection &Connection)
 {
     if (!Done)
-        throw EDatabaseError(Database.lastError().text());
+        throw EDatabaseError(Connection.errorText(Connection.sqlDatabase().lastError()));
 }
 
 }  // namespace
@@ -162,8 +163,9 @@ QString TFrmItemClass::NoneSelectedText() const
 {
     return byGender(Gender(), "ninguno seleccionado", "ninguna seleccionada");
 }
-QString TFrmItemClass::DefinitePhrase() const { return Article() + QLatin1Char(' ') + ItemName(); }
-QString TFrmItemClass::IndefinitePhrase() const { return IndefiniteArticle() + QLatin1Char(' ') + ItemName(); }
+QString TFrmItemClass::ItemWord() const { return ItemName(); }
+QString TFrmItemClass::DefinitePhrase() const { return Article() + QLatin1Char(' ') + ItemWord(); }
+QString TFrmItemClass::IndefinitePhrase() const { return IndefiniteArticle() + QLatin1Char(' ') + ItemWord(); }
 
 qint64 TFrmItemClass::LogActivity(const QString &Action, const QString &User, int ObjectID, const QString &ObjectName,
                                   NvkConnection *Connection) const
@@ -284,6 +286,22 @@ bool TFrmItemClass::DeleteItem(int ID, QStringList *Errors, bool ShowErrors, boo
 // ---------------------------------------------------------------------------------------------------
 // TFrmItem
 
+namespace {
+
+// Typing right after the editor opens goes into the page's first field, not into the page tabs.
+void FocusFirstField(QWidget *Page)
+{
+    for (QWidget *widget = Page->nextInFocusChain(); widget && widget != Page; widget = widget->nextInFocusChain()) {
+        if (Page->isAncestorOf(widget) && widget->isEnabled() && widget->isVisibleTo(Page)
+            && (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 TFrmItem::TFrmItem(Creation creation, QWidget *Owner)
     : TFrmOKCancel(creation, Owner),
       PageControl_(new QTabWidget(pnlMain())),
@@ -344,6 +362,7 @@ void TFrmItem::FormShow()
 {
     TFrmOKCancel::FormShow();
     PageControl_->setCurrentIndex(InitialPage());
+    FocusFirstField(PageControl_->currentWidget());
 }
 
 int TFrmItem::InitialPage() const { return 0; }
@@ -475,10 +494,20 @@ void TFrmItem::CancelChanges()
 bool TFrmItem::Validate(QStringList &Errors)
 {
     const TFrmItemClass &itemClass = ItemClass();
+    // Observaciones typed into a table without the column would be dropped without a word; the editor
+    // stays open with the text instead.
+    const bool extraKept = memExtra_->toPlainText().isEmpty() || qryItem_->findField(QStringLiteral("Extra")) >= 0;
+    if (!extraKept) {
+        Errors.append(QStringLiteral("\\*A la tabla %1 de la base de datos %2 le falta la columna Extra: las "
+                                     "observaciones no se pueden guardar. Cópielas a otro lugar o bórrelas para "
+                                     "guardar lo demás.")
+                          .arg(itemClass.TableName(),
+                               GetConnection() ? QDir::toNativeSeparators(GetConnection()->database()) : QString()));
+    }
     const QString field = itemClass.NameField();
     if (field.isEmpty())
-        return true;
-    bool valid = true;
+        return extraKept;
+    bool valid = extraKept;
     const QVariant name = qryItem_->value(field);
     // An empty text counts as no name at all, as for any data-aware text field.
     if (name.isNull() || name.toString().isEmpty()) {
@@ -513,12 +542,12 @@ int TFrmItem::SaveItem()
         if (!connection)
             throw EAssertionFailed(QStringLiteral("No se ha asignado la coneccion a la base de datos"));
         connection->connect();
-        check(connection->sqlDatabase().transaction(), connection->sqlDatabase());
+        check(connection->sqlDatabase().transaction(), *connection);
         inTransaction = true;
         BeforeSave();
         qryItem_->save();
         AfterSave();
-        check(connection->sqlDatabase().commit(), connection->sqlDatabase());
+        check(connection->sqlDatabase().commit(), *connection);
         inTransaction = false;
         const int key = qryItem_->value(itemClass.KeyField()).toInt();
         if (!itemClass.TimeStampField().isEmpty()) {

@@ -50,6 +50,8 @@ public:
     virtual bool CatalogPermits(int A, int B) const;       // true
     virtual int Gender() const;              // 0 masculine, 1 feminine
     virtual QString ItemName() const;        // "item"
+    // ItemName as written inside a sentence ("la estación"); ItemName by default.
+    virtual QString ItemWord() const;
     // ItemName + "s" after a vowel (accented or with a diaeresis too), + "es" otherwise.
     virtual QString ItemPluralName() const;
     virtual QString CatalogCaption() const;  // ItemPluralName in sentence case
@@ -104,8 +106,8 @@ public:
     QString IndefiniteArticle() const;  // "un" / "una"
     QString NewWord() const;            // "nuevo" / "nueva"
     QString NoneSelectedText() const;   // "ninguno seleccionado" / "ninguna seleccionada"
-    QString DefinitePhrase() const;     // Article + " " + ItemName
-    QString IndefinitePhrase() const;   // IndefiniteArticle + " " + ItemName
+    QString DefinitePhrase() const;     // Article + " " + ItemWord
+    QString IndefinitePhrase() const;   // IndefiniteArticle + " " + ItemWord
 
     // Writes an activity row (RegistraActividad) when LogsActivity answers true; -1 otherwise.
     qint64 LogActivity(const QString &Action, const QString &User = QString(), int ObjectID = -1,

@@ -60,6 +60,18 @@ void ScrollLongText(QMessageBox &box, const QString &text)
         grid->addWidget(rest, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// The title bar cuts a caption wider than the box ("Repo... dara"): the box is made wide enough for the
+// caption, in the title bar's usually larger font, with room for the bar's icon and buttons.
+void WidenForCaption(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const int needed = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + 160;
+    grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 }  // namespace
 
 int QtPrompts::messageBox(Icon icon, const QString &caption, const QString &text, int buttons)
@@ -68,6 +80,7 @@ int QtPrompts::messageBox(Icon icon, const QString &caption, const QString &text
     QMessageBox box(qtIcon(icon), caption.isEmpty() ? QApplication::applicationName() : caption, text,
                     QMessageBox::NoButton, dialogParent());
     ScrollLongText(box, text);
+    WidenForCaption(box);
     struct Choice { int flag; QString label; QMessageBox::ButtonRole role; int result; };
     const Choice choices[] = {
         {Yes, QStringLiteral("&Sí"), QMessageBox::YesRole, mrYes},

@@ -132,14 +132,17 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
 
     auto *grupoEstacion = new QGroupBox(QStringLiteral("Estación:"), panel);
     auto *estacion = new QHBoxLayout(grupoEstacion);
+    estacion->setContentsMargins(6, 2, 6, 2);
     cbEstaciones_ = new QComboBox(grupoEstacion);
     cbEstaciones_->setObjectName(QStringLiteral("cbEstaciones"));
-    cbEstaciones_->setMinimumWidth(220);
+    // Narrow enough for the window's smallest width; wider windows give the names more room.
+    cbEstaciones_->setMinimumWidth(120);
     connect(cbEstaciones_, &QComboBox::currentIndexChanged, this, &TfrmFidelos::cbEstacionesPropertiesChange);
     auto *btnEstaciones = new QToolButton(grupoEstacion);
     btnEstaciones->setObjectName(QStringLiteral("btnEstaciones"));
     btnEstaciones->setDefaultAction(actEstaciones_);
     btnEstaciones->setText(QStringLiteral("..."));
+    btnEstaciones->setAccessibleName(actEstaciones_->toolTip());
     btnEstaciones->setVisible(bool(callbacks_.MuestraEstaciones));
     estacion->addWidget(cbEstaciones_, 1);
     estacion->addWidget(btnEstaciones);
@@ -156,11 +159,15 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     for (QDateEdit *picker : {Fecha1_, Fecha2_}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(FormatSettings::ShortDateFormat);
+        // A date is never cut ("14/12/20"): the picker keeps the width of its whole text.
+        picker->setMinimumWidth(picker->sizeHint().width());
     }
     connect(Fecha1_, &QDateEdit::dateChanged, this, &TfrmFidelos::Fecha1Change);
     connect(Fecha2_, &QDateEdit::dateChanged, this, &TfrmFidelos::Fecha2Change);
     edClave_ = new QLineEdit(grupoFiltros);
     edClave_->setObjectName(QStringLiteral("edClave"));
+    edClave_->setMinimumWidth(edClave_->fontMetrics().averageCharWidth() * 10);
+    edClave_->setMaximumWidth(edClave_->fontMetrics().averageCharWidth() * 30);
     connect(edClave_, &QLineEdit::returnPressed, actMostrar_, &QAction::trigger);
     fechas->addWidget(Etiqueta(QStringLiteral("Desde:"), grupoFiltros, true));
     fechas->addWidget(Fecha1_);
@@ -169,7 +176,9 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     fechas->addWidget(Etiqueta(QStringLiteral("Clave:"), grupoFiltros, true));
     fechas->addWidget(edClave_, 1);
     fechas->addWidget(BotonDeAccion(actMostrar_, QStringLiteral("btnAvanzado"), grupoFiltros));
+    fechas->addStretch(1);
     filtros->addLayout(fechas);
+    filtros->setContentsMargins(6, 2, 6, 2);
 
     auto *tipos = new QHBoxLayout;
     chkComerciales_ = new QCheckBox(QStringLiteral("Comerciales"), grupoFiltros);
@@ -187,11 +196,13 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     todos->setObjectName(QStringLiteral("SpeedButton1"));
     todos->setText(QStringLiteral("✔"));
     todos->setToolTip(QStringLiteral("Seleccionar todos"));
+    todos->setAccessibleName(todos->toolTip());
     connect(todos, &QToolButton::clicked, this, [this] { MarcaTodos(1); });
     auto *ninguno = new QToolButton(grupoFiltros);
     ninguno->setObjectName(QStringLiteral("SpeedButton2"));
     ninguno->setText(QStringLiteral("✘"));
     ninguno->setToolTip(QStringLiteral("No seleccionar ninguno"));
+    ninguno->setAccessibleName(ninguno->toolTip());
     connect(ninguno, &QToolButton::clicked, this, [this] { MarcaTodos(0); });
     tipos->addWidget(todos);
     tipos->addWidget(ninguno);
@@ -205,6 +216,8 @@ void TfrmFidelos::CreaRejilla()
     modelo_ = new ReporteModel(memReporte_, this);
     dbtvReportes_ = new QTableView(this);
     dbtvReportes_->setObjectName(QStringLiteral("cxgReportes"));
+    // Even the smallest window lists a few rows.
+    dbtvReportes_->setMinimumHeight(dbtvReportes_->fontMetrics().height() * 12);
     dbtvReportes_->setModel(modelo_);
     dbtvReportes_->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbtvReportes_->setSelectionMode(QAbstractItemView::SingleSelection);

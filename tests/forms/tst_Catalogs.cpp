@@ -46,7 +46,7 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kHeading = QStringLiteral("No es posible guardar el Estación por las siguientes causas:\r\n\r\n");
+const QString kHeading = QStringLiteral("No es posible guardar la estación por las siguientes causas:\r\n\r\n");
 
 // An Estación editor whose save fails once the record is written, before the commit.
 class TFailingEstacion : public TfrmEstacion {
@@ -176,6 +176,11 @@ private Q_SLOTS:
     void cellHints();
     void filterCheckBoxAndPermissions();
     void enterAndDoubleClickEditOnce();
+    void enterReleaseActsOnlyAfterItsPress_data();
+    void editorOpensOnItsFirstField_data();
+    void observacionesNeedTheirColumn();
+    void editorOpensOnItsFirstField();
+    void enterReleaseActsOnlyAfterItsPress();
     void openCatalogIsModal();
     void shellMuestraEstaciones();
     void windowsShowTheirContentUnclipped();
@@ -408,8 +413,8 @@ void TestCatalogs::newEstacion()
         &missed_);
     catalog->actNewItem()->trigger();
 
-    QCOMPARE(caption, QStringLiteral("Nuevo estación"));
-    QCOMPARE(captionAfterName, QStringLiteral("Nuevo Estación: Radio Norte"));
+    QCOMPARE(caption, QStringLiteral("Nueva estación"));
+    QCOMPARE(captionAfterName, QStringLiteral("Nueva Estación: Radio Norte"));
     QCOMPARE(prompts_->shown.size(), 1);
     QCOMPARE(prompts_->shown[0].kind, QStringLiteral("folder"));
     QCOMPARE(prompts_->shown[0].caption, QStringLiteral("Seleccione la carpeta que contiene las grabaciones de Norvik Grabex."));
@@ -480,14 +485,14 @@ void TestCatalogs::validationReasons_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("existing");  // a further row to insert first, when not empty
     QTest::addColumn<QString>("message");
-    QTest::newRow("no name") << "" << "" << kHeading + QStringLiteral("- No se ha especificado el nombre de el estación.");
+    QTest::newRow("no name") << "" << "" << kHeading + QStringLiteral("- No se ha especificado el nombre de la estación.");
     QTest::newRow("no name, and a row without one")
         << "" << "<empty>"
-        << kHeading + QStringLiteral("- No se ha especificado el nombre de el estación.\r\n- Ya existe el estación ''.");
-    QTest::newRow("an existing name") << "Radio Uno" << "" << kHeading + QStringLiteral("- Ya existe el estación 'radio uno'.");
-    QTest::newRow("a deleted one counts too") << "Borrada" << "" << kHeading + QStringLiteral("- Ya existe el estación 'borrada'.");
+        << kHeading + QStringLiteral("- No se ha especificado el nombre de la estación.\r\n- Ya existe la estación ''.");
+    QTest::newRow("an existing name") << "Radio Uno" << "" << kHeading + QStringLiteral("- Ya existe la estación 'radio uno'.");
+    QTest::newRow("a deleted one counts too") << "Borrada" << "" << kHeading + QStringLiteral("- Ya existe la estación 'borrada'.");
     QTest::newRow("a name with a quote")
-        << "Radio O'Brien" << "" << kHeading + QStringLiteral("- Ya existe el estación 'radio o''brien'.");
+        << "Radio O'Brien" << "" << kHeading + QStringLiteral("- Ya existe la estación 'radio o''brien'.");
 }
 
 void TestCatalogs::validationReasons()
@@ -546,7 +551,7 @@ void TestCatalogs::editKeepsOrRefusesTheName()
         &missed_);
     catalog->actEditItem()->trigger();
     QVERIFY(stayedOpen);
-    QCOMPARE(prompts_->texts(), QStringList{kHeading + QStringLiteral("- Ya existe el estación 'radio uno'.")});
+    QCOMPARE(prompts_->texts(), QStringList{kHeading + QStringLiteral("- Ya existe la estación 'radio uno'.")});
     QCOMPARE(field(idOf(QStringLiteral("Radio Dos")), QStringLiteral("Nombre")).toString(), QStringLiteral("Radio Dos"));
     QCOMPARE(catalog->LastItemID(), -1);
 }
@@ -581,7 +586,7 @@ void TestCatalogs::deleteAsksAndRefocusesTheRow()
     const int id = catalog->CurrentID();
     prompts_->answer(int(Prompts::mrYes));
     catalog->actDeleteItem()->trigger();
-    QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("¿Está seguro de querer borrar el Estación: %1?").arg(name)});
+    QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("¿Está seguro de querer borrar la estación: %1?").arg(name)});
     QCOMPARE(prompts_->shown[0].buttons, int(Prompts::Yes | Prompts::No));
     QVERIFY(!field(id, QStringLiteral("ID")).isValid());
     QCOMPARE(catalog->qryCatalog()->recordCount(), 2);
@@ -612,7 +617,7 @@ void TestCatalogs::deleteOfAMissingKeyDeletesNothing()
     prompts_->answer(int(Prompts::mrYes));
     catalog->actDeleteItem()->trigger();
     QCOMPARE(prompts_->texts(),
-             QStringList{QStringLiteral("Se quiere borrar el Estación con el ID %1 y este no existe en la base de datos.").arg(id)});
+             QStringList{QStringLiteral("Se quiere borrar la estación con el ID %1 y este no existe en la base de datos.").arg(id)});
     QCOMPARE(prompts_->shown[0].icon, int(Prompts::Icon::Error));
     QCOMPARE(countWhere(QStringLiteral("1 = 1")), before);
 }
@@ -622,7 +627,7 @@ void TestCatalogs::failingSaveRollsBack()
     const auto catalog = openCatalog(&failingClass);
     const QString sqlBefore = catalog->qryCatalog()->sql();
     newThroughEditor(catalog.get(), QStringLiteral("Radio Fallida"), QStringLiteral("cabina"), QString(), QString());
-    QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("No fué posible guardar el Estación.\r\n\r\n"
+    QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("No fué posible guardar la estación.\r\n\r\n"
                                                            "Excepción: EDatabaseError\r\nMensaje: falla a propósito")});
     // The INSERT had run inside the transaction: rolled back, nothing stays.
     QCOMPARE(idOf(QStringLiteral("Radio Fallida")), -1);
@@ -646,7 +651,7 @@ void TestCatalogs::failingSaveInDebugModeReachesTheErrorHandler()
         &missed_);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, catalog->actNewItem()->trigger());
     QCOMPARE(prompts_->shown.size(), 1);
-    QVERIFY(prompts_->texts()[0].startsWith(QStringLiteral("No fué posible guardar el Estación.")));
+    QVERIFY(prompts_->texts()[0].startsWith(QStringLiteral("No fué posible guardar la estación.")));
     QCOMPARE(idOf(QStringLiteral("Radio Fallida")), -1);
     QVERIFY(catalog->btnNuevo()->isEnabled());
 }
@@ -930,6 +935,95 @@ void TestCatalogs::enterAndDoubleClickEditOnce()
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(editors.count, 2);
+}
+
+// The release of an Enter whose press went elsewhere (the Enter that answered a message box, or a key of
+// another window) opens no editor.
+void TestCatalogs::enterReleaseActsOnlyAfterItsPress_data()
+{
+    QTest::addColumn<QString>("pressedIn");
+    QTest::addColumn<int>("editorsOpened");
+    QTest::newRow("pressed in the grid") << "grid" << 1;
+    QTest::newRow("pressed in another window") << "other" << 0;
+    QTest::newRow("no press seen") << "none" << 0;
+}
+
+void TestCatalogs::enterReleaseActsOnlyAfterItsPress()
+{
+    QFETCH(QString, pressedIn);
+    QFETCH(int, editorsOpened);
+    const auto catalog = openCatalog();
+    EveryModal<TfrmEstacion> editors([](TfrmEstacion *editor) { editor->actCancel()->trigger(); });
+    TNvkDBGrid *grid = catalog->cxgCatalog();
+    grid->setFocus();
+    QWidget other;
+    if (pressedIn == QStringLiteral("grid"))
+        QTest::keyPress(grid, Qt::Key_Return);
+    else if (pressedIn == QStringLiteral("other"))
+        QTest::keyPress(&other, Qt::Key_Return);
+    QTest::keyRelease(grid, Qt::Key_Return);
+    QCOMPARE(editors.count, editorsOpened);
+    // The next full key stroke acts as ever.
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(editors.count, editorsOpened + 1);
+}
+
+// Typing right after "&Nuevo" or "&Editar" goes into the name.
+void TestCatalogs::editorOpensOnItsFirstField_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("new") << "actNewItem";
+    QTest::newRow("edit") << "actEditItem";
+}
+
+void TestCatalogs::editorOpensOnItsFirstField()
+{
+    QFETCH(QString, action);
+    const auto catalog = openCatalog();
+    QWidget *focused = nullptr;
+    QLineEdit *name = nullptr;
+    WhenModal<TfrmEstacion>(
+        [&](TfrmEstacion *editor) {
+            focused = editor->focusWidget();
+            name = editor->cxDBTextEdit1();
+            editor->actCancel()->trigger();
+        },
+        &missed_);
+    catalog->findChild<QAction *>(action)->trigger();
+    QVERIFY(name);
+    QCOMPARE(focused, name);
+}
+
+// A Config.db whose Estaciones lack the column Extra: Observaciones typed are neither dropped nor lost.
+void TestCatalogs::observacionesNeedTheirColumn()
+{
+    EjecutaSQL(config_.get(), QStringLiteral("ALTER TABLE Estaciones DROP COLUMN Extra"));
+    const auto catalog = openCatalog();
+    bool stayedOpen = false;
+    QString kept;
+    bool closedOnceCleared = false;
+    WhenModal<TfrmEstacion>(
+        [&](TfrmEstacion *editor) {
+            QTest::keyClicks(editor->cxDBTextEdit1(), QStringLiteral("Radio Norte"));
+            QTest::keyClicks(editor->memExtra(), QStringLiteral("Notas"));
+            editor->actOK()->trigger();
+            stayedOpen = editor->isVisible();
+            kept = editor->memExtra()->toPlainText();
+            editor->memExtra()->clear();
+            editor->actOK()->trigger();
+            closedOnceCleared = !editor->isVisible();
+            if (editor->isVisible())
+                editor->actCancel()->trigger();
+        },
+        &missed_);
+    catalog->actNewItem()->trigger();
+    QVERIFY(stayedOpen);
+    QCOMPARE(kept, QStringLiteral("Notas"));
+    QCOMPARE(prompts_->shown.size(), 1);
+    const QString text = prompts_->shown.at(0).text;
+    QVERIFY2(text.contains(QStringLiteral("le falta la columna Extra")) && text.contains(config_->database()), qPrintable(text));
+    QVERIFY(closedOnceCleared);
+    QVERIFY(idOf(QStringLiteral("Radio Norte")) > 0);
 }
 
 void TestCatalogs::openCatalogIsModal()

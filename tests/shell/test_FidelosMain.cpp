@@ -1,6 +1,7 @@
 // The main shell on a Config.db in a temporary application folder: start-up, the callbacks it hands to the
 // report window, the margin seconds kept in the INI file, and a missing or damaged Config.db.
 
+#include "common/LayoutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "common/WithoutPermissionOverride.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QCoreApplication>
 #include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestFidelosMain : public QObject {
@@ -205,16 +208,22 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(ConfigPath()));
     }
 
+    // The message names the file and tells in Spanish what is wrong; the engine's text follows.
     void damagedConfigDbIsReported_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("not a database") << QByteArray("this is not an SQLite file, just text\n").repeated(200);
-        QTest::newRow("no Estaciones table") << QByteArray();
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("not a database") << QByteArray("this is not an SQLite file, just text\n").repeated(200)
+                                        << "no es una base de datos válida" << "file is not a database";
+        QTest::newRow("no Estaciones table") << QByteArray() << "le falta la tabla Estaciones" << "no such table";
     }
 
     void damagedConfigDbIsReported()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, told);
+        QFETCH(QString, engine);
         QFile file(ConfigPath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
@@ -223,10 +232,58 @@ private Q_SLOTS:
         QCOMPARE(main.reportWindow(), nullptr);
         QCOMPARE(prompts_->shown.size(), 1);
         QCOMPARE(prompts_->shown.at(0).icon, int(Prompts::Icon::Error));
-        QVERIFY(!prompts_->shown.at(0).text.isEmpty());
+        const QString text = prompts_->shown.at(0).text;
+        QVERIFY2(text.contains(ConfigPath()) && text.contains(told), qPrintable(text));
+        QVERIFY2(text.indexOf(engine) > text.indexOf(told), qPrintable(text));
         // The user's file is left as it was.
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
+    }
+
+    // The report window shows every control whole, none over another, at its smallest and on a full HD
+    // screen.
+    void reportWindowWholeAtItsSizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smallest") << QSize();
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void reportWindowWholeAtItsSizes()
+    {
+        QFETCH(QSize, size);
+        TFrmFidelosMain main;
+        main.reportWindow()->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(1);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        if (size.isEmpty()) {
+            QVERIFY2(main.minimumSizeHint().width() <= 720 + 2, qPrintable(QString::number(main.minimumSizeHint().width())));
+            size = main.minimumSizeHint().expandedTo(main.minimumSize());
+        }
+        main.resize(size);
+        QTRY_COMPARE(main.size(), size);
+        const QStringList faults = LayoutCheck::Faults(&main);
+        if (const QString shots = qEnvironmentVariable("FIDELOS_SCREENSHOTS"); !shots.isEmpty())
+            main.grab().save(shots + QStringLiteral("/reporte-%1x%2.png").arg(size.width()).arg(size.height()));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Another program holding Config.db locked.
+    void lockedConfigDbIsReported()
+    {
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(ConfigPath());
+            QVERIFY(holder.open());
+            QSqlQuery lock(holder);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            TFrmFidelosMain main;
+            QCOMPARE(main.reportWindow(), nullptr);
+            QCOMPARE(prompts_->shown.size(), 1);
+            const QString text = prompts_->shown.at(0).text;
+            QVERIFY2(text.contains(ConfigPath()) && text.contains(QStringLiteral("está bloqueada")), qPrintable(text));
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     }
 };
 
