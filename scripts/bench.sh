@@ -13,6 +13,7 @@ benchmarks=(
   bench_mp4box
   bench_waveform
   bench_cuesearch
+  bench_inifile
 )
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

@@ -322,6 +322,9 @@ bool TFrmBase::eventFilter(QObject *watched, QEvent *event)
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType())
             WatchKeys(static_cast<QWidget *>(child));
+    } else if (event->type() == QEvent::WindowDeactivate && watched == this) {
+        // A key held while another window came up is released there, or here after its press went there.
+        pressedKeys_.clear();
     } else if (event->type() == QEvent::KeyPress && IsKeyTarget(watched)) {
         pressedKeys_.insert(static_cast<QKeyEvent *>(event)->key());
     } else if (event->type() == QEvent::KeyRelease && IsKeyTarget(watched)) {

@@ -6,6 +6,7 @@
 
 #include "ModalSteps.h"
 #include "XlsReader.h"
+#include "common/LayoutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
@@ -184,6 +185,8 @@ private Q_SLOTS:
     void openCatalogIsModal();
     void shellMuestraEstaciones();
     void windowsShowTheirContentUnclipped();
+    void windowsWholeAtTheirSizes_data();
+    void windowsWholeAtTheirSizes();
 
 private:
     int insertEstacion(const QString &nombre, const QString &cabina = QString(), const QString &grabex = QString(),
@@ -1103,6 +1106,41 @@ void TestCatalogs::windowsShowTheirContentUnclipped()
     QVERIFY(editor->edRutaGrabex()->width() >= 400);
     if (!shots.isEmpty())
         editor->grab().save(shots + QStringLiteral("/estacion.png"));
+}
+
+// The catalog and the editor show every control whole, none over another, at their smallest and on a full
+// HD screen.
+void TestCatalogs::windowsWholeAtTheirSizes_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("size");
+    for (const char *window : {"catalogo", "estacion"}) {
+        QTest::addRow("%s smallest", window) << QString::fromLatin1(window) << QSize();
+        QTest::addRow("%s 1920x1080", window) << QString::fromLatin1(window) << QSize(1920, 1080);
+    }
+}
+
+void TestCatalogs::windowsWholeAtTheirSizes()
+{
+    QFETCH(QString, window);
+    QFETCH(QSize, size);
+    std::unique_ptr<QWidget> shown;
+    if (window == QStringLiteral("catalogo")) {
+        shown = openCatalog();
+    } else {
+        auto editor = TFrmBase::Create<TfrmEstacion>(nullptr);
+        editor->PrepareEdit(idOf(QStringLiteral("Radio O'Brien")), {});
+        showActive(editor.get());
+        shown = std::move(editor);
+    }
+    if (size.isEmpty())
+        size = shown->minimumSizeHint().expandedTo(shown->minimumSize());
+    shown->resize(size.boundedTo(shown->maximumSize()));
+    QCoreApplication::processEvents();
+    const QStringList faults = LayoutCheck::Faults(shown.get());
+    if (const QString shots = qEnvironmentVariable("FIDELOS_SCREENSHOTS"); !shots.isEmpty())
+        shown->grab().save(shots + QStringLiteral("/%1-%2x%3.png").arg(window).arg(shown->width()).arg(shown->height()));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestCatalogs)
