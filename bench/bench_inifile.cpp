@@ -4,7 +4,7 @@
 
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
-#include "shell/Settings.h"
+#include "core/Settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

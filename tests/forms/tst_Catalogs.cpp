@@ -966,7 +966,9 @@ void TestCatalogs::enterReleaseActsOnlyAfterItsPress()
         QTest::keyPress(&other, Qt::Key_Return);
     QTest::keyRelease(grid, Qt::Key_Return);
     QCOMPARE(editors.count, editorsOpened);
-    // The next full key stroke acts as ever.
+    // The next full key stroke acts as ever, once the catalog is the active window again.
+    showActive(catalog.get());
+    grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(editors.count, editorsOpened + 1);
 }
