@@ -6,7 +6,8 @@
 # Names are compared without regard to case, as on the broadcasters' Windows servers (the program names
 # the "MySQL" database and the log tables in their own case).
 # FIDELOS_MYSQL_BIND (default 127.0.0.1) and FIDELOS_MYSQL_FIXED_PORT (default: a free port) choose where
-# it listens, so that two servers can share one port on two loopback addresses.
+# it listens, so that two servers can share one port on two loopback addresses. FIDELOS_MYSQL_SQL_MODE, when
+# set (even empty), is the server's default sql_mode: an empty one gives a lenient server that truncates.
 # Fails loudly when the server cannot start.
 set -euo pipefail
 
@@ -38,7 +39,8 @@ start)
   mariadbd --no-defaults --user="$me" --datadir="$data" --socket="$socket" --pid-file="$pidfile" \
     --bind-address="$bind" --port="$port" --skip-name-resolve --lower-case-table-names=1 --log-error="$dir/error.log" \
     --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --max-connections=300 \
-    --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci &
+    --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+    ${FIDELOS_MYSQL_SQL_MODE+"--sql-mode=$FIDELOS_MYSQL_SQL_MODE"} &
   for _ in $(seq 1 120); do
     if mariadb --no-defaults --socket="$socket" -uroot -e 'SELECT 1' >/dev/null 2>&1; then break; fi
     if ! kill -0 $! 2>/dev/null; then break; fi

@@ -7,8 +7,16 @@ build=${FIDELOS_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 
 server="$build/test-mariadb"
-rm -rf "$server"
-trap '"$root/scripts/mariadb-private.sh" stop "$server"' EXIT
+# A second server without strict mode, as some broadcasters run theirs: it truncates what does not fit.
+lenient="$build/test-mariadb-lenient"
+rm -rf "$server" "$lenient"
+trap '"$root/scripts/mariadb-private.sh" stop "$server"; "$root/scripts/mariadb-private.sh" stop "$lenient"' EXIT
+FIDELOS_MYSQL_SQL_MODE="" "$root/scripts/mariadb-private.sh" start "$lenient"
+set -a
+# shellcheck disable=SC1091
+. "$lenient/server.env"
+set +a
+export FIDELOS_TEST_MYSQL_LENIENT_HOST=$FIDELOS_MYSQL_HOST FIDELOS_TEST_MYSQL_LENIENT_PORT=$FIDELOS_MYSQL_PORT
 "$root/scripts/mariadb-private.sh" start "$server"
 set -a
 # shellcheck disable=SC1091

@@ -558,12 +558,28 @@ private:
         return std::any_of(keys.begin(), keys.end(), [&](const TForeignKey &k) { return LlavesIguales(k, key); });
     }
 
+    // Whether some row holds a value in the column.
+    bool tieneDatos(const QString &columna) const
+    {
+        const QString columnaSQL = IdentificadorMySQL(columna);
+        return !primeraColumna(conexion_, QStringLiteral("SELECT 1 FROM ") + quoted_ + QStringLiteral(" WHERE ") + columnaSQL +
+                                              QStringLiteral(" IS NOT NULL LIMIT 1"))
+                    .isEmpty();
+    }
+
+    // Drops the live columns the definition does not name. A column that holds data in any row stays:
+    // another program sharing the table may have added it, and its data is not ours to throw away.
     void eliminaSobrantes()
     {
         QStringList failed;
+        QStringList conservadas;
         for (const TFieldDef &field : std::as_const(campos_)) {
             if (definidas_.contains(field.Name, Qt::CaseInsensitive))
                 continue;
+            if (tieneDatos(field.Name)) {
+                conservadas.append(field.Name);
+                continue;
+            }
             try {
                 ejecuta(conexion_, QStringLiteral("ALTER TABLE ") + quoted_ + QStringLiteral(" DROP COLUMN ") +
                                        IdentificadorMySQL(field.Name));
@@ -576,6 +592,9 @@ private:
         if (!failed.isEmpty())
             Prompts::showMessage(QStringLiteral("No se logro eliminar los campos ") + failed.join(QStringLiteral(", ")) +
                                  QStringLiteral(" de la tabla ") + tabla_);
+        if (!conservadas.isEmpty())
+            WriteLog(QStringLiteral("RevisaDBMySQL: se conservan los campos con datos ") + conservadas.join(QStringLiteral(", ")) +
+                     QStringLiteral(" de la tabla ") + tabla_ + QStringLiteral(", que la definición no incluye"));
     }
 
     NvkConnection *conexion_;
@@ -847,6 +866,10 @@ void RevisaElemento(const QString &Host, const QString &Database, const QString 
     QString errores;
     // A failure to connect surfaces as the error of the first statement below.
     ConectaBD(&conexion, Host, Database, errores, Password, User);
+    // Strict mode: a change that would cut or clip stored values fails with the server's error instead of
+    // truncating them silently on a server whose default mode is lenient.
+    EjecutaSQL(&conexion, QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(@@SESSION.sql_mode, "
+                                         "',STRICT_ALL_TABLES'))"));
 
     switch (Definition.ObjectType) {
     case otTabla: {

@@ -108,11 +108,13 @@ struct TRevisionTabla {
 // The table pass: creates the table when it is not in Context.Tablas (a failure is saved as
 // DEBUG/CreateTable_<table>.sql, shown, and not passed on), otherwise brings columns, primary key,
 // indexes, engine and foreign keys to the definition and, with DropExtraColumns, drops the columns it does
-// not name. Sets Definition.Name to the table name.
+// not name that hold no value in any row (a column with data stays and is logged). Sets Definition.Name
+// to the table name.
 void RevisaTabla(TDBObjectDefinition &Definition, const TRevisionTabla &Context);
 
 // Runs one definition against one database (connecting as User), showing its work in the progress window.
-// Errors it does not handle itself reach the caller.
+// Its statements run in strict mode (STRICT_ALL_TABLES added to the session's sql_mode), so a change that
+// would truncate stored data fails. Errors it does not handle itself reach the caller.
 void RevisaElemento(const QString &Host, const QString &Database, const QString &User, const QString &Password,
                     TDBObjectDefinition &Definition, bool DropExtraColumns);
 

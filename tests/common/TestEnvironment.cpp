@@ -24,6 +24,14 @@ MySqlServer mysqlServer()
     return server;
 }
 
+MySqlServer lenientMysqlServer()
+{
+    MySqlServer server = mysqlServer();
+    server.host = qEnvironmentVariable("FIDELOS_TEST_MYSQL_LENIENT_HOST");
+    server.port = qEnvironmentVariableIntValue("FIDELOS_TEST_MYSQL_LENIENT_PORT");
+    return server;
+}
+
 QString missingServerMessage()
 {
     return QStringLiteral("The private MariaDB server is not running: run the tests with scripts/test.sh "

@@ -22,6 +22,9 @@ struct MySqlServer {
     bool available() const { return port > 0 && !host.isEmpty(); }
 };
 MySqlServer mysqlServer();
+// The second private server of scripts/test.sh, without strict mode (FIDELOS_TEST_MYSQL_LENIENT_HOST and
+// _PORT; same account).
+MySqlServer lenientMysqlServer();
 QString missingServerMessage();
 
 // Writes the server's account and port into the INI file of the current application folder, the way the

@@ -11,6 +11,7 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void accionStoredUnchanged_data();
     void accionStoredUnchanged();
     void tableLackingColumnIsRepaired();
+    void repairKeepsColumnsHoldingData();
+    void repairNeverTruncates_data();
+    void repairNeverTruncates();
     void defaultConnectionIsUsed();
     void sqliteConnectionKeepsNoLog();
     void errorsShownToTheUserAreLogged();
@@ -203,6 +207,79 @@ void TestActivityLog::tableLackingColumnIsRepaired()
     QCOMPARE(written->value(QStringLiteral("Accion")).toString(), QStringLiteral("Reparada"));
     QCOMPARE(written->value(QStringLiteral("MAC")).toString(), DireccionMAC());
     QCOMPARE(AbreQry(connection.get(), QStringLiteral("SELECT COUNT(*) AS n FROM ActivityLog"))->value(QStringLiteral("n")).toInt(), 1);
+}
+
+void TestActivityLog::repairKeepsColumnsHoldingData()
+{
+    REQUIRE_MYSQL(server);
+    std::unique_ptr<NvkConnection> connection = connect();
+    CreaActivityLog(connection.get(), QStringLiteral("ActivityLog"));
+    // Another program shares the table: it added a column and wrote into it; an unknown column stays empty.
+    EjecutaSQL(connection.get(), QStringLiteral("ALTER TABLE ActivityLog DROP COLUMN MAC, ADD COLUMN Estudio varchar(40), "
+                                                "ADD COLUMN Vacia int"));
+    EjecutaSQL(connection.get(), QStringLiteral("INSERT INTO ActivityLog (Accion, Estudio) VALUES ('de otro programa', 'Cabina 2')"));
+
+    const qint64 id = RegistraActividad(connection.get(), QStringLiteral("Reparada"));
+    QCOMPARE(row(connection.get(), id)->value(QStringLiteral("MAC")).toString(), DireccionMAC());
+    const std::unique_ptr<TNVKZQuery> other =
+        AbreQry(connection.get(), QStringLiteral("SELECT Estudio FROM ActivityLog WHERE Accion = 'de otro programa'"));
+    QCOMPARE(other->recordCount(), 1);
+    QCOMPARE(other->value(QStringLiteral("Estudio")).toString(), QStringLiteral("Cabina 2"));
+    const std::unique_ptr<TNVKZQuery> columns = AbreQry(connection.get(), QStringLiteral("SHOW COLUMNS FROM ActivityLog"));
+    QStringList names;
+    for (int r = 0; r < columns->recordCount(); ++r)
+        names << columns->value(r, 0).toString().toUpper();
+    QVERIFY(names.contains(QStringLiteral("ESTUDIO")));
+    QVERIFY(!names.contains(QStringLiteral("VACIA")));
+}
+
+void TestActivityLog::repairNeverTruncates_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("wider");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("500 characters into varchar(200)") << "Usuario" << "varchar(500)" << QString(500, QLatin1Char('u'));
+    QTest::newRow("9,999,999,999 into int(11)") << "IDObjeto" << "bigint" << "9999999999";
+}
+
+// On a server without strict mode a column change clips what does not fit, silently. The reconciler must
+// fail instead and leave the stored value as it was.
+void TestActivityLog::repairNeverTruncates()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, wider);
+    QFETCH(QString, value);
+    const TestEnvironment::MySqlServer lenient = TestEnvironment::lenientMysqlServer();
+    if (!lenient.available())
+        QFAIL("The lenient MariaDB server is not running: run the tests with scripts/test.sh "
+              "(FIDELOS_TEST_MYSQL_LENIENT_HOST/PORT are not set).");
+    TestEnvironment::writeMySqlSettings(lenient);
+    const auto restore = qScopeGuard([this] { TestEnvironment::writeMySqlSettings(server_); });
+    std::unique_ptr<NvkConnection> admin = NuevaConeccion(lenient.host, QStringLiteral("mysql"), lenient.user, lenient.password);
+    QVERIFY(admin);
+    EjecutaSQL(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS ") + IdentificadorMySQL(kDatabase));
+    QString errors;
+    QVERIFY2(CreaBaseDatos(admin.get(), kDatabase, errors), qPrintable(errors));
+    std::unique_ptr<NvkConnection> connection = NuevaConeccion(lenient.host, kDatabase, lenient.user, lenient.password);
+    QVERIFY(connection);
+
+    CreaActivityLog(connection.get(), QStringLiteral("ActivityLog"));
+    EjecutaSQL(connection.get(), QStringLiteral("ALTER TABLE ActivityLog MODIFY %1 %2").arg(column, wider));
+    EjecutaSQL(connection.get(), QStringLiteral("INSERT INTO ActivityLog (Accion, %1) VALUES ('ancho', '%2')").arg(column, value));
+    // The server of this test does clip: a plain change on a copy of the table loses the value.
+    EjecutaSQL(connection.get(), QStringLiteral("CREATE TABLE Copia ENGINE=MyISAM AS SELECT * FROM ActivityLog"));
+    EjecutaSQL(connection.get(), QStringLiteral("ALTER TABLE Copia MODIFY Usuario varchar(200), MODIFY IDObjeto int(11)"));
+    QVERIFY(AbreQry(connection.get(), QStringLiteral("SELECT %1 FROM Copia").arg(column))->value(column).toString() != value);
+
+    bool refused = false;
+    try {
+        CreaActivityLog(connection.get(), QStringLiteral("ActivityLog"));
+    } catch (const EDatabaseError &) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QCOMPARE(AbreQry(connection.get(), QStringLiteral("SELECT %1 FROM ActivityLog").arg(column))->value(column).toString(), value);
+    EjecutaSQL(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS ") + IdentificadorMySQL(kDatabase));
 }
 
 void TestActivityLog::defaultConnectionIsUsed()
