@@ -2,6 +2,7 @@
 
 #include "core/CursorEspera.h"
 #include "core/GeneralErrorHandler.h"
+#include "db/LecturaSegura.h"
 #include "db/NvkDBUtils.h"
 #include "forms/ActionButton.h"
 #include "platform/AppContext.h"
@@ -30,64 +31,6 @@
 namespace {
 
 const QString SqlFilter = QStringLiteral("Archivos SQL (*.SQL)");
-
-// The words of an SQL text outside literals, quoted names and comments, upper-cased. Text after a ";"
-// (another statement) adds the word ";".
-QStringList sqlWords(const QString &text)
-{
-    QStringList words;
-    const int n = text.size();
-    int i = 0;
-    bool statementEnded = false;
-    while (i < n) {
-        const QChar c = text[i];
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char('#') || text.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && text[i] != QLatin1Char('\n'))
-                ++i;
-            continue;
-        }
-        if (text.mid(i, 2) == QLatin1String("/*")) {
-            const int end = text.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            continue;
-        }
-        if (c == QLatin1Char(';')) {
-            statementEnded = true;
-            ++i;
-            continue;
-        }
-        if (statementEnded) {
-            words << QStringLiteral(";");
-            statementEnded = false;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            // A literal or quoted name: backslash escapes (not in names) and doubled quotes stay inside.
-            for (++i; i < n; ++i) {
-                if (c != QLatin1Char('`') && text[i] == QLatin1Char('\\')) {
-                    ++i;
-                } else if (text[i] == c) {
-                    if (i + 1 < n && text[i + 1] == c)
-                        ++i;
-                    else
-                        break;
-                }
-            }
-            ++i;
-        } else if (c.isLetter() || c == QLatin1Char('_')) {
-            const int start = i;
-            while (i < n && (text[i].isLetterOrNumber() || text[i] == QLatin1Char('_') || text[i] == QLatin1Char('$')))
-                ++i;
-            words << text.mid(start, i - start).toUpper();
-        } else {
-            ++i;
-        }
-    }
-    return words;
-}
 
 // Text read from a file: UTF-8, or the Windows machines' 8-bit text when it is not valid UTF-8.
 QString decodeText(const QByteArray &bytes)
@@ -240,12 +183,24 @@ void TFrmQryBrowser::cboConnectionChange()
     lblBD_->SetFullText(QStringLiteral("BD: ") + (connection ? connection->database() : QString()));
     if (!wasOpen || !connection || !connection->connected())
         return;
+    OpenQuery();
+}
+
+bool TFrmQryBrowser::OpenQuery()
+{
     try {
         CursorEsperaPrincipal espera;
-        ZQuery_->open();
+        if (chkReadOnly_->isChecked())
+            EjecutaSoloLectura(SelectedConnection(), ZQuery_->sql(), [this] { ZQuery_->open(); });
+        else
+            ZQuery_->open();
+        return true;
+    } catch (const ELecturaRechazada &refusal) {
+        ShowReadOnlyRefusal(refusal.message());
     } catch (const std::exception &error) {
         ShowException(error);
     }
+    return false;
 }
 
 void TFrmQryBrowser::chkReadOnlyClick() { grid_->SetReadOnly(chkReadOnly_->isChecked()); }
@@ -259,10 +214,16 @@ bool TFrmQryBrowser::OpensResultSet(const QString &Text)
 
 bool TFrmQryBrowser::IsReadingStatement(const QString &Text)
 {
-    if (!OpensResultSet(Text))
-        return false;
-    const QStringList words = sqlWords(Text);
-    return !words.contains(QLatin1String("INTO")) && !words.contains(QLatin1String(";"));
+    return OpensResultSet(Text) && MotivoNoLectura(Text).isEmpty();
+}
+
+void TFrmQryBrowser::ShowReadOnlyRefusal(const QString &Reason)
+{
+    Prompts::messageBox(Prompts::Icon::Warning, QString(),
+                        QStringLiteral("Con \"Read Only\" marcado solo se ejecutan consultas (SELECT o SHOW) que "
+                                       "no modifican datos.\r\n\r\n")
+                            + Reason + QStringLiteral(".\r\n\r\nDesmarque \"Read Only\" para ejecutar este query."),
+                        Prompts::Ok);
 }
 
 void TFrmQryBrowser::actEjecutarExecute()
@@ -271,10 +232,8 @@ void TFrmQryBrowser::actEjecutarExecute()
     if (text.trimmed().isEmpty())
         return;
     if (chkReadOnly_->isChecked() && !IsReadingStatement(text)) {
-        Prompts::messageBox(Prompts::Icon::Warning, QString(),
-                            QStringLiteral("Con \"Read Only\" marcado solo se ejecutan consultas (SELECT o SHOW) que "
-                                           "no modifican datos.\r\n\r\nDesmarque \"Read Only\" para ejecutar este query."),
-                            Prompts::Ok);
+        const QString reason = MotivoNoLectura(text);
+        ShowReadOnlyRefusal(reason.isEmpty() ? QStringLiteral("Solo se permiten consultas SELECT o SHOW") : reason);
         return;
     }
     // The grid loses its columns while the query takes the new text.
@@ -289,13 +248,8 @@ void TFrmQryBrowser::actEjecutarExecute()
 
 void TFrmQryBrowser::RunSelect()
 {
-    try {
-        CursorEsperaPrincipal espera;
-        ZQuery_->open();
-    } catch (const std::exception &error) {
-        ShowException(error);
+    if (!OpenQuery())
         return;
-    }
     lblRegistrosAfectados_->setText(QString::number(ZQuery_->recordCount()) + QStringLiteral(" registros encontrados."));
     grid_->SetDataSet(ZQuery_);
 }

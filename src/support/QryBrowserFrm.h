@@ -2,7 +2,7 @@
 // TFrmQryBrowser: the developers' query browser. SQL typed in memQry runs with "Ejecutar" (F9, or
 // Ctrl+Enter in the editor) on the connection chosen in cboConnection: a SELECT or SHOW opens its rows in
 // the grid, anything else runs as a statement and reports the rows it affected. While "Read Only" is
-// checked only statements that read run (see IsReadingStatement). The editor's text can be saved to and
+// checked only statements that read run (see IsReadingStatement), inside a read-only transaction. The editor's text can be saved to and
 // loaded from .sql files.
 
 #include <QDialog>
@@ -40,8 +40,9 @@ public:
 
     // Whether Text, trimmed, begins with SELECT or SHOW (any case): such text opens the grid.
     static bool OpensResultSet(const QString &Text);
-    // Whether Text only reads: it opens the grid and names no INTO outside literals and comments (which
-    // would write a file or variables). Read-only mode runs nothing else.
+    // Whether Text passes the first gate of read-only mode: it opens the grid and MotivoNoLectura finds
+    // nothing against it. Read-only mode runs nothing else, and what it runs goes through
+    // EjecutaSoloLectura, so that the server refuses any change.
     static bool IsReadingStatement(const QString &Text);
 
     TNVKZQuery *ZQuery() const { return ZQuery_; }
@@ -59,6 +60,10 @@ private:
     void chkReadOnlyClick();
     void ShowFieldType(int Column);
     void RunSelect();
+    // Opens ZQuery (through EjecutaSoloLectura while "Read Only" is checked); errors and refusals are
+    // shown. True when it opened.
+    bool OpenQuery();
+    void ShowReadOnlyRefusal(const QString &Reason);
     void RunStatement(NvkConnection *Connection);
 
     TNVKZQuery *ZQuery_;

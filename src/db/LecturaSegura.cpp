@@ -1,0 +1,229 @@
+#include "db/LecturaSegura.h"
+
+#include "db/NvkConnection.h"
+#include "db/NvkDBUtils.h"
+
+#include <QSet>
+
+namespace {
+
+struct Pieza {
+    enum Tipo { Palabra, Nombre, Literal, Signo } tipo;
+    QString texto;  // a word upper-cased; a quoted name without its quotes; a sign as written
+};
+
+bool EsControlOBlanco(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; }
+
+bool EsDePalabra(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+// The text cut into the pieces the server sees. Throws ELecturaRechazada for an unterminated literal,
+// quoted name or comment.
+QList<Pieza> Piezas(const QString &texto, bool barraEscapa)
+{
+    QList<Pieza> piezas;
+    const qsizetype n = texto.size();
+    const auto en = [&](qsizetype k) { return k < n ? texto[k] : QChar(); };
+    int comentariosEjecutables = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = texto[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('#')
+                   || (c == QLatin1Char('-') && en(i + 1) == QLatin1Char('-') && (i + 2 >= n || EsControlOBlanco(en(i + 2))))) {
+            while (i < n && texto[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && en(i + 1) == QLatin1Char('*')) {
+            qsizetype k = i + 2;
+            if (en(k) == QLatin1Char('M') && en(k + 1) == QLatin1Char('!'))
+                k += 2;
+            else if (en(k) == QLatin1Char('!'))
+                k += 1;
+            else {
+                const qsizetype fin = texto.indexOf(QLatin1String("*/"), i + 2);
+                if (fin < 0)
+                    throw ELecturaRechazada(QStringLiteral("Un comentario no está cerrado"));
+                i = fin + 2;
+                continue;
+            }
+            // An executable comment: the server runs what follows its version number.
+            while (k < n && texto[k].isDigit())
+                ++k;
+            ++comentariosEjecutables;
+            i = k;
+        } else if (c == QLatin1Char('*') && en(i + 1) == QLatin1Char('/') && comentariosEjecutables > 0) {
+            --comentariosEjecutables;
+            i += 2;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            QString contenido;
+            bool cerrado = false;
+            for (++i; i < n; ++i) {
+                if (c != QLatin1Char('`') && barraEscapa && texto[i] == QLatin1Char('\\') && i + 1 < n) {
+                    contenido += texto[++i];
+                } else if (texto[i] == c) {
+                    if (en(i + 1) == c) {
+                        contenido += texto[++i];
+                    } else {
+                        cerrado = true;
+                        ++i;
+                        break;
+                    }
+                } else {
+                    contenido += texto[i];
+                }
+            }
+            if (!cerrado)
+                throw ELecturaRechazada(QStringLiteral("Un texto o nombre entre comillas no está cerrado"));
+            // A double-quoted text is a name on a server in ANSI_QUOTES mode.
+            piezas.append({c == QLatin1Char('\'') ? Pieza::Literal : Pieza::Nombre, contenido});
+        } else if (EsDePalabra(c)) {
+            const qsizetype inicio = i;
+            while (i < n && EsDePalabra(texto[i]))
+                ++i;
+            piezas.append({Pieza::Palabra, texto.mid(inicio, i - inicio).toUpper()});
+        } else {
+            piezas.append({Pieza::Signo, QString(c)});
+            ++i;
+        }
+    }
+    if (comentariosEjecutables > 0)
+        throw ELecturaRechazada(QStringLiteral("Un comentario no está cerrado"));
+    return piezas;
+}
+
+bool EsSigno(const Pieza &pieza, char signo)
+{
+    return pieza.tipo == Pieza::Signo && pieza.texto == QLatin1Char(signo);
+}
+
+bool EsPalabra(const Pieza &pieza, const char *palabra)
+{
+    return pieza.tipo == Pieza::Palabra && pieza.texto == QLatin1String(palabra);
+}
+
+QString Motivo(const QList<Pieza> &todas)
+{
+    QList<Pieza> piezas = todas;
+    while (!piezas.isEmpty() && EsSigno(piezas.last(), ';'))
+        piezas.removeLast();
+    if (piezas.isEmpty())
+        return QStringLiteral("No hay ninguna sentencia");
+    if (!EsPalabra(piezas.first(), "SELECT") && !EsPalabra(piezas.first(), "SHOW"))
+        return QStringLiteral("Solo se permiten consultas SELECT o SHOW");
+    // Words that write, lock or reserve something even inside a SELECT.
+    static const QSet<QString> prohibidas{QStringLiteral("INTO"),   QStringLiteral("NEXTVAL"),
+                                          QStringLiteral("SETVAL"), QStringLiteral("UPDATE"),
+                                          QStringLiteral("LOCK"),   QStringLiteral("GET_LOCK")};
+    for (qsizetype k = 0; k < piezas.size(); ++k) {
+        const Pieza &pieza = piezas[k];
+        if (EsSigno(pieza, ';'))
+            return QStringLiteral("Solo se permite una sentencia");
+        if (pieza.tipo != Pieza::Palabra)
+            continue;
+        if (prohibidas.contains(pieza.texto))
+            return QStringLiteral("La consulta contiene %1, que escribe o bloquea").arg(pieza.texto);
+        if (pieza.texto == QLatin1String("NEXT") && k + 1 < piezas.size() && EsPalabra(piezas[k + 1], "VALUE"))
+            return QStringLiteral("La consulta contiene NEXT VALUE, que avanza una secuencia");
+    }
+    return {};
+}
+
+// Runs Sentencia and returns the first column of every row.
+QStringList Columna(NvkConnection *conexion, const QString &sentencia)
+{
+    const std::unique_ptr<TNVKZQuery> consulta = AbreQry(conexion, sentencia);
+    QStringList valores;
+    for (int fila = 0; fila < consulta->recordCount(); ++fila)
+        valores << consulta->value(fila, 0).toString();
+    return valores;
+}
+
+// Runs Consulta, then Cierre on every path; when Consulta failed, a failing Cierre (a lost connection,
+// say) does not hide Consulta's error.
+void Envuelve(NvkConnection *conexion, const std::function<void()> &consulta, const QString &cierre)
+{
+    try {
+        consulta();
+    } catch (...) {
+        try {
+            EjecutaSQL(conexion, cierre);
+        } catch (const Exception &) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+    EjecutaSQL(conexion, cierre);
+}
+
+void EjecutaMySql(NvkConnection *conexion, const QString &texto, const std::function<void()> &consulta)
+{
+    conexion->connect();
+    const QStringList modo = Columna(conexion, QStringLiteral("SELECT @@SESSION.sql_mode"));
+    const bool barraEscapa = !modo.value(0).toUpper().contains(QLatin1String("NO_BACKSLASH_ESCAPES"));
+    const QString motivo = MotivoNoLectura(texto, barraEscapa);
+    if (!motivo.isEmpty())
+        throw ELecturaRechazada(motivo);
+
+    const QStringList llamadas = FuncionesLlamadas(texto, barraEscapa);
+    if (!llamadas.isEmpty()) {
+        // A stored function may write files (SELECT ... INTO OUTFILE), which no transaction prevents.
+        const QStringList almacenadas = Columna(
+            conexion, QStringLiteral("SELECT UPPER(ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_TYPE = 'FUNCTION'"));
+        for (const QString &llamada : llamadas) {
+            if (almacenadas.contains(llamada))
+                throw ELecturaRechazada(
+                    QStringLiteral("La consulta llama a la función almacenada %1, que podría escribir").arg(llamada));
+        }
+    }
+    // Starting a transaction would commit one that is open: refuse instead of touching it.
+    const std::unique_ptr<TNVKZQuery> transaccion =
+        AbreQry(conexion, QStringLiteral("SHOW SESSION VARIABLES LIKE 'in_transaction'"));
+    if (transaccion->recordCount() > 0 && transaccion->value(0, 1).toString() != QLatin1String("0"))
+        throw ELecturaRechazada(QStringLiteral("La conexión tiene una transacción abierta"));
+
+    EjecutaSQL(conexion, QStringLiteral("START TRANSACTION READ ONLY"));
+    Envuelve(conexion, consulta, QStringLiteral("ROLLBACK"));
+}
+
+void EjecutaSQLite(NvkConnection *conexion, const QString &texto, const std::function<void()> &consulta)
+{
+    const QString motivo = MotivoNoLectura(texto, false);
+    if (!motivo.isEmpty())
+        throw ELecturaRechazada(motivo);
+    EjecutaSQL(conexion, QStringLiteral("PRAGMA query_only = ON"));
+    Envuelve(conexion, consulta, QStringLiteral("PRAGMA query_only = OFF"));
+}
+
+}  // namespace
+
+QString MotivoNoLectura(const QString &Texto, bool BarraEscapa)
+{
+    try {
+        return Motivo(Piezas(Texto, BarraEscapa));
+    } catch (const ELecturaRechazada &error) {
+        return error.message();
+    }
+}
+
+QStringList FuncionesLlamadas(const QString &Texto, bool BarraEscapa)
+{
+    QStringList nombres;
+    const QList<Pieza> piezas = Piezas(Texto, BarraEscapa);
+    for (qsizetype k = 0; k + 1 < piezas.size(); ++k) {
+        const Pieza &pieza = piezas[k];
+        if ((pieza.tipo == Pieza::Palabra || pieza.tipo == Pieza::Nombre) && EsSigno(piezas[k + 1], '('))
+            nombres << pieza.texto.toUpper();
+    }
+    nombres.removeDuplicates();
+    return nombres;
+}
+
+void EjecutaSoloLectura(NvkConnection *Conexion, const QString &Texto, const std::function<void()> &Consulta)
+{
+    if (!Conexion)
+        throw EAssertionFailed(QStringLiteral("No se ha asignado la Conección"));
+    if (Conexion->isMySql())
+        EjecutaMySql(Conexion, Texto, Consulta);
+    else
+        EjecutaSQLite(Conexion, Texto, Consulta);
+}
