@@ -29,10 +29,11 @@ struct ClientApi {
     decltype(&mysql_next_result) nextResult = nullptr;
     decltype(&mysql_errno) errorNumber = nullptr;
     decltype(&mysql_error) errorText = nullptr;
+    decltype(&mysql_set_server_option) setServerOption = nullptr;
 
     bool complete() const
     {
-        return realQuery && useResult && storeResult && fieldCount && numFields && fetchFields && fetchRow &&
+        return setServerOption && realQuery && useResult && storeResult && fieldCount && numFields && fetchFields && fetchRow &&
                fetchLengths && freeResult && moreResults && nextResult && errorNumber && errorText;
     }
 };
@@ -63,6 +64,7 @@ const ClientApi &api()
         resolve(library, functions.nextResult, "mysql_next_result");
         resolve(library, functions.errorNumber, "mysql_errno");
         resolve(library, functions.errorText, "mysql_error");
+        resolve(library, functions.setServerOption, "mysql_set_server_option");
         return functions;
     }();
     return loaded;
@@ -235,6 +237,16 @@ QVariant value(const MYSQL_FIELD &field, DataSet::FieldType type, const char *te
 namespace MySqlClient {
 
 bool usable(const QSqlDatabase &database) { return api().complete() && handleOf(database); }
+
+void disableMultiStatements(const QSqlDatabase &database)
+{
+    const ClientApi &client = api();
+    MYSQL *mysql = handleOf(database);
+    if (!client.complete() || !mysql)
+        throw EDatabaseError(QStringLiteral("La conexión no es una conexión MySQL abierta"));
+    if (client.setServerOption(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
+        raiseServerError(mysql);
+}
 
 BufferedResult select(const QSqlDatabase &database, const QString &sql)
 {

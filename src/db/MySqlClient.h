@@ -15,6 +15,10 @@ namespace MySqlClient {
 // exports what is needed). Otherwise callers read through QSqlQuery.
 bool usable(const QSqlDatabase &database);
 
+// Switches off several statements per call on the connection: a text can never smuggle a second
+// statement behind the one it shows. Throws EDatabaseError when the server refuses.
+void disableMultiStatements(const QSqlDatabase &database);
+
 // Runs SQL and reads its whole result. Throws EDatabaseError with the server's message, also when the
 // statement returns no result set.
 BufferedResult select(const QSqlDatabase &database, const QString &sql);

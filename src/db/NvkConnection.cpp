@@ -1,8 +1,10 @@
 #include "db/NvkConnection.h"
 
 #include "core/Settings.h"
+#include "db/MySqlClient.h"
 #include "db/SqliteErrorText.h"
 #include "platform/Errors.h"
+#include "platform/EsperaSinCongelar.h"
 
 #include <QAtomicInteger>
 #include <QSqlError>
@@ -13,6 +15,15 @@ QString newConnectionName()
 {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("NvkConnection_%1").arg(++counter);
+}
+
+// Every wait on a MySQL server is bounded: the connection (handshake included), each read and each write.
+QString mysqlTimeouts()
+{
+    return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%3")
+        .arg(Settings::mysqlConnectTimeout())
+        .arg(Settings::mysqlReadTimeout())
+        .arg(Settings::mysqlWriteTimeout());
 }
 
 }  // namespace
@@ -76,10 +87,18 @@ void NvkConnection::connect()
     db.setDatabaseName(database_);
     db.setUserName(user_);
     db.setPassword(password_);
-    if (!db.open()) {
+    if (driver == QLatin1String("QMYSQL"))
+        db.setConnectOptions(mysqlTimeouts());
+    bool opened = false;
+    // A server that accepts and then says nothing must not freeze the windows: they keep painting while
+    // the time-outs run.
+    EsperaSinCongelar([&db, &opened] { opened = db.open(); });
+    if (!opened) {
         const QString message = errorText(db.lastError());
         throw EDatabaseError(message.isEmpty() ? QStringLiteral("No fue posible conectarse") : message);
     }
+    if (driver == QLatin1String("QMYSQL"))
+        MySqlClient::disableMultiStatements(db);
 }
 
 void NvkConnection::disconnect()

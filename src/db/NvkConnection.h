@@ -33,7 +33,9 @@ public:
     void setPassword(const QString &value) { password_ = value; }
 
     // Connects with the current parameters (nothing happens when already connected). Throws
-    // EDatabaseError with the server's or driver's message.
+    // EDatabaseError with the server's or driver's message. A MySQL connection gets the connect, read and
+    // write time-outs of the settings and runs one statement per call (multi-statements switched off);
+    // the windows keep painting while it connects.
     void connect();
     void disconnect();
     bool connected() const;

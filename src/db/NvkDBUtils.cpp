@@ -7,6 +7,7 @@
 #include "support/nvkDebugUtils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <optional>
@@ -70,6 +71,8 @@ void SetDefaultConnection(NvkConnection *connection) { defaultConnection = conne
 std::unique_ptr<NvkConnection> NuevaConeccion(const QString &Host, const QString &Database, const QString &User,
                                               const QString &Password)
 {
+    QElapsedTimer elapsed;
+    elapsed.start();
     for (int attempt = 0;; ++attempt) {
         auto connection = std::make_unique<NvkConnection>();
         connection->setUser(User);
@@ -87,6 +90,15 @@ std::unique_ptr<NvkConnection> NuevaConeccion(const QString &Host, const QString
                          .arg(error.describe()));
             if (attempt >= kLastAttempt)
                 return nullptr;
+            // A server that let the attempts wait out the connect time-out will not answer the next one
+            // sooner: the caller hears of it now rather than after every attempt has waited as long.
+            if (elapsed.elapsed() >= qint64(Settings::mysqlConnectTimeout()) * 1000) {
+                WriteLog(QStringLiteral("NvkDBUtils.NuevaConeccion: sin más intentos, el servidor %1 no respondió en "
+                                        "%2 s")
+                             .arg(Host)
+                             .arg(elapsed.elapsed() / 1000));
+                return nullptr;
+            }
         }
     }
 }

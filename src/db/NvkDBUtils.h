@@ -20,6 +20,8 @@ NvkConnection *DefaultConnection();
 void SetDefaultConnection(NvkConnection *connection);
 
 // A connected MySQL connection (port Settings::mysqlPort()), or none after 11 failed attempts, each logged.
+// Attempts stop earlier once they have taken the connect time-out (Settings::mysqlConnectTimeout) in all,
+// so a silent server is reported after about one time-out.
 std::unique_ptr<NvkConnection> NuevaConeccion(const QString &Host, const QString &Database, const QString &User,
                                               const QString &Password);
 

@@ -5,6 +5,7 @@
 #include "db/NvkConnection.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "platform/EsperaSinCongelar.h"
 #include "support/nvkDebugUtils.h"
 
 #include <QDateTime>
@@ -128,9 +129,12 @@ void TNVKZQuery::open()
     try {
         requireConnection();
         const QSqlDatabase database = connection_->sqlDatabase();
-        BufferedResult result = connection_->isMySql() && MySqlClient::usable(database)
-                                    ? MySqlClient::select(database, sql_)
-                                    : readThroughQt();
+        BufferedResult result;
+        if (connection_->isMySql() && MySqlClient::usable(database))
+            // The server may take long or lock-wait: the windows keep painting meanwhile.
+            EsperaSinCongelar([&] { result = MySqlClient::select(database, sql_); });
+        else
+            result = readThroughQt();
         notifyAboutToReset();
         result_ = std::move(result);
         setState(dsBrowse);
@@ -159,7 +163,13 @@ void TNVKZQuery::execSQL()
         requireConnection();
         QSqlQuery query(connection_->sqlDatabase());
         query.setForwardOnly(true);
-        if (!query.exec(sql_))
+        bool executed = false;
+        const auto execute = [&] { executed = query.exec(sql_); };
+        if (connection_->isMySql())
+            EsperaSinCongelar(execute);
+        else
+            execute();
+        if (!executed)
             throw EDatabaseError(errorText(*connection_, query.lastError()));
         rowsAffected_ = query.numRowsAffected();
     } catch (const Exception &error) {
