@@ -3,10 +3,13 @@
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
 
+#include <algorithm>
+
 namespace {
 IniFile ini() { return IniFile(AppContext::iniPath()); }
 const QString kConfig = QStringLiteral("CONFIG");
 const QString kMySql = QStringLiteral("MYSQL");
+const QString kActualizaciones = QStringLiteral("ACTUALIZACIONES");
 }  // namespace
 
 namespace Settings {
@@ -25,6 +28,12 @@ QString mysqlPassword() { return ini().readString(kMySql, QStringLiteral("Passwo
 
 int mysqlPort() { return ini().readInteger(kMySql, QStringLiteral("Puerto"), 3306); }
 
+int mysqlConnectTimeout() { return std::max(1, ini().readInteger(kMySql, QStringLiteral("TiempoConexion"), 10)); }
+
+int mysqlReadTimeout() { return std::max(1, ini().readInteger(kMySql, QStringLiteral("TiempoLectura"), 600)); }
+
+int mysqlWriteTimeout() { return std::max(1, ini().readInteger(kMySql, QStringLiteral("TiempoEscritura"), 60)); }
+
 void setMySqlAccount(const QString &user, const QString &password, int port)
 {
     IniFile file = ini();
@@ -33,6 +42,23 @@ void setMySqlAccount(const QString &user, const QString &password, int port)
     file.writeInteger(kMySql, QStringLiteral("Puerto"), port);
 }
 
-QString updateServiceUrl() { return ini().readString(QStringLiteral("ACTUALIZACIONES"), QStringLiteral("URL")); }
+QString updateServiceUrl() { return ini().readString(kActualizaciones, QStringLiteral("URL")); }
+
+qint64 updateMaxMegabytes()
+{
+    return std::max(1, ini().readInteger(kActualizaciones, QStringLiteral("TamanoMaximoMB"), 256));
+}
+
+int updateMaxSeconds() { return std::max(1, ini().readInteger(kActualizaciones, QStringLiteral("TiempoMaximo"), 1800)); }
+
+QStringList updateAllowedFolders()
+{
+    QStringList folders;
+    for (const QString &folder : ini().readString(kActualizaciones, QStringLiteral("CarpetasPermitidas")).split(QLatin1Char(';'))) {
+        if (!folder.trimmed().isEmpty())
+            folders << folder.trimmed();
+    }
+    return folders;
+}
 
 }  // namespace Settings

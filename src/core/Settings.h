@@ -9,9 +9,17 @@
 //   [MYSQL]    Usuario=norvik          account used on every MySQL server
 //              Password=               its password (the file is kept readable by its owner only)
 //              Puerto=3306             port of every MySQL server
+//              TiempoConexion=10       seconds a server may take to answer a connection
+//              TiempoLectura=600       seconds a server may stay silent while a statement runs
+//              TiempoEscritura=60      seconds a server may take to accept what is sent
 //   [ACTUALIZACIONES] URL=             base address of the update service (empty: no update check)
+//              TamanoMaximoMB=256      largest download accepted, in megabytes
+//              TiempoMaximo=1800       longest a download may last, in seconds
+//              CarpetasPermitidas=     further folders (";"-separated) that updates may write into,
+//                                      besides the program's folder
 
 #include <QString>
+#include <QStringList>
 
 namespace Settings {
 
@@ -24,8 +32,14 @@ QString footerText();
 QString mysqlUser();
 QString mysqlPassword();
 int mysqlPort();
+int mysqlConnectTimeout();
+int mysqlReadTimeout();
+int mysqlWriteTimeout();
 void setMySqlAccount(const QString &user, const QString &password, int port);
 
 QString updateServiceUrl();
+qint64 updateMaxMegabytes();
+int updateMaxSeconds();
+QStringList updateAllowedFolders();
 
 }  // namespace Settings

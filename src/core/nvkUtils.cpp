@@ -2,6 +2,7 @@
 
 #include "core/NvkStrings.h"
 #include "platform/AppContext.h"
+#include "platform/CarpetaPrivada.h"
 #include "platform/Errors.h"
 #include "platform/FilePermissions.h"
 #include "platform/IniFile.h"
@@ -107,7 +108,7 @@ QString CarpetaTemporal()
         }
     }
     const QString result = withSlash(base) + NombreProducto() + VersionMayor() + QLatin1Char('/');
-    QDir().mkpath(result);
+    AseguraCarpetaPrivada(result);
     return result;
 }
 

@@ -21,9 +21,10 @@ QString CarpetaEscritorio();
 QString ClaveNorvik();
 // ClaveNorvik + "\CONFVISUAL".
 QString ClaveConfVisual();
-// The program's temporary folder, created: the system's temporary folder (in debug mode the folders of
-// the INI keys DEBUG/TempPrimario or else DEBUG/TempSecundario when they exist) + NombreProducto +
-// VersionMayor + "/".
+// The program's temporary folder: the system's temporary folder (in debug mode the folders of the INI keys
+// DEBUG/TempPrimario or else DEBUG/TempSecundario when they exist) + NombreProducto + VersionMayor + "/".
+// It is created owner-only; an existing one is used only when it is private to the user (see
+// AseguraCarpetaPrivada), otherwise EInOutError. Operations work in a CarpetaPrivada of their own below it.
 QString CarpetaTemporal();
 
 // The program's version data; each raises EAssertionFailed when the build did not define it.

@@ -8,7 +8,10 @@
 #include "db/MemTable.h"
 #include "forms/CoolPanel.h"
 #include "forms/NvkDBGrid.h"
+#include "platform/CarpetaPrivada.h"
+#include "platform/Errors.h"
 #include "platform/Prompts.h"
+#include "support/NvkProgress.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -153,7 +156,12 @@ void TFrmActualizaciones::InstalaProgramas()
     QStringList errores;
     for (const auto &[programa, version] : std::as_const(programas_)) {
         TArchivosActualizacion instalados;
-        InstalaActualizaciones(programa, version, instalados);
+        try {
+            InstalaActualizaciones(programa, version, instalados);
+        } catch (const Exception &error) {
+            errores << FormateaMensaje(error.describe());
+            continue;
+        }
         for (const TArchivoActualizacion &archivo : std::as_const(instalados)) {
             if (!archivo.Errores.isEmpty())
                 errores << archivo.Errores;
@@ -167,13 +175,20 @@ void TFrmActualizaciones::InstalaProgramas()
 void TFrmActualizaciones::InstalaActualizaciones(const QString &Programa, int Version, TArchivosActualizacion &Files)
 {
     Files.clear();
-    const QString carpetaTemporal = CarpetaTemporal();
+    // Downloads and unpacked files live in a folder of this installation that no other user can reach.
+    const CarpetaPrivada carpetaTemporal(CarpetaTemporal(), QStringLiteral("actualizacion-"));
     const CursorEsperaPrincipal cursor;
     TArchivosActualizacion pendientes;
     ArchivosPorActualizar(Programa, Version, pendientes);
+    // One "Cancelar" for the whole installation: once pressed, the running download stops and no other
+    // file is started.
+    const ProgressScope progreso(int(pendientes.size()), QStringLiteral("Instalando actualizaciones"), true);
     for (TArchivoActualizacion &archivo : pendientes) {
-        InstalaArchivo(archivo, carpetaTemporal);
+        if (ProgressCancelled())
+            break;
+        InstalaArchivo(archivo, carpetaTemporal.Ruta());
         Files.append(archivo);
+        StepProgress(progreso.level());
     }
 }
 

@@ -31,7 +31,8 @@ public:
     void MuestraActualizaciones(bool ReportNone);
 
     // Installs every file of Programa and Version that needs it now (a fresh catalogue query) and returns
-    // them with their error lines.
+    // them with their error lines. Works in a private folder of its own; throws EInOutError when none can
+    // be made. The progress window's "Cancelar" stops the running download and leaves the rest.
     static void InstalaActualizaciones(const QString &Programa, int Version, TArchivosActualizacion &Files);
 
     const TProgramasVersiones &Programas() const { return programas_; }

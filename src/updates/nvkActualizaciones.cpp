@@ -132,6 +132,32 @@ QString RutaEnDestino(const QString &Carpeta, const QString &Relativa)
     return ruta;
 }
 
+// The path with every folder that exists resolved (links followed), the missing rest appended as written.
+QString RutaResuelta(const QString &ruta)
+{
+    QString existente = QFileInfo(QDir::cleanPath(ruta)).absoluteFilePath();
+    QString resto;
+    while (!QFileInfo::exists(existente) && QFileInfo(existente).path() != existente) {
+        resto.prepend(QLatin1Char('/') + QFileInfo(existente).fileName());
+        existente = QFileInfo(existente).path();
+    }
+    return QDir::cleanPath(QFileInfo(existente).canonicalFilePath() + resto);
+}
+
+// Whether Destino is the program's folder, one of the folders the INI file allows for updates, or a
+// folder below one of them: a catalogue must not be able to write anywhere else (a launcher into the
+// user's autostart folder, say).
+bool DestinoPermitido(const QString &Destino)
+{
+    const QString destino = RutaResuelta(Destino);
+    QStringList permitidas = Settings::updateAllowedFolders();
+    permitidas.prepend(AppContext::appDir());
+    return std::any_of(permitidas.cbegin(), permitidas.cend(), [&destino](const QString &carpeta) {
+        const QString permitida = RutaResuelta(carpeta);
+        return destino == permitida || destino.startsWith(ConDiagonal(permitida));
+    });
+}
+
 // Temporary files removed, with the subfolders that held them when these are left empty, on every path.
 class ArchivosTemporales {
 public:
@@ -199,6 +225,11 @@ bool Instala7z(TArchivoActualizacion &File, const QString &copia, const QString 
 }
 
 int EnteroAcotado(qint64 valor) { return int(std::clamp<qint64>(valor, 0, INT_MAX)); }
+
+LimitesTransferencia LimitesDescarga()
+{
+    return {Settings::updateMaxMegabytes() * 1024 * 1024, Settings::updateMaxSeconds()};
+}
 
 }  // namespace
 
@@ -304,6 +335,14 @@ bool InstalaArchivo(TArchivoActualizacion &File, const QString &TempFolder)
         return false;
     }
 
+    if (!DestinoPermitido(File.Destino)) {
+        AgregaMensaje(QStringLiteral("Se rechazó el archivo ") + Entrecomillado(File.Archivo) + QStringLiteral(": su destino ")
+                          + Entrecomillado(File.Destino)
+                          + QStringLiteral(" no está dentro de la carpeta del programa ni de las carpetas permitidas"),
+                      File.Errores);
+        return false;
+    }
+
     QString errorDescarga;
     if (!DescargaArchivo(File.Ubicacion, copia, errorDescarga, true)) {
         AgregaMensaje(QStringLiteral("No se pudo descargar el archivo ") + Entrecomillado(File.Ubicacion)
@@ -376,27 +415,28 @@ bool DescargaArchivo(const QString &Address, const QString &FileName, QString &E
 {
     ErrorText.clear();
     try {
+        QSaveFile archivo(FileName);
+        if (!archivo.open(QIODevice::WriteOnly))
+            throw EInOutError(QStringLiteral("No se pudo escribir %1: %2").arg(FileName, archivo.errorString()));
         std::optional<ProgressScope> progreso;
-        int maximo = 0;
         AlProgresoDescarga alProgreso;
         if (ShowProgress) {
-            alProgreso = [&](qint64 recibidos, qint64 total) {
+            progreso.emplace(0, QStringLiteral("Descargando ") + DespuesDeDiagonal(Address), true);
+            alProgreso = [&progreso, maximo = 0](qint64 recibidos, qint64 total) mutable {
+                if (ProgressCancelled())
+                    throw ENetworkError(QStringLiteral("Descarga cancelada por el usuario"));
                 const int esperado = EnteroAcotado(total);
-                if (!progreso) {
-                    progreso.emplace(esperado, QStringLiteral("Descargando ") + DespuesDeDiagonal(Address));
-                    maximo = esperado;
-                } else if (esperado != maximo) {
+                if (esperado != maximo) {
                     SetProgressMax(progreso->level(), esperado);
                     maximo = esperado;
                 }
                 SetProgressPosition(progreso->level(), EnteroAcotado(recibidos));
             };
         }
-        const QByteArray datos = DescargaHTTPS(Address, alProgreso);
+        DescargaHTTPS(Address, archivo, LimitesDescarga(), alProgreso);
         progreso.reset();
-
-        QSaveFile archivo(FileName);
-        if (!archivo.open(QIODevice::WriteOnly) || archivo.write(datos) != datos.size() || !archivo.commit())
+        // Written only when the whole body arrived: QSaveFile drops a partial download.
+        if (!archivo.commit())
             throw EInOutError(QStringLiteral("No se pudo escribir %1: %2").arg(FileName, archivo.errorString()));
         return true;
     } catch (const Exception &error) {

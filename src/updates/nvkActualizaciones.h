@@ -47,7 +47,9 @@ void ArchivosPorActualizar(const QString &Programa, int Version, TArchivosActual
 // Downloads File.Ubicacion into TempFolder and installs it below File.Destino: a 7z archive is unpacked
 // and each of its files copied to the same subfolder below Destino; any other file is copied as it is.
 // Replaced files are kept by CopiaConRespaldo. Errors are appended to File.Errores; false when any step
-// failed. Names that would land outside Destino are refused and nothing is written for them.
+// failed. Names that would land outside Destino are refused and nothing is written for them; so is a
+// Destino outside the program's folder and the folders of Settings::updateAllowedFolders. TempFolder should
+// be private to the operation (a CarpetaPrivada).
 bool InstalaArchivo(TArchivoActualizacion &File, const QString &TempFolder);
 
 // Copies Source to Dest, first moving an existing Dest to Dest's folder + "Versiones_Anteriores/" + its
@@ -55,7 +57,9 @@ bool InstalaArchivo(TArchivoActualizacion &File, const QString &TempFolder);
 // is never left missing. The new file keeps the permissions of the file it replaces.
 bool CopiaConRespaldo(const QString &Source, const QString &Dest);
 
-// GETs Address (https only) and saves the body to FileName. With ShowProgress the progress window shows
-// "Descargando " + the name after the last "/" while bytes arrive. On failure false, ErrorText set to
-// "class: message", and no file is written.
+// GETs Address (https only) and streams the body to FileName, within the size and time limits of the
+// settings (Settings::updateMaxMegabytes, updateMaxSeconds). With ShowProgress the progress window shows
+// "Descargando " + the name after the last "/" while bytes arrive, with "Cancelar". On failure (also a
+// cancel, a limit passed or a body shorter than announced) false, ErrorText set to "class: message", and
+// no file is written.
 bool DescargaArchivo(const QString &Address, const QString &FileName, QString &ErrorText, bool ShowProgress);

@@ -5,6 +5,7 @@
 #include "platform/MainThread.h"
 #include "support/nvkDebugUtils.h"
 
+#include <QBuffer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,6 +13,7 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <exception>
@@ -21,7 +23,7 @@ namespace {
 
 const QByteArray AgenteUsuario =
     QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; WOW64; rv:42.0) Gecko/20100101 Firefox/42.0");
-// A transfer that receives nothing for this long is abandoned, so a silent server cannot hang the close.
+// A transfer that receives nothing for this long is abandoned.
 constexpr int InactividadMaximaMs = 60 * 1000;
 const QByteArray MarcaOrdenBytes = QByteArrayLiteral("\xEF\xBB\xBF");
 
@@ -41,6 +43,8 @@ QNetworkRequest PeticionSegura(const QUrl &url)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, AgenteUsuario);
+    // Bytes are counted and capped as sent: no compressed body that would expand beyond the cap.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(InactividadMaximaMs);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
@@ -73,6 +77,9 @@ QString DescribeFalla(QNetworkReply *reply, const QStringList &erroresSsl)
 
 }  // namespace
 
+// A catalogue is a few kilobytes; the close of the program waits on it.
+const LimitesTransferencia LimitesRespuestaServicio{4 * 1024 * 1024, 4};
+
 QString UneDireccion(const QString &BaseAddress, const QString &Path)
 {
     const bool baseConDiagonal = BaseAddress.endsWith(QLatin1Char('/'));
@@ -84,7 +91,8 @@ QString UneDireccion(const QString &BaseAddress, const QString &Path)
     return BaseAddress + QLatin1Char('/') + Path;
 }
 
-QByteArray DescargaHTTPS(const QString &Address, const AlProgresoDescarga &AlProgreso)
+void DescargaHTTPS(const QString &Address, QIODevice &Destino, const LimitesTransferencia &Limites,
+                   const AlProgresoDescarga &AlProgreso)
 {
     const QUrl url = DireccionHTTPS(Address);
     if (!QSslSocket::supportsSsl())
@@ -93,33 +101,80 @@ QByteArray DescargaHTTPS(const QString &Address, const AlProgresoDescarga &AlPro
     QNetworkAccessManager cliente;
     std::unique_ptr<QNetworkReply> reply(cliente.get(PeticionSegura(url)));
     QStringList erroresSsl;
+    QString corte;  // why the transfer was cut short here
     std::exception_ptr falloProgreso;
-    QEventLoop espera;
+    qint64 recibidos = 0;
+    qint64 total = -1;
+
+    const auto corta = [&](const QString &motivo) {
+        if (corte.isEmpty() && !falloProgreso)
+            corte = motivo;
+        reply->abort();
+    };
+    // An exception must not cross Qt's signal dispatch: keep it and stop the transfer.
+    const auto avisa = [&] {
+        if (!AlProgreso || falloProgreso || reply->isFinished())
+            return;
+        try {
+            AlProgreso(recibidos, total);
+        } catch (...) {
+            falloProgreso = std::current_exception();
+            reply->abort();
+        }
+    };
+    const auto guarda = [&] {
+        const QByteArray parte = reply->readAll();
+        if (parte.isEmpty())
+            return;
+        recibidos += parte.size();
+        if (recibidos > Limites.BytesMaximos)
+            return corta(QStringLiteral("La respuesta excede el máximo de %1 bytes").arg(Limites.BytesMaximos));
+        if (Destino.write(parte) != parte.size())
+            return corta(QStringLiteral("No se pudo guardar lo recibido: ") + Destino.errorString());
+        avisa();
+    };
+
     QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(), [&erroresSsl](const QList<QSslError> &errores) {
         for (const QSslError &error : errores)
             erroresSsl << error.errorString();
     });
-    if (AlProgreso) {
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                         [&AlProgreso, &falloProgreso, &reply](qint64 recibidos, qint64 total) {
-                             // An exception must not cross Qt's signal dispatch: keep it and stop the transfer.
-                             try {
-                                 AlProgreso(recibidos, total);
-                             } catch (...) {
-                                 falloProgreso = std::current_exception();
-                                 reply->abort();
-                             }
-                         });
-    }
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
+        const QVariant largo = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!largo.isValid())
+            return;
+        total = largo.toLongLong();
+        if (total > Limites.BytesMaximos)
+            corta(QStringLiteral("El servidor anuncia %1 bytes; el máximo es %2").arg(total).arg(Limites.BytesMaximos));
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), guarda);
+
+    QTimer pulso;  // lets the caller see a cancel request while nothing arrives
+    pulso.setInterval(200);
+    QObject::connect(&pulso, &QTimer::timeout, reply.get(), avisa);
+    QTimer plazo;
+    plazo.setSingleShot(true);
+    QObject::connect(&plazo, &QTimer::timeout, reply.get(), [&] {
+        corta(QStringLiteral("La transferencia no terminó en el tiempo máximo de %1 s").arg(Limites.SegundosMaximos));
+    });
+    QEventLoop espera;
     QObject::connect(reply.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        pulso.start();
+        plazo.start(std::chrono::seconds(Limites.SegundosMaximos));
         espera.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 
     if (falloProgreso)
         std::rethrow_exception(falloProgreso);
+    if (corte.isEmpty() && reply->error() == QNetworkReply::NoError)
+        guarda();  // what arrived together with the end
+    if (!corte.isEmpty())
+        throw ENetworkError(corte);
     if (reply->error() != QNetworkReply::NoError)
         throw ENetworkError(DescribeFalla(reply.get(), erroresSsl));
-    return reply->readAll();
+    // A connection closed early is a failed transfer, never a complete file.
+    if (total >= 0 && recibidos != total)
+        throw ENetworkError(QStringLiteral("Transferencia incompleta: se recibieron %1 de %2 bytes").arg(recibidos).arg(total));
 }
 
 QString nvkWSGet(const QString &BaseAddress, const QString &Path, QString &ErrorText)
@@ -129,7 +184,9 @@ QString nvkWSGet(const QString &BaseAddress, const QString &Path, QString &Error
     const CursorEsperaPrincipal cursor;
     QByteArray cuerpo;
     try {
-        cuerpo = DescargaHTTPS(direccion);
+        QBuffer buffer(&cuerpo);
+        buffer.open(QIODevice::WriteOnly);
+        DescargaHTTPS(direccion, buffer, LimitesRespuestaServicio);
     } catch (const Exception &error) {
         ErrorText = error.describe();
         WriteLog(QStringLiteral("nvkRESTws.nvkWSGet(") + direccion + QStringLiteral(") ") + ErrorText);
