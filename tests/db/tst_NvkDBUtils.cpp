@@ -6,6 +6,7 @@
 #include "db/DataSetModel.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
+#include "platform/IniFile.h"
 #include "platform/Errors.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
@@ -14,7 +15,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 #include <ctime>
 
@@ -63,6 +66,9 @@ private Q_SLOTS:
     void defaultConnectionIsEmptyAtStart();
     void nuevaConeccionConnectsWithSettingsPort();
     void nuevaConeccionRetriesElevenTimes();
+    void silentServerEndsAttemptsAfterOneTimeout();
+    void lockedTableEndsWithReadTimeout();
+    void oneStatementPerCall();
     void nuevoQryWithoutConnection();
     void nuevoQryWithOwner();
     void ejecutaSQLMySql_data();
@@ -222,6 +228,72 @@ void TestNvkDBUtils::nuevaConeccionRetriesElevenTimes()
         QCOMPARE(match.captured(1).toInt(), i);
         QVERIFY(!lines[i].contains(server_.password));
     }
+}
+
+// Counts the ticks of a timer of the user-interface thread: ticks while a call waits on a server show that
+// the windows kept painting and running meanwhile.
+class UiTicks {
+public:
+    UiTicks()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { ++count_; });
+        timer_.start(50);
+    }
+    int count() const { return count_; }
+
+private:
+    QTimer timer_;
+    int count_ = 0;
+};
+
+void TestNvkDBUtils::silentServerEndsAttemptsAfterOneTimeout()
+{
+    AppContext::setNowProvider([] { return kLogMoment; });
+    // A server that accepts the connection and never says a word.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    Settings::setMySqlAccount(server_.user, server_.password, silent.serverPort());
+    IniFile(AppContext::iniPath()).writeInteger(QStringLiteral("MYSQL"), QStringLiteral("TiempoConexion"), 2);
+    const auto restore = qScopeGuard([] { IniFile(AppContext::iniPath()).writeString(QStringLiteral("MYSQL"), QStringLiteral("TiempoConexion"), QString()); });
+
+    const UiTicks ticks;
+    QVERIFY(!NuevaConeccion(QStringLiteral("127.0.0.1"), QStringLiteral("MySQL"), server_.user, server_.password));
+    QVERIFY(ticks.count() > 0);
+    const QStringList lines = readFile(logPath()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QStringLiteral("NvkDBUtils.NuevaConeccion: Error al conectarse(0) -> EDatabaseError: ")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains(QStringLiteral("NvkDBUtils.NuevaConeccion: sin más intentos, el servidor 127.0.0.1 no respondió")),
+             qPrintable(lines[1]));
+}
+
+void TestNvkDBUtils::lockedTableEndsWithReadTimeout()
+{
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS Bloqueada (ID int) ENGINE=MyISAM"));
+    std::unique_ptr<NvkConnection> holder = connectTo(kDatabase);
+    EjecutaSQL(holder.get(), QStringLiteral("LOCK TABLES Bloqueada WRITE"));
+    IniFile(AppContext::iniPath()).writeInteger(QStringLiteral("MYSQL"), QStringLiteral("TiempoLectura"), 2);
+    const auto restore = qScopeGuard([&holder] {
+        IniFile(AppContext::iniPath()).writeString(QStringLiteral("MYSQL"), QStringLiteral("TiempoLectura"), QString());
+        EjecutaSQL(holder.get(), QStringLiteral("UNLOCK TABLES"));
+    });
+
+    std::unique_ptr<NvkConnection> reader = connectTo(kDatabase);
+    const UiTicks ticks;
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, AbreQry(reader.get(), QStringLiteral("SELECT * FROM Bloqueada")));
+    QVERIFY(ticks.count() > 0);
+    // The failure left its SQL error file, as every failed statement does.
+    QCOMPARE(sqlErrorFiles().size(), 1);
+}
+
+void TestNvkDBUtils::oneStatementPerCall()
+{
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS Victima (ID int) ENGINE=MyISAM"));
+    run(QStringLiteral("DELETE FROM Victima"));
+    run(QStringLiteral("INSERT INTO Victima VALUES (1)"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, AbreQry(mysql_.get(), QStringLiteral("SELECT 1; DELETE FROM Victima")));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, EjecutaSQL(mysql_.get(), QStringLiteral("DO 1; DELETE FROM Victima")));
+    QCOMPARE(AbreQry(mysql_.get(), QStringLiteral("SELECT COUNT(*) AS n FROM Victima"))->value(QStringLiteral("n")).toInt(), 1);
 }
 
 void TestNvkDBUtils::nuevoQryWithoutConnection()
