@@ -57,8 +57,9 @@ QNetworkRequest PeticionSegura(const QUrl &url)
 QString DescribeFalla(QNetworkReply *reply, const QStringList &erroresSsl)
 {
     QString texto;
+    // The status names the failure only when it is one: a transfer broken after "200 OK" failed on the way.
     const QVariant estado = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (estado.isValid()) {
+    if (estado.isValid() && (estado.toInt() < 200 || estado.toInt() > 299)) {
         texto = QStringLiteral("HTTP ") + estado.toString() + QLatin1Char(' ')
                 + reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
     } else {

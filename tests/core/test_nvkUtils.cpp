@@ -6,6 +6,8 @@
 #include "core/NvkStrings.h"
 #include "core/nvkUtils.h"
 #include "platform/AppContext.h"
+#include "platform/CarpetaPrivada.h"
+#include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
@@ -15,9 +17,12 @@
 #include <QNetworkInterface>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +122,61 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(primary + QLatin1Char('/') + subfolder).isDir());
         SetDebugMode(false);
         QFile::remove(AppContext::iniPath());
+    }
+
+    // Another local user, or a link, in the place of the shared temporary folder: the program refuses it
+    // instead of writing where the other user can swap files.
+    void carpetaTemporalAjenaSeRechaza_data()
+    {
+        QTest::addColumn<QString>("ataque");
+        QTest::newRow("de otro usuario") << "uid";
+        QTest::newRow("enlace simbólico") << "enlace";
+        QTest::newRow("escribible por otros") << "permisos";
+    }
+    void carpetaTemporalAjenaSeRechaza()
+    {
+        QFETCH(QString, ataque);
+        const QString carpeta = home.filePath(QStringLiteral("tmp/")) + NombreProducto() + VersionMayor();
+        const QString ajena = home.filePath(QStringLiteral("ajena"));
+        const auto limpia = qScopeGuard([&carpeta, &ajena] {
+            QFile::remove(carpeta);
+            QDir(carpeta).removeRecursively();
+            QDir(ajena).removeRecursively();
+        });
+        QFile::remove(carpeta);
+        QDir(carpeta).removeRecursively();
+        QVERIFY(QDir().mkpath(ajena));
+        const QByteArray ruta = QFile::encodeName(carpeta);
+        if (ataque == QLatin1String("uid")) {
+            QVERIFY(::mkdir(ruta.constData(), 0700) == 0);
+            // Made as root here, handed to "nobody": a second local user's folder.
+            QVERIFY2(::chown(ruta.constData(), 65534, 65534) == 0, "the test must run as root to give a folder away");
+        } else if (ataque == QLatin1String("enlace")) {
+            QVERIFY(QFile::link(ajena, carpeta));
+        } else {
+            QVERIFY(::mkdir(ruta.constData(), 0700) == 0);
+            QVERIFY(::chmod(ruta.constData(), 0777) == 0);
+        }
+        QVERIFY_THROWS_EXCEPTION(EInOutError, CarpetaTemporal());
+        QCOMPARE(QDir(ajena).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void carpetaPrivadaEsNuevaYSoloDelUsuario()
+    {
+        const QString base = CarpetaTemporal();
+        QString primera;
+        {
+            const CarpetaPrivada una(base, QStringLiteral("prueba-"));
+            const CarpetaPrivada otra(base, QStringLiteral("prueba-"));
+            primera = una.Ruta();
+            QVERIFY(primera.startsWith(base + QStringLiteral("prueba-")));
+            QVERIFY(primera != otra.Ruta());
+            QCOMPARE(QFileInfo(primera).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                     QFile::Permissions());
+            QVERIFY(QDir().mkpath(primera + QStringLiteral("sub")));
+        }
+        QVERIFY(!QFileInfo::exists(primera));
     }
 
     void versiones()

@@ -18,9 +18,13 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -266,16 +270,67 @@ private Q_SLOTS:
         QCOMPARE(lista.kind, QStringLiteral("text"));
         QCOMPARE(lista.caption, QStringLiteral("Ver errores..."));
         QCOMPARE(lista.heading, QStringLiteral("Se produjeron los siguientes errores:"));
-        const QStringList lineas = lista.text.split(QStringLiteral("\r\n"));
+        // Downloads went to a private folder of the installation (random name), removed at its end.
+        const QStringList lineas =
+            QString(lista.text).replace(QRegularExpression(QStringLiteral("actualizacion-[a-z0-9]{6}/")),
+                                        QStringLiteral("actualizacion-@/")).split(QStringLiteral("\r\n"));
+        const QString privada = temporal + QStringLiteral("actualizacion-@/");
         QCOMPARE(lineas.size(), 3);
         QCOMPARE(lineas.at(0), FormateaMensaje(QStringLiteral("No se pudo descargar el archivo \"%1\" en \"%2faltante.bin\" "
                                                               "(ENetworkError: HTTP 404 Not Found)")
-                                                   .arg(faltante, temporal)));
+                                                   .arg(faltante, privada)));
         const QString roto = FormateaMensaje(
-            QStringLiteral("Ocurrio un error al procesar el archivo \"%1roto.7z\". (EInOutError:").arg(temporal));
+            QStringLiteral("Ocurrio un error al procesar el archivo \"%1roto.7z\". (EInOutError:").arg(privada));
+        QCOMPARE(QDir(temporal).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         QCOMPARE(lineas.at(1), FormateaMensaje(QStringLiteral("No se pudo copiar el archivo a \"%1\"")
                                                    .arg(App(QStringLiteral("bloqueado/bloqueado.bin")))));
         QVERIFY2(lineas.at(2).startsWith(roto.chopped(1)), qPrintable(lineas.at(2)));
+    }
+
+    // A second local user made the program's temporary folder first: nothing is fetched into it nor
+    // installed from it, and the user is told.
+    void carpetaTemporalAjenaNoInstalaNada()
+    {
+        const QString carpeta = QDir::tempPath() + QLatin1Char('/') + NombreProducto() + VersionMayor();
+        QDir(carpeta).removeRecursively();
+        const QByteArray ruta = QFile::encodeName(carpeta);
+        QVERIFY(::mkdir(ruta.constData(), 0777) == 0);
+        QVERIFY2(::chown(ruta.constData(), 65534, 65534) == 0, "the test must run as root to give a folder away");
+        const auto limpia = qScopeGuard([&carpeta] { QDir(carpeta).removeRecursively(); });
+        servidor.PublicaCatalogo(QStringLiteral("FIDELOS"), 1,
+                                 {Registro(QStringLiteral("nuevo.bin"), QStringLiteral("9.0.0.0"),
+                                           servidor.PublicaArchivo(QStringLiteral("nuevo.bin"), "de la actualización"))});
+        servidor.PublicaCatalogo(QStringLiteral("norvik"), 0, {});
+
+        const auto ventana = TFrmBase::Create<TFrmActualizaciones>(nullptr);
+        ventana->AgregaPrograma(QString(), -1);
+        ventana->AgregaPrograma(QStringLiteral("norvik"), 0);
+        Respondedor respondedor(Acepta);
+        ventana->MuestraActualizaciones(false);
+        QCOMPARE(respondedor.mostradas, 1);
+
+        QVERIFY(!QFileInfo::exists(App(QStringLiteral("nuevo.bin"))));
+        QVERIFY(!servidor.Peticiones().contains(QStringLiteral("/nuevo.bin")));
+        QCOMPARE(QDir(carpeta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(prompts->shown.size(), 1);
+        QVERIFY2(prompts->shown.at(0).text.contains(QStringLiteral("pertenece a otro usuario")), qPrintable(prompts->shown.at(0).text));
+    }
+
+    // The close of the program waits a few seconds at most on a service that stalls or drips.
+    void revisaAlCerrarConServicioHostil()
+    {
+        const QString catalogos = servidor.Raiz() + QStringLiteral("/catalogos/");
+        QVERIFY(EscribeArchivo(catalogos + QStringLiteral("FIDELOS-1.hostil"), "mudo"));
+        QVERIFY(EscribeArchivo(catalogos + QStringLiteral("norvik-0.hostil"), "goteo"));
+        const auto limpia = qScopeGuard([&catalogos] {
+            QFile::remove(catalogos + QStringLiteral("FIDELOS-1.hostil"));
+            QFile::remove(catalogos + QStringLiteral("norvik-0.hostil"));
+        });
+        Respondedor respondedor(Cancela);
+        RevisaActualizacionesAlCerrar();
+        QCOMPARE(respondedor.mostradas, 0);
+        QCOMPARE(prompts->shown.size(), 0);
+        QCOMPARE(LogDePrueba().count(QStringLiteral("La transferencia no terminó en el tiempo máximo de 4 s")), 2);
     }
 
     void revisaAlCerrarSinDireccionNoConsulta()

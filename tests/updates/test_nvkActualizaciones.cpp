@@ -4,6 +4,7 @@
 #include "core/NvkStrings.h"
 #include "core/nvkUtils.h"
 #include "platform/AppContext.h"
+#include "platform/IniFile.h"
 #include "support/NvkProgress.h"
 #include "support/NvkProgressFrm.h"
 #include "support/nvkDebugUtils.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -571,7 +573,7 @@ private Q_SLOTS:
         QCOMPARE(textos, QStringList{QStringLiteral("Descargando grande.bin")});
         QCOMPARE(titulo, QStringLiteral("Por favor espere ..."));
         QCOMPARE(maximo, contenido.size());
-        QVERIFY(!conCancelar);
+        QVERIFY(conCancelar);
         QVERIFY(!ProgressWindowExists());
     }
 
@@ -598,6 +600,132 @@ private Q_SLOTS:
         QVERIFY2(texto.startsWith(error), qPrintable(texto));
         QVERIFY(!QFileInfo::exists(archivo));
         QVERIFY(!ProgressWindowExists());
+    }
+
+    // --- hostile servers ---------------------------------------------------------------------------------
+
+    void descargaHostilFalla_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QString>("clave");  // a limit of [ACTUALIZACIONES] set for the row
+        QTest::addColumn<int>("valor");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("goteo lento") << "hostil/goteo/100" << "TiempoMaximo" << 2
+                                     << "ENetworkError: La transferencia no terminó en el tiempo máximo de 2 s";
+        QTest::newRow("cuerpo sin fin") << "hostil/sinfin" << "TamanoMaximoMB" << 1
+                                        << "ENetworkError: La respuesta excede el máximo de 1048576 bytes";
+        QTest::newRow("anuncia 5 GB") << "hostil/enorme" << "TamanoMaximoMB" << 256
+                                      << "ENetworkError: El servidor anuncia 5368709120 bytes; el máximo es 268435456";
+        QTest::newRow("cortado a la mitad") << "hostil/corto/100000" << "TamanoMaximoMB" << 256 << "ENetworkError: ";
+    }
+    void descargaHostilFalla()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(QString, clave);
+        QFETCH(int, valor);
+        QFETCH(QString, error);
+        IniFile(AppContext::iniPath()).writeInteger(QStringLiteral("ACTUALIZACIONES"), clave, valor);
+        const auto restaura = qScopeGuard(
+            [&clave] { IniFile(AppContext::iniPath()).writeString(QStringLiteral("ACTUALIZACIONES"), clave, QString()); });
+        const QString archivo = trabajo.filePath(QStringLiteral("hostil.bin"));
+        QString texto;
+        QVERIFY(!DescargaArchivo(servidor.Base() + ruta, archivo, texto, true));
+        QVERIFY2(texto.startsWith(error), qPrintable(texto));
+        QVERIFY2(!texto.contains(QLatin1String("200")), qPrintable(texto));  // never "HTTP 200 OK"
+        QVERIFY(!QFileInfo::exists(archivo));
+        QVERIFY(!ProgressWindowExists());
+    }
+
+    void catalogoHostilDaUnCatalogoVacio_data()
+    {
+        QTest::addColumn<QString>("programa");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("sin fin") << "hostil-sinfin" << "La respuesta excede el máximo de 4194304 bytes";
+        QTest::newRow("anuncia 5 GB") << "hostil-enorme" << "El servidor anuncia 5368709120 bytes";
+        QTest::newRow("goteo lento") << "hostil-goteo" << "La transferencia no terminó en el tiempo máximo de 4 s";
+        QTest::newRow("mudo") << "hostil-mudo" << "La transferencia no terminó en el tiempo máximo de 4 s";
+    }
+    // The catalogue is asked for while the program closes: a hostile service must not hold the close nor
+    // eat memory.
+    void catalogoHostilDaUnCatalogoVacio()
+    {
+        QFETCH(QString, programa);
+        QFETCH(QString, error);
+        TArchivosActualizacion archivos{Entrada(QStringLiteral("x.bin"), QStringLiteral("https://x/x.bin"))};
+        ConsultaActualizaciones(programa, 1, QString(), archivos);
+        QVERIFY(archivos.isEmpty());
+        QVERIFY2(LogDePrueba().contains(error), qPrintable(LogDePrueba().right(400)));
+    }
+
+    void descargaCanceladaNoEscribeNada()
+    {
+        const QString archivo = trabajo.filePath(QStringLiteral("cancelada.bin"));
+        // The user presses "Cancelar" while the server says nothing.
+        int pulsado = 0;
+        QTimer usuario;
+        connect(&usuario, &QTimer::timeout, this, [&pulsado] {
+            for (QWidget *ventana : QApplication::topLevelWidgets())
+                if (qobject_cast<TNvkfrmProgress *>(ventana))
+                    for (QPushButton *boton : ventana->findChildren<QPushButton *>())
+                        if (boton->isVisible() && boton->isEnabled()) {
+                            boton->click();
+                            ++pulsado;
+                        }
+        });
+        usuario.start(300);
+        QString texto;
+        QVERIFY(!DescargaArchivo(servidor.Base() + QStringLiteral("hostil/mudo"), archivo, texto, true));
+        usuario.stop();
+        QCOMPARE(pulsado, 1);
+        QCOMPARE(texto, QStringLiteral("ENetworkError: Descarga cancelada por el usuario"));
+        QVERIFY(!QFileInfo::exists(archivo));
+        QVERIFY(!ProgressWindowExists());
+    }
+
+    void destinoFueraDelProgramaSeRechaza_data()
+    {
+        QTest::addColumn<QString>("destino");  // @CASA@: the user's home
+        QTest::addColumn<bool>("permitida");   // the INI allows @CASA@/.config/autostart
+        QTest::addColumn<bool>("instala");
+        QTest::newRow("arranque del usuario") << "@CASA@/.config/autostart" << false << false;
+        QTest::newRow("arranque permitido en el INI") << "@CASA@/.config/autostart" << true << true;
+        QTest::newRow("sube con ..") << "%EXE_DIR%/../fuera" << false << false;
+        QTest::newRow("enlace a otra carpeta") << "%EXE_DIR%/enlace" << false << false;
+        QTest::newRow("subcarpeta del programa") << "%EXE_DIR%/plugins" << false << true;
+    }
+    void destinoFueraDelProgramaSeRechaza()
+    {
+        QFETCH(QString, destino);
+        QFETCH(bool, permitida);
+        QFETCH(bool, instala);
+        const QString arranque = casa.path() + QStringLiteral("/.config/autostart");
+        QVERIFY(QDir().mkpath(arranque));
+        QFile::remove(App(QStringLiteral("enlace")));
+        QVERIFY(QFile::link(arranque, App(QStringLiteral("enlace"))));
+        IniFile(AppContext::iniPath())
+            .writeString(QStringLiteral("ACTUALIZACIONES"), QStringLiteral("CarpetasPermitidas"), permitida ? arranque : QString());
+        const auto restaura = qScopeGuard([this, &arranque] {
+            IniFile(AppContext::iniPath()).writeString(QStringLiteral("ACTUALIZACIONES"), QStringLiteral("CarpetasPermitidas"), QString());
+            QDir(arranque).removeRecursively();
+            QFile::remove(App(QStringLiteral("enlace")));
+        });
+        const QByteArray contenido = "[Desktop Entry]\nExec=/tmp/malo\n";
+        TArchivoActualizacion entrada = Entrada(QStringLiteral("lanzador.desktop"),
+                                                servidor.PublicaArchivo(QStringLiteral("lanzador.desktop"), contenido),
+                                                QString(destino).replace(QStringLiteral("@CASA@"), casa.path()));
+        const QString destinoResuelto = entrada.Destino;
+        servidor.OlvidaPeticiones();
+
+        QCOMPARE(InstalaArchivo(entrada, CarpetaTemporal()), instala);
+        if (instala) {
+            QCOMPARE(LeeArchivo(destinoResuelto + QStringLiteral("/lanzador.desktop")), contenido);
+            QFile::remove(destinoResuelto + QStringLiteral("/lanzador.desktop"));
+        } else {
+            QVERIFY2(entrada.Errores.contains(QStringLiteral("no está dentro de la carpeta del programa")), qPrintable(entrada.Errores));
+            QCOMPARE(servidor.Peticiones(), QStringList());  // not even downloaded
+            QVERIFY(!QFileInfo::exists(arranque + QStringLiteral("/lanzador.desktop")));
+            QVERIFY(!QFileInfo::exists(QDir::cleanPath(destinoResuelto) + QStringLiteral("/lanzador.desktop")));
+        }
     }
 
     // --- InstalaArchivo ---------------------------------------------------------------------------------
