@@ -193,6 +193,35 @@ private Q_SLOTS:
         QCOMPARE(AbreQry(connection, QStringLiteral("SELECT COUNT(*) AS n FROM Datos"))->value(QStringLiteral("n")).toInt(), 3);
     }
 
+    void readOnlyRefusesStoredFunctions_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("MariaDB") << "mysql";
+    }
+    // What the text gate cannot see (a stored function that writes) is refused before it runs, and a read
+    // that passes leaves the connection without a transaction.
+    void readOnlyRefusesStoredFunctions()
+    {
+        NvkConnection *connection = nullptr;
+        QVERIFY(backend(connection));
+        EjecutaSQL(connection, QStringLiteral("DROP FUNCTION IF EXISTS Escribe"));
+        EjecutaSQL(connection, QStringLiteral("CREATE FUNCTION Escribe() RETURNS INT MODIFIES SQL DATA BEGIN "
+                                              "UPDATE Datos SET Nombre = 'Escrito'; RETURN 1; END"));
+        TFrmQryBrowser browser(nullptr);
+        run(browser, QStringLiteral("SELECT Escribe() AS x"));
+        QCOMPARE(prompts_->shown.size(), 1);
+        QCOMPARE(prompts_->shown[0].icon, int(Prompts::Icon::Warning));
+        QVERIFY2(prompts_->shown[0].text.contains(QStringLiteral("función almacenada ESCRIBE")), qPrintable(prompts_->shown[0].text));
+        QVERIFY(browser.lblRegistrosAfectados()->text().isEmpty());
+        QCOMPARE(nameOf(connection, 2), QStringLiteral("Luis"));
+
+        prompts_->clear();
+        run(browser, QStringLiteral("SELECT Nombre FROM Datos"));
+        QCOMPARE(browser.lblRegistrosAfectados()->text(), QStringLiteral("3 registros encontrados."));
+        QCOMPARE(AbreQry(connection, QStringLiteral("SELECT @@in_transaction"))->value(0, 0).toInt(), 0);
+        EjecutaSQL(connection, QStringLiteral("DROP FUNCTION Escribe"));
+    }
+
     void keysRun_data()
     {
         QTest::addColumn<QString>("backend");
