@@ -1,6 +1,7 @@
 #include "common/TestEnvironment.h"
 
 #include "core/Settings.h"
+#include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 
 #include <QtGlobal>
@@ -41,6 +42,19 @@ QString missingServerMessage()
 void writeMySqlSettings(const MySqlServer &server)
 {
     Settings::setMySqlAccount(server.user, server.password, server.port);
+}
+
+std::unique_ptr<NvkConnection> freshDatabase(const MySqlServer &server, const QString &database)
+{
+    writeMySqlSettings(server);
+    const std::unique_ptr<NvkConnection> admin = NuevaConeccion(server.host, QStringLiteral("mysql"), server.user, server.password);
+    if (!admin)
+        return nullptr;
+    EjecutaSQL(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS ") + IdentificadorMySQL(database));
+    QString errors;
+    if (!CreaBaseDatos(admin.get(), database, errors))
+        return nullptr;
+    return NuevaConeccion(server.host, database, server.user, server.password);
 }
 
 }  // namespace TestEnvironment

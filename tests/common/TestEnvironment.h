@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class NvkConnection;
+
 namespace TestEnvironment {
 
 // Points the application folder at a fresh temporary folder (removed with the returned object), so that
@@ -30,6 +32,10 @@ QString missingServerMessage();
 // Writes the server's account and port into the INI file of the current application folder, the way the
 // program reads them.
 void writeMySqlSettings(const MySqlServer &server);
+
+// Writes the server's settings (writeMySqlSettings), drops and creates the database on it and returns a
+// connection to it; none when the server cannot be reached.
+std::unique_ptr<NvkConnection> freshDatabase(const MySqlServer &server, const QString &database);
 
 }  // namespace TestEnvironment
 

@@ -71,12 +71,7 @@ void TestActivityLog::initTestCase()
     server_ = TestEnvironment::mysqlServer();
     if (!server_.available())
         return;  // the tests that need the server fail on their own
-    TestEnvironment::writeMySqlSettings(server_);
-    std::unique_ptr<NvkConnection> admin = NuevaConeccion(server_.host, QStringLiteral("mysql"), server_.user, server_.password);
-    QVERIFY(admin);
-    EjecutaSQL(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS ") + IdentificadorMySQL(kDatabase));
-    QString errors;
-    QVERIFY2(CreaBaseDatos(admin.get(), kDatabase, errors), qPrintable(errors));
+    QVERIFY(TestEnvironment::freshDatabase(server_, kDatabase));
 }
 
 void TestActivityLog::init()
@@ -253,14 +248,8 @@ void TestActivityLog::repairNeverTruncates()
     if (!lenient.available())
         QFAIL("The lenient MariaDB server is not running: run the tests with scripts/test.sh "
               "(FIDELOS_TEST_MYSQL_LENIENT_HOST/PORT are not set).");
-    TestEnvironment::writeMySqlSettings(lenient);
     const auto restore = qScopeGuard([this] { TestEnvironment::writeMySqlSettings(server_); });
-    std::unique_ptr<NvkConnection> admin = NuevaConeccion(lenient.host, QStringLiteral("mysql"), lenient.user, lenient.password);
-    QVERIFY(admin);
-    EjecutaSQL(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS ") + IdentificadorMySQL(kDatabase));
-    QString errors;
-    QVERIFY2(CreaBaseDatos(admin.get(), kDatabase, errors), qPrintable(errors));
-    std::unique_ptr<NvkConnection> connection = NuevaConeccion(lenient.host, kDatabase, lenient.user, lenient.password);
+    std::unique_ptr<NvkConnection> connection = TestEnvironment::freshDatabase(lenient, kDatabase);
     QVERIFY(connection);
 
     CreaActivityLog(connection.get(), QStringLiteral("ActivityLog"));
@@ -279,7 +268,7 @@ void TestActivityLog::repairNeverTruncates()
     }
     QVERIFY(refused);
     QCOMPARE(AbreQry(connection.get(), QStringLiteral("SELECT %1 FROM ActivityLog").arg(column))->value(column).toString(), value);
-    EjecutaSQL(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS ") + IdentificadorMySQL(kDatabase));
+    EjecutaSQL(connection.get(), QStringLiteral("DROP DATABASE ") + IdentificadorMySQL(kDatabase));
 }
 
 void TestActivityLog::defaultConnectionIsUsed()

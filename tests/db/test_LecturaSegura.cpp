@@ -52,13 +52,7 @@ void TestLecturaSegura::initTestCase()
     appDir_ = TestEnvironment::useTemporaryAppDir();
     REQUIRE_MYSQL(server);
     server_ = server;
-    TestEnvironment::writeMySqlSettings(server_);
-    std::unique_ptr<NvkConnection> admin = NuevaConeccion(server_.host, QStringLiteral("mysql"), server_.user, server_.password);
-    QVERIFY(admin);
-    EjecutaSQL(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS ") + IdentificadorMySQL(kDatabase));
-    QString errors;
-    QVERIFY2(CreaBaseDatos(admin.get(), kDatabase, errors), qPrintable(errors));
-    mysql_ = NuevaConeccion(server_.host, kDatabase, server_.user, server_.password);
+    mysql_ = TestEnvironment::freshDatabase(server_, kDatabase);
     QVERIFY(mysql_);
     const QString outfile = files_.filePath(QStringLiteral("desde_funcion.txt"));
     for (const QString &sql :

@@ -302,11 +302,8 @@ private Q_SLOTS:
                                            servidor.PublicaArchivo(QStringLiteral("nuevo.bin"), "de la actualización"))});
         servidor.PublicaCatalogo(QStringLiteral("norvik"), 0, {});
 
-        const auto ventana = TFrmBase::Create<TFrmActualizaciones>(nullptr);
-        ventana->AgregaPrograma(QString(), -1);
-        ventana->AgregaPrograma(QStringLiteral("norvik"), 0);
         Respondedor respondedor(Acepta);
-        ventana->MuestraActualizaciones(false);
+        RevisaActualizacionesAlCerrar();
         QCOMPARE(respondedor.mostradas, 1);
 
         QVERIFY(!QFileInfo::exists(App(QStringLiteral("nuevo.bin"))));
