@@ -5,7 +5,7 @@
 #include "common/TestEnvironment.h"
 #include "db/LecturaSegura.h"
 #include "db/NvkDBUtils.h"
-#include "shell/NvkStrings.h"
+#include "core/NvkStrings.h"
 
 #include <QDir>
 #include <QTemporaryDir>
