@@ -49,6 +49,13 @@ qint64 updateMaxMegabytes()
     return std::max(1, ini().readInteger(kActualizaciones, QStringLiteral("TamanoMaximoMB"), 256));
 }
 
+qint64 updateMaxExpansionMegabytes()
+{
+    return std::max(1, ini().readInteger(kActualizaciones, QStringLiteral("ExpansionMaximaMB"), 1024));
+}
+
+qint64 updateMaxRatio() { return std::max(1, ini().readInteger(kActualizaciones, QStringLiteral("ProporcionMaxima"), 200)); }
+
 int updateMaxSeconds() { return std::max(1, ini().readInteger(kActualizaciones, QStringLiteral("TiempoMaximo"), 1800)); }
 
 QStringList updateAllowedFolders()

@@ -15,6 +15,8 @@
 //   [ACTUALIZACIONES] URL=             base address of the update service (empty: no update check)
 //              TamanoMaximoMB=256      largest download accepted, in megabytes
 //              TiempoMaximo=1800       longest a download may last, in seconds
+//              ExpansionMaximaMB=1024  most that a downloaded 7z archive may unpack to, in megabytes
+//              ProporcionMaxima=200    most times its own size that an archive may unpack to (past 16 MB)
 //              CarpetasPermitidas=     further folders (";"-separated) that updates may write into,
 //                                      besides the program's folder
 
@@ -40,6 +42,8 @@ void setMySqlAccount(const QString &user, const QString &password, int port);
 QString updateServiceUrl();
 qint64 updateMaxMegabytes();
 int updateMaxSeconds();
+qint64 updateMaxExpansionMegabytes();
+qint64 updateMaxRatio();
 QStringList updateAllowedFolders();
 
 }  // namespace Settings

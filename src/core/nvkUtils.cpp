@@ -1,6 +1,7 @@
 #include "core/nvkUtils.h"
 
 #include "core/NvkStrings.h"
+#include "core/Settings.h"
 #include "platform/AppContext.h"
 #include "platform/CarpetaPrivada.h"
 #include "platform/Errors.h"
@@ -14,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -191,28 +194,53 @@ QStringList ListaArchivos7z(const QString &Archivo, const QString &Carpeta)
     return names;
 }
 
+QStringList ExtraeArchivo7z(const QString &Archivo, const QString &Carpeta)
+{
+    if (Carpeta.isEmpty())
+        throw EInOutError(QStringLiteral("No se indicó la carpeta donde extraer %1").arg(Archivo));
+    const QString folder = withSlash(Carpeta);
+    const CursorEsperaPrincipal waitCursor;
+    SevenZipArchive::Extraction extraction;
+    const SevenZipArchive::Limits limits{Settings::updateMaxExpansionMegabytes() * 1024 * 1024, Settings::updateMaxRatio()};
+    // The windows keep painting while a large archive unpacks.
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    const auto keepPainting = [&sincePaint](qint64) {
+        if (sincePaint.elapsed() >= 100) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePaint.restart();
+        }
+    };
+    try {
+        SevenZipArchive::extract(Archivo, folder, extraction, limits, keepPainting);
+        if (!extraction.refused.isEmpty())
+            throw EInOutError(QStringLiteral("Entradas no permitidas o repetidas en %1: %2")
+                                  .arg(Archivo, extraction.refused.join(QStringLiteral(", "))));
+        if (!extraction.unwritable.isEmpty())
+            throw EInOutError(QStringLiteral("No se pudo escribir %1").arg(extraction.unwritable.join(QStringLiteral(", "))));
+    } catch (const Exception &) {
+        // A failed unpack leaves nothing behind: no half of an update waits to be picked up.
+        const QDir base(folder);
+        for (const QString &path : std::as_const(extraction.written)) {
+            QFile::remove(path);
+            for (QString sub = QFileInfo(base.relativeFilePath(path)).path();
+                 sub != QLatin1String(".") && base.rmdir(sub); sub = QFileInfo(sub).path()) {
+            }
+        }
+        throw;
+    }
+    return extraction.written;
+}
+
 QStringList Extrae7z(const QString &Archivo, const QString &Carpeta)
 {
-    SevenZipArchive::Extraction extraction;
-    bool complete = false;
-    if (!Carpeta.isEmpty()) {
-        const CursorEsperaPrincipal waitCursor;
-        try {
-            SevenZipArchive::extract(Archivo, withSlash(Carpeta), extraction);
-            complete = extraction.refused.isEmpty() && extraction.unwritable.isEmpty();
-        } catch (const Exception &error) {
-            WriteLog(QStringLiteral("nvkUtils.Extrae7z: ") + error.describe());
-        }
-        for (const QString &name : std::as_const(extraction.refused))
-            WriteLog(QStringLiteral("nvkUtils.Extrae7z: entrada rechazada: ") + name);
-        for (const QString &path : std::as_const(extraction.unwritable))
-            WriteLog(QStringLiteral("nvkUtils.Extrae7z: no se pudo escribir ") + path);
-    }
-    if (!complete) {
+    try {
+        return ExtraeArchivo7z(Archivo, Carpeta);
+    } catch (const Exception &error) {
+        WriteLog(QStringLiteral("nvkUtils.Extrae7z: ") + error.describe());
         Prompts::showError(QStringLiteral(" No fue posible extraer los archivos."));
         return {};
     }
-    return extraction.written;
 }
 
 void RecorreArchivos(const QString &Carpeta, const QString &Extensiones, bool Recursivo,

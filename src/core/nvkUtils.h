@@ -46,12 +46,18 @@ QString DireccionMAC();
 bool CreaAccesoDirecto(const QString &Archivo);
 
 // The file entries of the 7z archive, each prefixed with Carpeta + "/" (no prefix when Carpeta is empty).
-// Raises EInOutError when the archive cannot be read or an entry would land outside Carpeta.
+// Raises EInOutError when the archive cannot be read, an entry would land outside Carpeta, or two entries
+// name the same file.
 QStringList ListaArchivos7z(const QString &Archivo, const QString &Carpeta);
-// Extracts the archive into Carpeta and returns its file list as ListaArchivos7z. An entry whose path is
-// absolute, climbs with ".." or otherwise resolves outside Carpeta is refused (nothing is written for it)
-// and counts as a failure. On failure the list is empty and " No fue posible extraer los archivos." is
-// shown. Wait cursor while working.
+// Extracts the archive into Carpeta and returns the paths of the files written. Raises EInOutError with
+// the reason, after removing every file it had written, when an entry is refused (absolute, climbing with
+// "..", resolving outside Carpeta, or naming a file a former entry named), a file cannot be written, the
+// archive is truncated or damaged, or it expands beyond the limits of the settings
+// (Settings::updateMaxExpansionMegabytes, updateMaxRatio). Wait cursor while working; the windows keep
+// painting.
+QStringList ExtraeArchivo7z(const QString &Archivo, const QString &Carpeta);
+// ExtraeArchivo7z for callers that report nothing themselves: on failure the reason is logged, the list is
+// empty and " No fue posible extraer los archivos." is shown.
 QStringList Extrae7z(const QString &Archivo, const QString &Carpeta);
 
 // Hands every file below Carpeta matching Mascara to AlArchivo with its full path, when Extensiones is

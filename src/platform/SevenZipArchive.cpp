@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -16,6 +17,14 @@ namespace {
 
 using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
+// A truncated or broken archive, told with libarchive's own reason.
+[[noreturn]] void raiseDamaged(archive *reader, const QString &path)
+{
+    const QString reason = QString::fromUtf8(archive_error_string(reader)).trimmed();
+    throw EInOutError(QStringLiteral("El archivo %1 está incompleto o dañado: %2")
+                          .arg(path, reason.isEmpty() ? QStringLiteral("su contenido no se puede leer") : reason));
+}
+
 ArchivePtr open7z(const QString &path)
 {
     ArchivePtr reader(archive_read_new(), &archive_read_free);
@@ -23,21 +32,53 @@ ArchivePtr open7z(const QString &path)
         throw EInOutError(QStringLiteral("No se pudo preparar la lectura de %1").arg(path));
     archive_read_support_format_7zip(reader.get());
     if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
-        throw EInOutError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(archive_error_string(reader.get()))));
+        raiseDamaged(reader.get(), path);
     return reader;
 }
 
+// Counts what an unpacking writes and stops it at its limits.
+class ExpansionGuard {
+public:
+    ExpansionGuard(const QString &archivePath, const SevenZipArchive::Limits &limits,
+                   const std::function<void(qint64)> &listener)
+        : path_(archivePath), archiveSize_(QFileInfo(archivePath).size()), limits_(limits), listener_(listener)
+    {
+    }
+
+    void add(qint64 bytes)
+    {
+        written_ += bytes;
+        if (written_ > limits_.maxBytes)
+            throw EInOutError(QStringLiteral("El contenido de %1 excede el máximo de %2 bytes").arg(path_).arg(limits_.maxBytes));
+        if (written_ > kRatioFloor && written_ > archiveSize_ * limits_.maxRatio)
+            throw EInOutError(QStringLiteral("El contenido de %1 crece más de %2 veces su tamaño").arg(path_).arg(limits_.maxRatio));
+        if (listener_)
+            listener_(written_);
+    }
+
+private:
+    static constexpr qint64 kRatioFloor = 16 * 1024 * 1024;
+    QString path_;
+    qint64 archiveSize_;
+    SevenZipArchive::Limits limits_;
+    const std::function<void(qint64)> &listener_;
+    qint64 written_ = 0;
+};
+
 // The next entry, or nullptr at the end of the archive.
-archive_entry *nextEntry(archive *reader)
+archive_entry *nextEntry(archive *reader, const QString &path)
 {
     archive_entry *entry = nullptr;
     const int status = archive_read_next_header(reader, &entry);
     if (status == ARCHIVE_EOF)
         return nullptr;
     if (status < ARCHIVE_WARN)
-        throw EInOutError(QString::fromUtf8(archive_error_string(reader)));
+        raiseDamaged(reader, path);
     return entry;
 }
+
+// The key under which two entry paths name the same file on Windows.
+QString sameFileKey(const QString &relative) { return relative.toLower(); }
 
 QString entryName(archive_entry *entry)
 {
@@ -76,7 +117,8 @@ bool passesThroughLink(const QString &folder, const QString &relative)
 }
 
 // Writes the data of the current entry to target. False when the file cannot be written.
-bool writeEntry(archive *reader, archive_entry *entry, const QString &target)
+bool writeEntry(archive *reader, archive_entry *entry, const QString &target, const QString &archivePath,
+                ExpansionGuard &guard)
 {
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return false;
@@ -87,9 +129,10 @@ bool writeEntry(archive *reader, archive_entry *entry, const QString &target)
     for (;;) {
         const la_ssize_t size = archive_read_data(reader, buffer, sizeof buffer);
         if (size < 0)
-            throw EInOutError(QString::fromUtf8(archive_error_string(reader)));
+            raiseDamaged(reader, archivePath);
         if (size == 0)
             break;
+        guard.add(size);
         if (file.write(buffer, size) != size)
             return false;  // QSaveFile drops the partial file
     }
@@ -124,33 +167,41 @@ QStringList fileEntries(const QString &archivePath)
 {
     const ArchivePtr reader = open7z(archivePath);
     QStringList names;
-    while (archive_entry *entry = nextEntry(reader.get())) {
+    QSet<QString> seen;
+    while (archive_entry *entry = nextEntry(reader.get(), archivePath)) {
         const QString name = entryName(entry);
         if (isFolderEntry(entry, name))
             continue;
         const QString relative = relativePathOf(entry, name);
         if (relative.isEmpty())
             throw EInOutError(QStringLiteral("Entrada no permitida en %1: %2").arg(archivePath, name));
+        if (seen.contains(sameFileKey(relative)))
+            throw EInOutError(QStringLiteral("Entrada repetida en %1: %2").arg(archivePath, name));
+        seen.insert(sameFileKey(relative));
         names << relative;
     }
     return names;
 }
 
-void extract(const QString &archivePath, const QString &folder, Extraction &result)
+void extract(const QString &archivePath, const QString &folder, Extraction &result, const Limits &limits,
+             const std::function<void(qint64 written)> &AlEscribir)
 {
     if (!QDir().mkpath(folder))
         throw EInOutError(QStringLiteral("No se pudo crear la carpeta %1").arg(folder));
     const ArchivePtr reader = open7z(archivePath);
-    while (archive_entry *entry = nextEntry(reader.get())) {
+    ExpansionGuard guard(archivePath, limits, AlEscribir);
+    QSet<QString> seen;
+    while (archive_entry *entry = nextEntry(reader.get(), archivePath)) {
         const QString name = entryName(entry);
         if (isFolderEntry(entry, name))
             continue;
         const QString relative = relativePathOf(entry, name);
-        if (relative.isEmpty() || passesThroughLink(folder, relative)) {
+        if (relative.isEmpty() || passesThroughLink(folder, relative) || seen.contains(sameFileKey(relative))) {
             result.refused << name;
             continue;
         }
-        if (!writeEntry(reader.get(), entry, folder + relative)) {
+        seen.insert(sameFileKey(relative));
+        if (!writeEntry(reader.get(), entry, folder + relative, archivePath, guard)) {
             result.unwritable << folder + relative;
             continue;
         }

@@ -198,17 +198,16 @@ void CreaAccesoAPrograma(const QString &programa)
 }
 
 // Unpacks the downloaded archive in the temporary folder and copies each of its files to the same
-// subfolder below File.Destino. The archive is read first: an unreadable archive or one with an entry
-// that would land outside the folder raises before anything is extracted.
+// subfolder below File.Destino. The archive is read first: an unreadable archive, one with an entry that
+// would land outside the folder or two entries for one file raise before anything is extracted; an
+// archive that turns out truncated, damaged or too large raises with nothing installed and nothing left.
 bool Instala7z(TArchivoActualizacion &File, const QString &copia, const QString &carpetaTemporal, bool conAcceso)
 {
     if (ListaArchivos7z(copia, carpetaTemporal).isEmpty())
         return true;
-    const QStringList extraidos = Extrae7z(copia, carpetaTemporal);
+    const QStringList extraidos = ExtraeArchivo7z(copia, carpetaTemporal);
     ArchivosTemporales limpieza(carpetaTemporal);
     limpieza.Agrega(extraidos);
-    if (extraidos.isEmpty())
-        throw EInOutError(QStringLiteral("No fue posible extraer los archivos"));
     const QDir temporal(carpetaTemporal);
     for (const QString &extraido : extraidos) {
         const QString destino = RutaEnDestino(File.Destino, temporal.relativeFilePath(extraido));

@@ -5,7 +5,9 @@
 #include "common/TestFiles.h"
 #include "common/TestPrompts.h"
 #include "core/nvkUtils.h"
+#include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "platform/IniFile.h"
 #include "platform/SevenZipArchive.h"
 
 #include <QGuiApplication>
@@ -90,7 +92,7 @@ private Q_SLOTS:
                           {QStringLiteral("sub/dentro.txt"), "dentro"}});
         const QString destination = work.filePath(QStringLiteral("destino/"));
         SevenZipArchive::Extraction extraction;
-        SevenZipArchive::extract(archive, destination, extraction);
+        SevenZipArchive::extract(archive, destination, extraction, {1024 * 1024, 100});
         QCOMPARE(extraction.written, QStringList({destination + QStringLiteral("bueno.txt"),
                                                   destination + QStringLiteral("sub/dentro.txt")}));
         QCOMPARE(extraction.refused, QStringList{QStringLiteral("../evil.txt")});
@@ -180,6 +182,94 @@ private Q_SLOTS:
         QCOMPARE(Extrae7z(archive, work.filePath(QStringLiteral("destino"))), QStringList());
         QCOMPARE(prompts->texts(), QStringList{QStringLiteral(" No fue posible extraer los archivos.")});
         QVERIFY_THROWS_EXCEPTION(EInOutError, ListaArchivos7z(archive, QString()));
+    }
+
+    // A small archive that unpacks to far more than it weighs, against the limits of the INI file.
+    void extraeArchivo7zRefusesABomb_data()
+    {
+        QTest::addColumn<QString>("clave");  // a limit of [ACTUALIZACIONES] set for the row, or empty
+        QTest::addColumn<int>("valor");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("default limits") << QString() << 0 << "crece más de 200 veces su tamaño";
+        QTest::newRow("total") << "ExpansionMaximaMB" << 1 << "excede el máximo de 1048576 bytes";
+        QTest::newRow("ratio") << "ProporcionMaxima" << 2 << "crece más de 2 veces su tamaño";
+    }
+    void extraeArchivo7zRefusesABomb()
+    {
+        QFETCH(QString, clave);
+        QFETCH(int, valor);
+        QFETCH(QString, motivo);
+        IniFile ini(AppContext::iniPath());
+        for (const char *key : {"ExpansionMaximaMB", "ProporcionMaxima"})
+            ini.writeString(QStringLiteral("ACTUALIZACIONES"), QString::fromLatin1(key), QString());
+        if (!clave.isEmpty())
+            ini.writeInteger(QStringLiteral("ACTUALIZACIONES"), clave, valor);
+        QTemporaryDir work;
+        const QString archive = work.filePath(QStringLiteral("bomba.7z"));
+        write7z(archive, {{QStringLiteral("primero.txt"), "primero"},
+                          {QStringLiteral("ceros.bin"), QByteArray(40 * 1024 * 1024, '\0')},
+                          {QStringLiteral("sub/despues.bin"), QByteArray(40 * 1024 * 1024, '\0')}});
+        QVERIFY(QFileInfo(archive).size() < 100 * 1024);
+        const QString destination = work.filePath(QStringLiteral("destino"));
+        QString error;
+        try {
+            ExtraeArchivo7z(archive, destination);
+        } catch (const EInOutError &refused) {
+            error = refused.message();
+        }
+        QVERIFY2(error.contains(motivo) && error.contains(archive), qPrintable(error));
+        // What was unpacked before the limit was reached is gone again.
+        QCOMPARE(QDir(destination).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void repeatedEntriesAreRefused_data()
+    {
+        QTest::addColumn<QString>("segunda");
+        QTest::newRow("same name") << "programa.bin";
+        QTest::newRow("same name, other case") << "PROGRAMA.bin";
+        QTest::newRow("same name through a dot step") << "./programa.bin";
+    }
+    // Two entries for one file: the second would replace the first and, installed, its backup as well.
+    void repeatedEntriesAreRefused()
+    {
+        QFETCH(QString, segunda);
+        QTemporaryDir work;
+        const QString archive = work.filePath(QStringLiteral("repetido.7z"));
+        write7z(archive, {{QStringLiteral("programa.bin"), "primero"}, {QStringLiteral("otro.bin"), "otro"}, {segunda, "segundo"}});
+        QVERIFY_THROWS_EXCEPTION(EInOutError, ListaArchivos7z(archive, QString()));
+        const QString destination = work.filePath(QStringLiteral("destino"));
+        QVERIFY_THROWS_EXCEPTION(EInOutError, ExtraeArchivo7z(archive, destination));
+        QCOMPARE(QDir(destination).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void truncatedArchiveSaysSo_data()
+    {
+        QTest::addColumn<double>("parte");  // how much of the archive is left
+        QTest::newRow("half") << 0.5;
+        QTest::newRow("all but the last bytes") << 0.98;
+    }
+    void truncatedArchiveSaysSo()
+    {
+        QFETCH(double, parte);
+        QTemporaryDir work;
+        const QString archive = work.filePath(QStringLiteral("truncado.7z"));
+        QByteArray noise(300 * 1024, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919) % 253);
+        write7z(archive, {{QStringLiteral("uno.bin"), noise}, {QStringLiteral("dos.bin"), noise.left(1000)}});
+        QFile file(archive);
+        QVERIFY(file.resize(qint64(file.size() * parte)));
+        const QString destination = work.filePath(QStringLiteral("destino"));
+        QString error;
+        try {
+            ExtraeArchivo7z(archive, destination);
+        } catch (const EInOutError &refused) {
+            error = refused.message();
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("El archivo %1 está incompleto o dañado: ").arg(archive))
+                     && error.size() > archive.size() + 40,
+                 qPrintable(error));
+        QCOMPARE(QDir(destination).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
 private:

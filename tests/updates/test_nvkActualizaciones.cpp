@@ -751,6 +751,49 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(Escritorio(QStringLiteral("Programa.bin.desktop"))));
     }
 
+    void instalaArchivo7zHostilNoTocaLoInstalado_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("entradas repetidas") << "repetidas" << "Entrada repetida en";
+        QTest::newRow("bomba") << "bomba" << "veces su tamaño";
+        QTest::newRow("truncado") << "truncado" << "está incompleto o dañado";
+    }
+    // A hostile or broken archive installs nothing, keeps the installed file and its backup as they were,
+    // says why, and leaves nothing in the temporary folder.
+    void instalaArchivo7zHostilNoTocaLoInstalado()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, motivo);
+        const QString archivo7z = trabajo.filePath(QStringLiteral("hostil/paquete.7z"));
+        QVERIFY(QDir().mkpath(QFileInfo(archivo7z).absolutePath()));
+        QByteArray ruido(200 * 1024, '\0');
+        for (int i = 0; i < ruido.size(); ++i)
+            ruido[i] = char((i * 7919) % 253);
+        if (caso == QLatin1String("repetidas")) {
+            QVERIFY(Escribe7z(archivo7z, {{QStringLiteral("programa.bin"), "primera copia"},
+                                          {QStringLiteral("programa.bin"), "segunda copia"}}));
+        } else if (caso == QLatin1String("bomba")) {
+            QVERIFY(Escribe7z(archivo7z, {{QStringLiteral("programa.bin"), QByteArray(64 * 1024 * 1024, '\0')}}));
+        } else {
+            QVERIFY(Escribe7z(archivo7z, {{QStringLiteral("programa.bin"), ruido}, {QStringLiteral("otro.bin"), ruido}}));
+            QFile truncado(archivo7z);
+            QVERIFY(truncado.resize(truncado.size() / 2));
+        }
+        QVERIFY(EscribeArchivo(App(QStringLiteral("hostil/programa.bin")), "instalado"));
+        QVERIFY(EscribeArchivo(App(QStringLiteral("hostil/Versiones_Anteriores/programa.bin.old")), "respaldo"));
+        TArchivoActualizacion archivo =
+            Entrada(QStringLiteral("programa.bin"), servidor.PublicaArchivo(QStringLiteral("malo/paquete.7z"), LeeArchivo(archivo7z)),
+                    QStringLiteral("%EXE_DIR%/hostil"));
+        const QString temporal = CarpetaTemporal();
+        QVERIFY(!InstalaArchivo(archivo, temporal));
+        QVERIFY2(archivo.Errores.contains(motivo, Qt::CaseInsensitive), qPrintable(archivo.Errores));
+        QCOMPARE(LeeArchivo(App(QStringLiteral("hostil/programa.bin"))), QByteArray("instalado"));
+        QCOMPARE(LeeArchivo(App(QStringLiteral("hostil/Versiones_Anteriores/programa.bin.old"))), QByteArray("respaldo"));
+        QCOMPARE(QDir(temporal).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QDir(App(QStringLiteral("hostil"))).removeRecursively();
+    }
+
     void instalaArchivo7zConSubcarpetas()
     {
         // Made by 7zz from a folder tree; the launcher is wanted for the entry named like "archivo" only.
