@@ -40,6 +40,17 @@ void write7z(const QString &path, const QList<QPair<QString, QByteArray>> &files
     QCOMPARE(archive_write_close(writer.get()), ARCHIVE_OK);
 }
 
+// The message with which ExtraeArchivo7z refuses the archive; empty when it unpacked it.
+QString extractionError(const QString &archive, const QString &destination)
+{
+    try {
+        ExtraeArchivo7z(archive, destination);
+    } catch (const EInOutError &refused) {
+        return refused.message();
+    }
+    return {};
+}
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -211,12 +222,7 @@ private Q_SLOTS:
                           {QStringLiteral("sub/despues.bin"), QByteArray(40 * 1024 * 1024, '\0')}});
         QVERIFY(QFileInfo(archive).size() < 100 * 1024);
         const QString destination = work.filePath(QStringLiteral("destino"));
-        QString error;
-        try {
-            ExtraeArchivo7z(archive, destination);
-        } catch (const EInOutError &refused) {
-            error = refused.message();
-        }
+        const QString error = extractionError(archive, destination);
         QVERIFY2(error.contains(motivo) && error.contains(archive), qPrintable(error));
         // What was unpacked before the limit was reached is gone again.
         QCOMPARE(QDir(destination).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
@@ -260,12 +266,7 @@ private Q_SLOTS:
         QFile file(archive);
         QVERIFY(file.resize(qint64(file.size() * parte)));
         const QString destination = work.filePath(QStringLiteral("destino"));
-        QString error;
-        try {
-            ExtraeArchivo7z(archive, destination);
-        } catch (const EInOutError &refused) {
-            error = refused.message();
-        }
+        const QString error = extractionError(archive, destination);
         QVERIFY2(error.startsWith(QStringLiteral("El archivo %1 está incompleto o dañado: ").arg(archive))
                      && error.size() > archive.size() + 40,
                  qPrintable(error));
