@@ -12,6 +12,7 @@ PACKAGES=(
   libarchive-dev libssl-dev openssl
   mariadb-server mariadb-client
   sqlite3 ffmpeg 7zip python3 python3-xlrd poppler-utils
+  espeak-ng sox bc libchromaprint-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )
 

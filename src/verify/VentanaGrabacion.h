@@ -1,0 +1,23 @@
+#pragma once
+// The off-air audio of a stretch of time, read from the recording archive as the program finds
+// recordings (FindRecordingFile), joined across the hour and midnight (month folders included) when the
+// stretch crosses them. Where no recording covers a moment, the audio is silence and the moment is not
+// covered.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct VentanaGrabacion {
+    QDateTime desde;                          // the moment of the first sample
+    std::vector<float> muestras;              // at the analysis rate
+    std::vector<std::pair<qint64, qint64>> cubiertos;  // covered spans, ms from desde, in order
+    QStringList archivos;                     // recordings read
+    QStringList errores;                      // recordings found but unreadable
+
+    // Milliseconds of [DesdeMs, HastaMs) (from desde) that a recording covers.
+    qint64 cubiertoEntre(qint64 DesdeMs, qint64 HastaMs) const;
+};
+
+VentanaGrabacion LeeVentanaGrabacion(const QString &RutaGrabaciones, const QDateTime &Desde, const QDateTime &Hasta);

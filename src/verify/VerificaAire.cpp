@@ -1,0 +1,124 @@
+#include "verify/VerificaAire.h"
+
+#include "verify/AudioAnalisis.h"
+#include "verify/BuscaCoincidencia.h"
+#include "verify/VentanaGrabacion.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Below this the reference holds nothing to look for (dB of the loudest 10 ms).
+constexpr float kReferenciaSilenciosa = -60;
+// The whole reference must agree at least this well for `verified`; a twin spot (same bed and voice,
+// other words) agrees on its bed alone and stays below it.
+constexpr double kCorrelacionVerificada = 0.5;
+// A spot that started: its first seconds heard (this many of the first three).
+constexpr int kInicioOido = 2;
+
+double Redondea(double valor, double paso) { return std::round(valor / paso) * paso; }
+
+}  // namespace
+
+QString NombreEstado(EstadoAire Estado)
+{
+    switch (Estado) {
+    case EstadoAire::Verified: return QStringLiteral("verified");
+    case EstadoAire::Partial: return QStringLiteral("partial");
+    case EstadoAire::NotFound: return QStringLiteral("not_found");
+    case EstadoAire::NoRecording: return QStringLiteral("no_recording");
+    case EstadoAire::Error: break;
+    }
+    return QStringLiteral("error");
+}
+
+const VerificadorAire::Referencia &VerificadorAire::LeeReferencia(const QString &Archivo)
+{
+    const QFileInfo info(Archivo);
+    const QString clave = info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
+                          + QString::number(info.lastModified().toMSecsSinceEpoch());
+    auto encontrada = referencias_.find(clave);
+    if (encontrada != referencias_.end())
+        return *encontrada;
+
+    Referencia referencia;
+    std::vector<float> muestras;
+    QString error;
+    if (Archivo.isEmpty())
+        referencia.error = QStringLiteral("No se indicó el audio de referencia");
+    else if (!DecodificaParaAnalisis(Archivo, 0, -1, muestras, referencia.segundos, error))
+        referencia.error = QStringLiteral("El audio de referencia no se puede leer: ") + error;
+    else {
+        referencia.segundos = double(muestras.size()) / kTasaAnalisis;
+        referencia.huella = CalculaHuella(muestras);
+        const auto &energia = referencia.huella.energia;
+        if (referencia.huella.cuadros < int(HuellaAudio::kCuadrosPorSegundo))
+            referencia.error = QStringLiteral("El audio de referencia está vacío o dura menos de un segundo: ") + Archivo;
+        else if (*std::max_element(energia.begin(), energia.end()) < kReferenciaSilenciosa)
+            referencia.error = QStringLiteral("El audio de referencia está en silencio: ") + Archivo;
+    }
+    return *referencias_.insert(clave, std::move(referencia));
+}
+
+ResultadoVerificacion VerificadorAire::Verifica(const SolicitudVerificacion &Solicitud)
+{
+    ResultadoVerificacion resultado;
+    if (!Solicitud.momento.isValid() || Solicitud.ventanaSegundos < 0) {
+        resultado.mensaje = QStringLiteral("El momento o la ventana de la verificación no son válidos");
+        return resultado;
+    }
+    const Referencia &referencia = LeeReferencia(Solicitud.referencia);
+    if (!referencia.error.isEmpty()) {
+        resultado.mensaje = referencia.error;
+        return resultado;
+    }
+    const qint64 duracionMs = Solicitud.duracionMs > 0 ? Solicitud.duracionMs : qint64(referencia.segundos * 1000);
+    const qint64 ventanaMs = qint64(Solicitud.ventanaSegundos) * 1000;
+    const qint64 tramoMs = duracionMs + 2 * ventanaMs;
+    if (referencia.segundos * 1000 > tramoMs) {
+        resultado.mensaje = QStringLiteral("El audio de referencia (%1 s) dura más que la ventana revisada (%2 s): "
+                                           "amplíe la ventana")
+                                .arg(referencia.segundos, 0, 'f', 1)
+                                .arg(tramoMs / 1000.0, 0, 'f', 1);
+        return resultado;
+    }
+
+    const QDateTime desde = Solicitud.momento.addMSecs(-ventanaMs);
+    const VentanaGrabacion ventana =
+        LeeVentanaGrabacion(Solicitud.rutaGrabaciones, desde, Solicitud.momento.addMSecs(duracionMs + ventanaMs));
+    resultado.mensaje = ventana.errores.join(QStringLiteral("; "));
+    if (ventana.cubiertoEntre(ventanaMs, ventanaMs + duracionMs) == 0) {
+        resultado.estado = EstadoAire::NoRecording;
+        return resultado;
+    }
+
+    const Coincidencia coincidencia = BuscaCoincidencia(referencia.huella, CalculaHuella(ventana.muestras));
+    int comparados = 0, oidos = 0, oidosAlInicio = 0, vistosAlInicio = 0;
+    for (size_t i = 0; i < coincidencia.oidos.size(); ++i) {
+        if (!coincidencia.conSonido[i])
+            continue;
+        ++comparados;
+        oidos += coincidencia.oidos[i] ? 1 : 0;
+        if (vistosAlInicio < 3) {
+            ++vistosAlInicio;
+            oidosAlInicio += coincidencia.oidos[i] ? 1 : 0;
+        }
+    }
+    resultado.cobertura = comparados > 0 ? double(oidos) / comparados : 0;
+    resultado.confianza = std::clamp(coincidencia.correlacion, 0.0, 1.0);
+    const bool completo = resultado.cobertura >= kCoberturaVerificada && coincidencia.correlacion >= kCorrelacionVerificada;
+    const bool empezo = oidosAlInicio >= std::min(kInicioOido, vistosAlInicio) && oidos >= kInicioOido;
+    if (completo)
+        resultado.estado = EstadoAire::Verified;
+    else if (empezo)
+        resultado.estado = EstadoAire::Partial;
+    else
+        resultado.estado = EstadoAire::NotFound;
+    if (resultado.estado != EstadoAire::NotFound) {
+        const double inicio = coincidencia.retrasoCuadros / HuellaAudio::kCuadrosPorSegundo;
+        resultado.desplazamiento = Redondea(inicio - Solicitud.ventanaSegundos, 0.001);
+    }
+    return resultado;
+}

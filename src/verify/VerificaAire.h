@@ -1,0 +1,60 @@
+#pragma once
+// The airing check: was a spot's own audio heard in the off-air recording around the moment the
+// automation logged it? A service without windows: the report window, the command line and the tests call
+// it alike. One VerificadorAire serves a whole run: each reference file is decoded once, however many
+// spots use it.
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+#include "verify/HuellaAudio.h"
+
+enum class EstadoAire {
+    Verified,     // at least 90 % of the spot heard, in order
+    Partial,      // it started, but less than 90 % was heard
+    NotFound,     // not heard in the window
+    NoRecording,  // no recording covers the logged interval
+    Error,        // the check could not run: the reason is in Mensaje (bad reference, bad arguments)
+};
+
+// "verified", "partial", "not_found", "no_recording", "error".
+QString NombreEstado(EstadoAire Estado);
+
+struct SolicitudVerificacion {
+    QString rutaGrabaciones;   // the Estación's recording archive (RutaGrabex)
+    QString referencia;        // the spot's own audio file
+    QDateTime momento;         // logged start
+    qint64 duracionMs = 0;     // logged length; 0 or less: the reference's length
+    int ventanaSegundos = 30;  // how far before the start and after the end to look
+};
+
+struct ResultadoVerificacion {
+    EstadoAire estado = EstadoAire::Error;
+    std::optional<double> desplazamiento;  // s from the logged start to where it starts; verified or partial only
+    double cobertura = 0;                  // share of the spot heard, 0..1
+    double confianza = 0;                  // 0..1
+    QString mensaje;                       // the reason of an error, or a note (an unreadable recording)
+};
+
+class VerificadorAire {
+public:
+    ResultadoVerificacion Verifica(const SolicitudVerificacion &Solicitud);
+
+    // How many reference files were decoded so far (each once, while it stays unchanged).
+    int ReferenciasLeidas() const { return int(referencias_.size()); }
+
+    // The share of the spot that must be heard for `verified`.
+    static constexpr double kCoberturaVerificada = 0.9;
+
+private:
+    struct Referencia {
+        HuellaAudio huella;
+        double segundos = 0;
+        QString error;   // why it cannot serve as a reference
+    };
+    const Referencia &LeeReferencia(const QString &Archivo);
+
+    QHash<QString, Referencia> referencias_;  // by absolute path, size and modification time
+};

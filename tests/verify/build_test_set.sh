@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Builds a test set for the airing check with Debian's tools: spots (espeak-ng Spanish speech over music
+# beds made with sox), an air-logger archive whose recordings went through a broadcast chain (ffmpeg:
+# level, multiband compression, EQ, 15 kHz low-pass, resampling, light noise, AAC 48 kbps mono), and a
+# manifest of the cases with what the check should find.
+#
+#   build_test_set.sh OUT_FOLDER CASES [SEED [SPOT_SECONDS]]
+#
+# OUT_FOLDER/spots/*.wav       the references, as the automation plays them
+# OUT_FOLDER/grabaciones/      the archive: "YYYY MM"/Grabex_YYYYMMDD_HHNNSS.m4a
+# OUT_FOLDER/manifest.tsv      one case a line, tab-separated:
+#   case kind reference logged_moment duration expected true_offset aired_fraction
+# kinds: aired (at logged + offset, -5..+8 s), hour (the window crosses the hour: two recordings),
+# midnight (crosses midnight and the month), partial (cut off after a part), silence, other (other program
+# at the logged time), twin (another spot with the same bed and voice), cutdown (a shorter version of the
+# spot: the aired audio is the first part of its script read again, not the reference's own audio),
+# norecording (no recording for that hour).
+set -euo pipefail
+out=${1:?output folder}
+cases=${2:?number of cases}
+RANDOM=${3:-18}
+spotSeconds=${4:-20}
+
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work="$out/work"
+rm -rf "$work" "$out/spots" "$out/grabaciones"
+mkdir -p "$work" "$out/spots" "$out/grabaciones"
+rate=22050
+
+# Music: a pool of plucked chords, half a second each; a bed is a random walk over them.
+notes=(A2 C3 D3 E3 G3 A3 C4 D4 E4 G4 A4 C5)
+for i in $(seq 0 15); do
+  sox -n -r $rate -c 3 "$work/chord$i.wav" synth 0.5 \
+    pluck "${notes[$((RANDOM % 4))]}" pluck "${notes[$((4 + RANDOM % 4))]}" pluck "${notes[$((8 + RANDOM % 4))]}" \
+    fade 0 0.5 0.05
+done
+make_bed() {  # make_bed FILE SECONDS
+  local parts=()
+  for _ in $(seq 1 $((2 * $2 + 2))); do parts+=("$work/chord$((RANDOM % 16)).wav"); done
+  sox "${parts[@]}" -c 1 "$1" trim 0 "$2" gain -n -18
+}
+
+words1=(Mueblerías Ferretería Farmacia Zapatería Panadería Óptica Librería Mercería Tortillería Papelería)
+words2=(López Hidalgo Morelos Guadalupe "La Estrella" "El Sol" Juárez Reforma Aurora Victoria)
+words3=(muebles herramientas medicinas zapatos pasteles lentes libros telas tortillas cuadernos)
+words4=(lunes martes miércoles jueves viernes sábado domingo)
+script() {  # a spot's text from a number
+  local n=$1
+  echo "¡Atención! ${words1[$((n % 10))]} ${words2[$(((n / 10) % 10))]} tiene los mejores ${words3[$(((n / 3) % 10))]} \
+de la ciudad. Este ${words4[$((n % 7))]} llévese dos por el precio de uno. Estamos en la calle $((n * 7 % 90 + 3)) \
+número $((n * 13 % 900 + 100)). Precios desde $((n * 37 % 500 + 20)) pesos. Llame al $((n * 4111 % 9000 + 1000)) \
+$((n * 733 % 9000 + 1000)). ${words1[$(((n + 3) % 10))]} ${words2[$(((n + 7) % 10))]}, siempre cerca de usted."
+}
+voices=(es-419 es es-419+m3 es+f2 es-419+f4)
+make_spot() {  # make_spot FILE NUMBER VOICE BED SECONDS [WORDS]: speech over a bed, exactly SECONDS long
+  local text; text=$(script "$2")
+  [ $# -ge 6 ] && text=$(echo "$text" | cut -d' ' -f1-"$6")
+  espeak-ng -v "$3" -s 170 -w "$work/voz.wav" "$text"
+  sox "$work/voz.wav" -r $rate -c 1 "$work/voz2.wav" pad 0.4 0 gain -n -3
+  sox -m "$work/voz2.wav" "$4" "$1" trim 0 "$5" gain -n -1
+  local got; got=$(soxi -D "$1")
+  if [ "$(echo "$got < $5" | bc)" = 1 ]; then sox "$1" "$work/pad.wav" pad 0 "$(echo "$5 - $got" | bc)"; mv "$work/pad.wav" "$1"; fi
+}
+
+# Other program: talk in other voices over other beds, and songs, long enough for every case.
+progSeconds=$((cases * 4 + 400))
+parts=()
+k=0
+total=0
+while [ $total -lt $progSeconds ]; do
+  make_bed "$work/pbed$k.wav" 25
+  espeak-ng -v "${voices[$((k % 5))]}" -s 150 -w "$work/ptalk.wav" \
+    "Buenas tardes, son las $((k % 12 + 1)) con $((k * 7 % 60)) minutos. Seguimos con la música de siempre \
+y las noticias del tráfico en la ciudad. El clima para hoy: $((k % 15 + 15)) grados y cielo despejado."
+  sox -m "$work/ptalk.wav" "$work/pbed$k.wav" -r $rate -c 1 "$work/prog$k.wav" trim 0 25
+  parts+=("$work/prog$k.wav")
+  make_bed "$work/psong$k.wav" 20
+  parts+=("$work/psong$k.wav")
+  k=$((k + 1)); total=$((total + 45))
+done
+sox "${parts[@]}" "$work/programa.wav"
+
+# The broadcast chain, a little different on every recording.
+chain() {  # chain IN OUT_M4A START_SECONDS LENGTH_SECONDS
+  local rates=(44100 48000 32000 44100)
+  local eq_bass=$((RANDOM % 9 - 3)) eq_treble=$((RANDOM % 9 - 5)) gain=$((RANDOM % 13 - 6))
+  local noise; noise=$(echo "scale=4; 0.002 + $((RANDOM % 6)) / 1000" | bc)
+  ffmpeg -nostdin -hide_banner -loglevel error -y -ss "$3" -t "$4" -i "$1" \
+    -f lavfi -t "$4" -i "anoisesrc=c=pink:r=44100:a=$noise:seed=$RANDOM" -filter_complex \
+    "[0:a]aresample=44100,volume=${gain}dB,mcompand,acompressor=threshold=-18dB:ratio=4:attack=5:release=120,\
+equalizer=f=120:t=q:w=1:g=$eq_bass,equalizer=f=3500:t=q:w=1:g=$eq_treble,lowpass=f=15000[p];\
+[p][1:a]amix=inputs=2:normalize=0,aresample=${rates[$((RANDOM % 4))]}[o]" \
+    -map "[o]" -ac 1 -c:a aac -b:a 48k "$2"
+}
+
+# On air: the program with the aired audio laid over it from second AT (the program is ducked there).
+on_air() {  # on_air OUT_WAV PROGRAM_START LENGTH AIRED_WAV AT
+  sox "$work/programa.wav" "$work/slice.wav" trim "$2" "$3"
+  if [ -n "$4" ]; then
+    local d; d=$(soxi -D "$4")
+    local before=$5 after; after=$(echo "$3 - $5 - $d" | bc)
+    sox "$work/slice.wav" "$work/a.wav" trim 0 "$before"
+    sox "$work/slice.wav" "$work/c.wav" trim "$(echo "$before + $d" | bc)" "$after"
+    sox "$work/a.wav" "$4" "$work/c.wav" "$1"
+  else
+    cp "$work/slice.wav" "$1"
+  fi
+}
+
+recording_name() {  # recording_name EPOCH -> path below grabaciones
+  echo "$(date -u -d "@$1" '+%Y %m')/Grabex_$(date -u -d "@$1" '+%Y%m%d_%H%M%S').m4a"
+}
+
+kinds=(aired aired aired aired aired hour partial partial silence other twin cutdown aired norecording aired partial)
+base=$(date -u -d '2026-01-05 00:00:00' +%s)
+printf 'case\tkind\treference\tlogged\tduration\texpected\ttrue_offset\taired_fraction\n' > "$out/manifest.tsv"
+progAt=0
+for i in $(seq 0 $((cases - 1))); do
+  kind=${kinds[$((i % ${#kinds[@]}))]}
+  [ "$i" -eq 14 ] && kind=midnight
+  voice=${voices[$((i % 5))]}
+  bedfile="$work/bed$i.wav"
+  make_bed "$bedfile" "$spotSeconds"
+  ref="$out/spots/spot$i.wav"
+  make_spot "$ref" "$i" "$voice" "$bedfile" "$spotSeconds"
+  offset=$(echo "scale=3; ($((RANDOM % 1301)) - 500) / 100" | bc)
+  fraction=1
+  aired="$ref"
+  expected=verified
+  case $kind in
+    partial)
+      fraction=$(echo "scale=2; (30 + $((RANDOM % 51))) / 100" | bc)
+      sox "$ref" "$work/cut.wav" trim 0 "$(echo "$spotSeconds * $fraction" | bc)"
+      aired="$work/cut.wav"; expected=partial ;;
+    silence)
+      sox -n -r $rate -c 1 "$work/sil.wav" trim 0 "$spotSeconds"; aired="$work/sil.wav"; expected=not_found ;;
+    other) aired=""; expected=not_found ;;
+    twin)
+      make_spot "$work/twin.wav" $((i + 1000)) "$voice" "$bedfile" "$spotSeconds"; aired="$work/twin.wav"; expected=not_found ;;
+    cutdown)
+      make_spot "$work/short.wav" "$i" "$voice" "$bedfile" $((spotSeconds * 2 / 3)) 12
+      aired="$work/short.wav"; expected=not_verified ;;
+    norecording) expected=no_recording ;;
+  esac
+  [ "$kind" = midnight ] && hourStart=$(date -u -d '2026-01-31 23:00:00' +%s) || hourStart=$((base + i * 3600 * 5))
+  if [ "$kind" = hour ] || [ "$kind" = midnight ]; then
+    logged=$((hourStart + 3600 - 15))
+    fileStart=$((hourStart + 3600 - 120))
+  else
+    logged=$((hourStart + 600))
+    fileStart=$((hourStart + 540))
+  fi
+  length=$((spotSeconds + 150))
+  at=$(echo "$logged - $fileStart + $offset" | bc)
+  on_air "$work/air.wav" "$progAt" "$length" "$aired" "$at"
+  progAt=$(( (progAt + 97) % (progSeconds - length - 10) ))
+  if [ "$kind" = norecording ]; then
+    # The archive holds that day's month folder with another hour only.
+    name=$(recording_name $((fileStart - 7200)))
+    mkdir -p "$out/grabaciones/$(dirname "$name")"
+    chain "$work/air.wav" "$out/grabaciones/$name" 0 "$length"
+  elif [ "$kind" = hour ] || [ "$kind" = midnight ]; then
+    first=$((hourStart + 3600 - fileStart))
+    name=$(recording_name "$fileStart"); mkdir -p "$out/grabaciones/$(dirname "$name")"
+    chain "$work/air.wav" "$out/grabaciones/$name" 0 "$first"
+    name=$(recording_name $((hourStart + 3600))); mkdir -p "$out/grabaciones/$(dirname "$name")"
+    chain "$work/air.wav" "$out/grabaciones/$name" "$first" $((length - first))
+  else
+    name=$(recording_name "$fileStart"); mkdir -p "$out/grabaciones/$(dirname "$name")"
+    chain "$work/air.wav" "$out/grabaciones/$name" 0 "$length"
+  fi
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$i" "$kind" "spots/spot$i.wav" \
+    "$(date -u -d "@$logged" '+%Y-%m-%d %H:%M:%S')" "$spotSeconds" "$expected" "$offset" "$fraction" >> "$out/manifest.tsv"
+done
+rm -rf "$work"

@@ -1,0 +1,226 @@
+// The airing check on a test set of real spots and recordings made at run time (espeak-ng speech over sox
+// music beds, a broadcast chain and AAC through ffmpeg): the goals on aired spots, cut-offs and
+// negatives, recordings joined across the hour and midnight, every bad input, and the index of the
+// Estación's spot folder.
+
+#include "TestSet.h"
+#include "common/TestEnvironment.h"
+
+#include "verify/IndiceAudios.h"
+#include "verify/VerificaAire.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Runs sox to make a reference; an error text, empty on success.
+QString Sox(const QStringList &arguments)
+{
+    QProcess sox;
+    sox.setProcessChannelMode(QProcess::MergedChannels);
+    sox.start(QStringLiteral("sox"), arguments);
+    if (!sox.waitForFinished(-1) || sox.exitCode() != 0)
+        return QStringLiteral("sox failed: ") + QString::fromUtf8(sox.readAll()) + sox.errorString();
+    return {};
+}
+
+}  // namespace
+
+class TestVerificaAire : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> appDir_;
+    QTemporaryDir set_;
+    QTemporaryDir scratch_;
+    QList<TestSet::Case> cases_;
+    QString root_;
+
+    const TestSet::Case &caseOf(const QString &kind) const
+    {
+        for (const TestSet::Case &c : cases_)
+            if (c.kind == kind)
+                return c;
+        qFatal("no case of kind %s", qPrintable(kind));
+    }
+    SolicitudVerificacion requestFor(const TestSet::Case &c, const QString &reference) const
+    {
+        return {root_, reference, c.logged, qint64(c.duration * 1000), 30};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        appDir_ = TestEnvironment::useTemporaryAppDir();
+        QVERIFY(set_.isValid() && scratch_.isValid());
+        const QString error = TestSet::build(set_.path(), 16, 18, 20);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QString readError;
+        cases_ = TestSet::read(set_.path(), readError);
+        QVERIFY2(cases_.size() == 16, qPrintable(readError));
+        root_ = TestSet::recordings(set_.path());
+    }
+
+    // Every aired spot verified at its true offset, cut-offs partial, no negative verified.
+    void goalsOnTheSet()
+    {
+        VerificadorAire verificador;
+        TestSet::Figures figures;
+        for (const TestSet::Case &c : cases_) {
+            const ResultadoVerificacion r = verificador.Verifica(requestFor(c, c.reference));
+            QVERIFY2(r.estado != EstadoAire::Error, qPrintable(r.mensaje));
+            figures.add(c, NombreEstado(r.estado), r.desplazamiento);
+            QVERIFY(r.confianza >= 0 && r.confianza <= 1);
+            QVERIFY(r.cobertura >= 0 && r.cobertura <= 1);
+            if (r.estado == EstadoAire::Verified)
+                QVERIFY(r.cobertura >= VerificadorAire::kCoberturaVerificada);
+            if (r.estado == EstadoAire::Partial)
+                QVERIFY(r.cobertura < VerificadorAire::kCoberturaVerificada && r.cobertura > 0);
+            QCOMPARE(r.desplazamiento.has_value(),
+                     r.estado == EstadoAire::Verified || r.estado == EstadoAire::Partial);
+        }
+        qInfo("%s", qPrintable(figures.summary()));
+        QVERIFY2(figures.misses.isEmpty(), qPrintable(figures.misses.join(QLatin1Char('\n'))));
+        QVERIFY(figures.aired >= 8 && figures.cutOff >= 3 && figures.negatives >= 5);
+        QVERIFY(figures.medianOffsetError() <= 0.1);
+        QVERIFY(figures.maxOffsetError() <= 0.25);
+        QCOMPARE(figures.falseVerified, 0);
+    }
+
+    // A window that crosses the hour, and one that crosses midnight into the next month, read two
+    // recordings as the program finds them.
+    void joinsRecordings_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("hour") << QStringLiteral("hour");
+        QTest::newRow("midnight") << QStringLiteral("midnight");
+    }
+    void joinsRecordings()
+    {
+        QFETCH(QString, kind);
+        const TestSet::Case &c = caseOf(kind);
+        VerificadorAire verificador;
+        const ResultadoVerificacion r = verificador.Verifica(requestFor(c, c.reference));
+        QCOMPARE(NombreEstado(r.estado), QStringLiteral("verified"));
+        QVERIFY(std::abs(*r.desplazamiento - c.trueOffset) <= 0.25);
+    }
+
+    // Each reference file is decoded once per run, however many spots use it.
+    void referenceDecodedOnce()
+    {
+        VerificadorAire verificador;
+        const TestSet::Case &a = cases_.at(0), &b = cases_.at(1);
+        verificador.Verifica(requestFor(a, a.reference));
+        verificador.Verifica(requestFor(a, a.reference));
+        QCOMPARE(verificador.ReferenciasLeidas(), 1);
+        verificador.Verifica(requestFor(b, b.reference));
+        QCOMPARE(verificador.ReferenciasLeidas(), 2);
+    }
+
+    // A reference whose name has blanks, accents, quotes and symbols is read like any other.
+    void oddReferenceName()
+    {
+        const TestSet::Case &c = caseOf(QStringLiteral("aired"));
+        const QString odd = scratch_.filePath(QStringLiteral("Spot Ñandú 'oferta' \"2x1\" #5 & más (v2).wav"));
+        QVERIFY(QFile::copy(c.reference, odd));
+        VerificadorAire verificador;
+        QCOMPARE(NombreEstado(verificador.Verifica(requestFor(c, odd)).estado), QStringLiteral("verified"));
+    }
+
+    void badInputs_data()
+    {
+        QTest::addColumn<QString>("reference");  // file name in the scratch folder, made below
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no reference") << QString() << QStringLiteral("No se indicó el audio de referencia");
+        QTest::newRow("missing file") << QStringLiteral("no existe.wav") << QStringLiteral("no se puede leer");
+        QTest::newRow("not audio") << QStringLiteral("texto.wav") << QStringLiteral("No se puede decodificar");
+        QTest::newRow("empty file") << QStringLiteral("vacio.mp3") << QStringLiteral("No se puede decodificar");
+        QTest::newRow("silent") << QStringLiteral("silencio.wav") << QStringLiteral("está en silencio");
+        QTest::newRow("too short") << QStringLiteral("corto.wav") << QStringLiteral("dura menos de un segundo");
+        QTest::newRow("longer than the window") << QStringLiteral("largo.wav")
+                                                << QStringLiteral("dura más que la ventana revisada");
+    }
+    void badInputs()
+    {
+        QFETCH(QString, reference);
+        QFETCH(QString, message);
+        const TestSet::Case &c = caseOf(QStringLiteral("aired"));
+        const QString path = reference.isEmpty() ? QString() : scratch_.filePath(reference);
+        if (reference == QLatin1String("texto.wav")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Esto no es audio, es un texto cualquiera.\n");
+        } else if (reference == QLatin1String("vacio.mp3")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (reference == QLatin1String("silencio.wav")) {
+            QCOMPARE(Sox({QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), path,
+                           QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("10")}), QString());
+        } else if (reference == QLatin1String("corto.wav")) {
+            QCOMPARE(Sox({c.reference, path, QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("0.5")}), QString());
+        } else if (reference == QLatin1String("largo.wav")) {
+            QCOMPARE(Sox({c.reference, c.reference, c.reference, c.reference, c.reference, path}), QString());
+        }
+        VerificadorAire verificador;
+        const ResultadoVerificacion r = verificador.Verifica(requestFor(c, path));
+        QCOMPARE(NombreEstado(r.estado), QStringLiteral("error"));
+        QVERIFY2(r.mensaje.contains(message, Qt::CaseInsensitive), qPrintable(r.mensaje));
+        QVERIFY(!r.desplazamiento);
+    }
+
+    // Without an archive, or without the month's folder, nothing covers the spot.
+    void noRecording_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::newRow("missing archive") << QStringLiteral("/nonexistent/grabaciones");
+        QTest::newRow("empty archive") << QStringLiteral("EMPTY");
+    }
+    void noRecording()
+    {
+        QFETCH(QString, root);
+        if (root == QLatin1String("EMPTY"))
+            root = scratch_.path();
+        const TestSet::Case &c = caseOf(QStringLiteral("aired"));
+        VerificadorAire verificador;
+        SolicitudVerificacion solicitud = requestFor(c, c.reference);
+        solicitud.rutaGrabaciones = root;
+        QCOMPARE(NombreEstado(verificador.Verifica(solicitud).estado), QStringLiteral("no_recording"));
+    }
+
+    void spotFolderIndex_data()
+    {
+        QTest::addColumn<QString>("archivo");  // as the automation logged it
+        QTest::addColumn<QString>("found");    // relative to the folder; empty: not found
+        QTest::newRow("windows path") << QStringLiteral("C:\\Audios\\Comerciales\\SPOT1.MP3") << QStringLiteral("spot1.mp3");
+        QTest::newRow("other case, subfolder") << QStringLiteral("D:\\x\\Cuña Ñandú.WAV")
+                                               << QStringLiteral("sub/dos/cuña ñandú.wav");
+        QTest::newRow("forward slashes") << QStringLiteral("//servidor/audios/promo #2 (v1).mp3")
+                                         << QStringLiteral("sub/promo #2 (v1).mp3");
+        QTest::newRow("name only") << QStringLiteral("spot1.mp3") << QStringLiteral("spot1.mp3");
+        QTest::newRow("missing") << QStringLiteral("C:\\Audios\\otro.mp3") << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("folder only") << QStringLiteral("C:\\Audios\\") << QString();
+    }
+    void spotFolderIndex()
+    {
+        QFETCH(QString, archivo);
+        QFETCH(QString, found);
+        QTemporaryDir folder;
+        for (const QString &name : {QStringLiteral("spot1.mp3"), QStringLiteral("sub/dos/cuña ñandú.wav"),
+                                    QStringLiteral("sub/promo #2 (v1).mp3")}) {
+            QVERIFY(QDir(folder.path()).mkpath(QFileInfo(folder.filePath(name)).path()));
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const IndiceAudios indice(folder.path());
+        QCOMPARE(indice.size(), 3);
+        QCOMPARE(indice.Busca(archivo), found.isEmpty() ? QString() : folder.filePath(found));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVerificaAire)
+#include "test_VerificaAire.moc"
