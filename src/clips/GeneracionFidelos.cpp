@@ -52,17 +52,29 @@ QString PideCarpeta(const LoteFidelos &Lote)
     return Prompts::handler().chooseFolder(QStringLiteral("Seleccione la carpeta donde se guardarán los fidelos"), inicio);
 }
 
-void MuestraResumen(const QStringList &Errores, const QString &Carpeta)
+// The ticked spots that were checked on air and not verified, as a closing paragraph of the summary.
+QString AvisosAire(const LoteFidelos &Lote)
+{
+    QString texto;
+    for (const SpotDelReporte &fila : Lote.filas) {
+        if (fila.seleccionado && !fila.avisoAire.isEmpty())
+            texto += QStringLiteral("  ") + fila.avisoAire + CRLF;
+    }
+    return texto.isEmpty() ? texto : CRLF + QStringLiteral("Spots no verificados al aire:") + CRLF + texto;
+}
+
+void MuestraResumen(const QStringList &Errores, const QString &Carpeta, const QString &Avisos)
 {
     if (Errores.isEmpty()) {
-        Prompts::messageBox(Prompts::Icon::Information, QString(),
-                            QStringLiteral("Los archivos fueron generados en la carpeta:") + CRLF + Carpeta, Prompts::Ok);
+        Prompts::messageBox(Avisos.isEmpty() ? Prompts::Icon::Information : Prompts::Icon::Warning, QString(),
+                            QStringLiteral("Los archivos fueron generados en la carpeta:") + CRLF + Carpeta + Avisos,
+                            Prompts::Ok);
         return;
     }
     QString texto = QStringLiteral("Ocurrieron los siguientes errores:") + CRLF + CRLF;
     for (const QString &error : Errores)
         texto += error + CRLF;
-    Prompts::messageBox(Prompts::Icon::Error, QString(), texto, Prompts::Ok);
+    Prompts::messageBox(Prompts::Icon::Error, QString(), texto + Avisos, Prompts::Ok);
 }
 
 }  // namespace
@@ -107,5 +119,5 @@ void GeneraFidelos(const LoteFidelos &Lote)
             }
         }
     }
-    MuestraResumen(errores, carpeta);
+    MuestraResumen(errores, carpeta, carpeta.isEmpty() ? QString() : AvisosAire(Lote));
 }

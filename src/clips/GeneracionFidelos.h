@@ -1,6 +1,7 @@
 #pragma once
 // Cutting one fidelo for every ticked row of a report, into one folder the user chooses, with the same
-// margin before and after each spot; every problem is gathered and shown once at the end.
+// margin before and after each spot; every problem is gathered and shown once at the end, with the ticked
+// spots whose airing check did not verify them.
 
 #include <QDateTime>
 #include <QList>
@@ -11,6 +12,7 @@ struct SpotDelReporte {
     bool seleccionado = false;
     QDateTime fecha;       // the spot's start
     qint64 duracionMs = 0; // its aired length (0 when unknown)
+    QString avisoAire;     // checked on air and not verified: its line in the summary; empty otherwise
 };
 
 // What the batch reads from the report window.

@@ -67,7 +67,9 @@ TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
       edRutaGrabex_(fieldEdit(QStringLiteral("edRutaGrabex"), tsDatosGenerales())),
       edRutaFidelos_(fieldEdit(QStringLiteral("edRutaFidelos"), tsDatosGenerales())),
       btnRutaGrabex_(new QPushButton(QStringLiteral("..."), tsDatosGenerales())),
-      btnRutaFidelos_(new QPushButton(QStringLiteral("..."), tsDatosGenerales()))
+      btnRutaFidelos_(new QPushButton(QStringLiteral("..."), tsDatosGenerales())),
+      edRutaAudios_(fieldEdit(QStringLiteral("edRutaAudios"), tsDatosGenerales())),
+      btnRutaAudios_(new QPushButton(QStringLiteral("..."), tsDatosGenerales()))
 {
     setObjectName(QStringLiteral("frmEstacion"));
     QWidget *page = tsDatosGenerales();
@@ -75,8 +77,10 @@ TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
     QLabel *label4 = boldLabel(QStringLiteral("Label4"), QStringLiteral("Nombre de la máquina o IP de cabina:"), page);
     QLabel *label2 = boldLabel(QStringLiteral("Label2"), QStringLiteral("Ruta a los archivos de Norvik Grabex:"), page);
     QLabel *label3 = boldLabel(QStringLiteral("Label3"), QStringLiteral("Ruta donde se generan los fidelos:"), page);
+    QLabel *label5 = boldLabel(QStringLiteral("Label5"),
+                               QStringLiteral("Ruta a los audios de los spots (para verificar al aire):"), page);
 
-    for (QPushButton *button : {btnRutaGrabex_, btnRutaFidelos_}) {
+    for (QPushButton *button : {btnRutaGrabex_, btnRutaFidelos_, btnRutaAudios_}) {
         button->setFixedWidth(28);
         button->setAutoDefault(false);
     }
@@ -87,6 +91,10 @@ TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
     btnRutaGrabex_->setAccessibleName(btnRutaGrabex_->toolTip());
     btnRutaFidelos_->setToolTip(QStringLiteral("Elegir la carpeta donde se generan los fidelos"));
     btnRutaFidelos_->setAccessibleName(btnRutaFidelos_->toolTip());
+    btnRutaAudios_->setObjectName(QStringLiteral("btnRutaAudios"));
+    btnRutaAudios_->setToolTip(QStringLiteral("Elegir la carpeta de los audios de los spots"));
+    btnRutaAudios_->setAccessibleName(btnRutaAudios_->toolTip());
+    connect(btnRutaAudios_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaAudiosClick);
     connect(btnRutaGrabex_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaGrabexClick);
     connect(btnRutaFidelos_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaFidelosClick);
 
@@ -114,7 +122,14 @@ TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
     fidelos->addWidget(edRutaFidelos_, 1);
     fidelos->addWidget(btnRutaFidelos_);
     layout->addLayout(fidelos, 7, 0, 1, 3);
-    layout->setRowStretch(8, 1);
+    layout->setRowMinimumHeight(8, 14);
+    layout->addWidget(label5, 9, 0, 1, 3);
+    auto *audios = new QHBoxLayout;
+    audios->setSpacing(0);
+    audios->addWidget(edRutaAudios_, 1);
+    audios->addWidget(btnRutaAudios_);
+    layout->addLayout(audios, 10, 0, 1, 3);
+    layout->setRowStretch(11, 1);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
 
@@ -122,7 +137,8 @@ TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
     BindField(cxDBTextEdit2_, dsItem(), QStringLiteral("CabinaIP"));
     BindField(edRutaGrabex_, dsItem(), QStringLiteral("RutaGrabex"));
     BindField(edRutaFidelos_, dsItem(), QStringLiteral("RutaGuardar"));
-    resize(546, 296);
+    BindField(edRutaAudios_, dsItem(), QStringLiteral("RutaAudios"));
+    resize(546, 350);
 }
 
 const TfrmEstacionClass &TfrmEstacion::Class()
@@ -159,6 +175,12 @@ void TfrmEstacion::btnRutaFidelosClick()
                QStringLiteral("Seleccione la carpeta donde se generarán los archivos de fidelos."));
 }
 
+void TfrmEstacion::btnRutaAudiosClick()
+{
+    ChooseInto(edRutaAudios_, QStringLiteral("RutaAudios"),
+               QStringLiteral("Seleccione la carpeta que contiene los audios de los spots."));
+}
+
 void TfrmEstacion::EndFolder(QLineEdit *Edit, const QString &Field)
 {
     if (!Edit->text().endsWith(kFolderSeparator))
@@ -170,4 +192,6 @@ void TfrmEstacion::BeforeSave()
     TFrmItem::BeforeSave();
     EndFolder(edRutaGrabex_, QStringLiteral("RutaGrabex"));
     EndFolder(edRutaFidelos_, QStringLiteral("RutaGuardar"));
+    if (!edRutaAudios_->text().isEmpty())
+        EndFolder(edRutaAudios_, QStringLiteral("RutaAudios"));
 }

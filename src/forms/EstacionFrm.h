@@ -1,6 +1,7 @@
 #pragma once
 // TfrmEstacion: the editor of the Estaciones of Config.db (name, booth computer of its broadcast log, folder
-// of its Grabex recordings, folder of its proof clips), and TfrmEstacionClass, which tells a catalog how
+// of its Grabex recordings, folder of its proof clips, folder of its spot files for the airing check), and
+// TfrmEstacionClass, which tells a catalog how
 // to list them. Estaciones write no activity-log rows and are not checked for similar names; folders are
 // stored with a trailing "/".
 
@@ -40,17 +41,21 @@ public:
     QLineEdit *edRutaFidelos() const { return edRutaFidelos_; }
     QPushButton *btnRutaGrabex() const { return btnRutaGrabex_; }
     QPushButton *btnRutaFidelos() const { return btnRutaFidelos_; }
+    QLineEdit *edRutaAudios() const { return edRutaAudios_; }
+    QPushButton *btnRutaAudios() const { return btnRutaAudios_; }
 
     // The folder browser with Title as its text; the chosen folder, or empty when cancelled.
     static QString ChooseFolder(const QString &Title);
 
 protected:
-    // Both folders end in "/" (an empty folder becomes "/").
+    // The recordings and clips folders end in "/" (an empty one becomes "/"); the spot folder is optional
+    // and stays empty when empty.
     void BeforeSave() override;
 
 private:
     void btnRutaGrabexClick();
     void btnRutaFidelosClick();
+    void btnRutaAudiosClick();
     void ChooseInto(QLineEdit *Edit, const QString &Field, const QString &Title);
     void EndFolder(QLineEdit *Edit, const QString &Field);
 
@@ -60,4 +65,6 @@ private:
     QLineEdit *edRutaFidelos_;
     QPushButton *btnRutaGrabex_;
     QPushButton *btnRutaFidelos_;
+    QLineEdit *edRutaAudios_;
+    QPushButton *btnRutaAudios_;
 };

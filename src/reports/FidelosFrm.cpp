@@ -12,11 +12,13 @@
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
+#include "reports/ArchivosSpots.h"
 #include "reports/ReporteModel.h"
 #include "reports/ReporteSQL.h"
 #include "support/DebugToolsLauncher.h"
 #include "support/DeveloperAccess.h"
 #include "support/nvkDebugUtils.h"
+#include "verify/VerificaSpots.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -92,15 +94,19 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks ca
     actSalir_->setObjectName(QStringLiteral("actSalir"));
     actGenerarArchivos_ = new QAction(QStringLiteral("&Generar archivos"), this);
     actGenerarArchivos_->setObjectName(QStringLiteral("actGenerarArchivos"));
+    actVerificarAire_ = new QAction(QStringLiteral("Verificar al aire"), this);
+    actVerificarAire_->setObjectName(QStringLiteral("actVerificarAire"));
+    actVerificarAire_->setToolTip(QStringLiteral("Busca el audio de cada spot marcado en la grabación del aire"));
     actEstaciones_ = new QAction(QStringLiteral("Estaciones"), this);
     actEstaciones_->setObjectName(QStringLiteral("actEstaciones"));
     actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones"));
-    for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actEstaciones_})
+    for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actEstaciones_})
         addAction(action);
     connect(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
     connect(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
     connect(actEstaciones_, &QAction::triggered, this, &TfrmFidelos::actEstacionesExecute);
     connect(actGenerarArchivos_, &QAction::triggered, this, &TfrmFidelos::actGenerarArchivosExecute);
+    connect(actVerificarAire_, &QAction::triggered, this, &TfrmFidelos::actVerificarAireExecute);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -268,6 +274,7 @@ QWidget *TfrmFidelos::CreaPanelInferior()
     row->setContentsMargins(12, 4, 12, 4);
 
     row->addWidget(BotonDeAccion(actGenerarArchivos_, QStringLiteral("btnGenera"), pnlBotones_));
+    row->addWidget(BotonDeAccion(actVerificarAire_, QStringLiteral("btnVerificarAire"), pnlBotones_));
 
     auto *tiempo = new QGroupBox(QStringLiteral("Tiempo :"), pnlBotones_);
     auto *tiempoLayout = new QHBoxLayout(tiempo);
@@ -370,7 +377,7 @@ std::unique_ptr<NvkConnection> TfrmFidelos::ConectaServer()
 void TfrmFidelos::MarcaOcupado(bool ocupado)
 {
     ocupado_ = ocupado;
-    for (QAction *action : {actMostrar_, actGenerarArchivos_, actSalir_, Reproduciraudio1_})
+    for (QAction *action : {actMostrar_, actGenerarArchivos_, actVerificarAire_, actSalir_, Reproduciraudio1_})
         action->setEnabled(!ocupado);
 }
 
@@ -388,8 +395,10 @@ void TfrmFidelos::actMostrarExecute()
         const Ocupacion ocupado(*this);
         CursorEsperaPrincipal espera;
         try {
-            if (const auto conexion = ConectaServer())
+            if (const auto conexion = ConectaServer()) {
+                modelo_->BorraVerificaciones();
                 CargaReporte(*conexion);
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -463,11 +472,17 @@ void TfrmFidelos::actGenerarArchivosExecute()
         const int seleccionado = memReporte_->fieldIndex(QStringLiteral("Seleccionado"));
         const int fecha = memReporte_->fieldIndex(QStringLiteral("Fecha"));
         const int durAire = memReporte_->fieldIndex(QStringLiteral("DurAire"));
+        const int clave = memReporte_->fieldIndex(QStringLiteral("Clave"));
         for (int row = 0; row < memReporte_->recordCount(); ++row) {
             const QTime duracion = memReporte_->value(row, durAire).toTime();
-            lote.filas.append({memReporte_->value(row, seleccionado).toInt() == 1,
-                               memReporte_->value(row, fecha).toDateTime(),
-                               duracion.isValid() ? duracion.msecsSinceStartOfDay() : 0});
+            const QDateTime inicio = memReporte_->value(row, fecha).toDateTime();
+            QString avisoAire;
+            if (const ResultadoVerificacion *aire = modelo_->VerificacionDe(row);
+                aire && aire->estado != EstadoAire::Verified)
+                avisoAire = inicio.toString(FormatSettings::DateTimeFormat) + QLatin1Char(' ')
+                            + memReporte_->value(row, clave).toString() + QStringLiteral(": ") + TextoVerificacion(*aire);
+            lote.filas.append({memReporte_->value(row, seleccionado).toInt() == 1, inicio,
+                               duracion.isValid() ? duracion.msecsSinceStartOfDay() : 0, avisoAire});
         }
     }
     const int estacion = EstacionActual();
@@ -613,4 +628,63 @@ void TfrmFidelos::pnlBotonesClick(const QPoint &posicion)
         return;
     if (IsDebugMode() || CodigoDesarrolladorConfirmado())
         ShowDebugTools(this);
+}
+
+void TfrmFidelos::actVerificarAireExecute()
+{
+    if (ocupado_)
+        return;
+    if (!memReporte_->isActive() || memReporte_->isEmpty()) {
+        Prompts::showError(QStringLiteral("La lista de spots se encuentra vacia."));
+        return;
+    }
+    const int estacion = EstacionActual();
+    LoteVerificacion lote;
+    lote.rutaGrabex = callbacks_.LeeRutaGrabex ? callbacks_.LeeRutaGrabex(estacion) : QString();
+    lote.rutaAudios = callbacks_.LeeRutaAudios ? callbacks_.LeeRutaAudios(estacion) : QString();
+    lote.manuales = &referenciasManuales_;
+    if (lote.rutaGrabex.isEmpty() || !QFileInfo(lote.rutaGrabex).isDir()) {
+        Prompts::showError(QStringLiteral("No se encuentra la ruta de los archivos de grabex."));
+        return;
+    }
+    // Ticked rows of aired audio (the computed voice-over gaps have no audio of their own).
+    const int seleccionado = memReporte_->fieldIndex(QStringLiteral("Seleccionado"));
+    const int fecha = memReporte_->fieldIndex(QStringLiteral("Fecha"));
+    const int durAire = memReporte_->fieldIndex(QStringLiteral("DurAire"));
+    const int clave = memReporte_->fieldIndex(QStringLiteral("Clave"));
+    const int id = memReporte_->fieldIndex(QStringLiteral("ID"));
+    QList<int> filas;
+    QList<std::pair<QDateTime, int>> claves;
+    for (int row = 0; row < memReporte_->recordCount(); ++row) {
+        if (memReporte_->value(row, seleccionado).toInt() != 1 || memReporte_->value(row, id).toInt() < 0)
+            continue;
+        filas << row;
+        claves.append({memReporte_->value(row, fecha).toDateTime(), memReporte_->value(row, id).toInt()});
+    }
+    if (filas.isEmpty()) {
+        Prompts::showError(QStringLiteral("No hay spots marcados para verificar."));
+        return;
+    }
+    try {
+        const Ocupacion ocupado(*this);
+        QHash<QString, QString> archivos;
+        {
+            CursorEsperaPrincipal espera;
+            const auto conexion = ConectaServer();
+            if (!conexion)
+                return;
+            archivos = LeeArchivosSpots(*conexion, claves);
+        }
+        for (int i = 0; i < filas.size(); ++i) {
+            const QTime duracion = memReporte_->value(filas[i], durAire).toTime();
+            lote.spots.append({claves[i].first, duracion.isValid() ? duracion.msecsSinceStartOfDay() : 0,
+                               memReporte_->value(filas[i], clave).toString(),
+                               archivos.value(ArchivoClave(claves[i].first, claves[i].second))});
+        }
+        VerificaSpots(lote, [this, &filas](int i, const ResultadoVerificacion &resultado) {
+            modelo_->PonVerificacion(filas[i], resultado);
+        });
+    } catch (const std::exception &e) {
+        ShowException(e);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "reports/ReportCallbacks.h"
 
+#include <QHash>
 #include <QWidget>
 #include <memory>
 
@@ -47,6 +48,9 @@ public:
 
     void actMostrarExecute();
     void actGenerarArchivosExecute();
+    // "Verificar al aire": checks that each ticked spot's own audio was heard in the recordings.
+    void actVerificarAireExecute();
+    ReporteModel *modelo() const { return modelo_; }
     // "Reproducir audio": the recording of the focused row's spot, in the clip review window.
     void Reproduciraudio1Click();
     void actSalirExecute();
@@ -79,6 +83,7 @@ private:
     ReporteModel *modelo_;
     bool ocupado_ = false;
     bool cambiandoFechas_ = false;
+    QHash<QString, QString> referenciasManuales_;  // spot audio chosen by hand per key, for this run
 
     QComboBox *cbEstaciones_;
     QDateEdit *Fecha1_;
@@ -95,6 +100,7 @@ private:
     QAction *actMostrar_;
     QAction *actSalir_;
     QAction *actGenerarArchivos_;
+    QAction *actVerificarAire_;
     QAction *actEstaciones_;
     QMenu *mnuReproducirSpot_;
     QAction *Reproduciraudio1_;

@@ -14,5 +14,6 @@ struct ReportCallbacks {
     std::function<QString(int)> LeeRutaGrabex;                 // may be empty: no folder is shown
     std::function<QString(int)> LeeCabinaIP;
     std::function<QString(int)> LeeRutaGuardar;
+    std::function<QString(int)> LeeRutaAudios;                 // may be empty: spots found by hand only
     std::function<void(int, const QString &)> GuardaRutaGuardar;
 };

@@ -4,6 +4,7 @@
 #include "db/MemTable.h"
 #include "reports/AudioPictures.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QFont>
 #include <QTime>
@@ -27,6 +28,7 @@ const Definicion Columnas[ReporteModel::NumColumnas] = {
     {"dbtvReportesDescripcion", "Descripcion", "Descripción", 313, ""},
     {"dbtvReportesTitulo", "Titulo", "Título", 356, ""},
     {"dbtvReportesFuente", "Fuente", "Fuente", 90, "AUTOMATICO"},
+    {"dbtvReportesVerificacion", "", "Al aire", 0, "Parcial 100 % (+00.00 s)"},
 };
 
 // A duration held as a time of day; a negative or overlong one (a gap whose end lies before its start)
@@ -36,6 +38,18 @@ QString TextoDuracion(const QVariant &value)
     if (value.typeId() == QMetaType::QTime)
         return value.toTime().toString(FormatSettings::LongTimeFormat);
     return value.toString();
+}
+
+QColor ColorDeEstado(EstadoAire estado)
+{
+    switch (estado) {
+    case EstadoAire::Verified: return QColor(0xc6, 0xef, 0xce);
+    case EstadoAire::Partial: return QColor(0xff, 0xe6, 0x99);
+    case EstadoAire::NotFound: return QColor(0xff, 0xc7, 0xce);
+    case EstadoAire::NoRecording: return QColor(0xd9, 0xd9, 0xd9);
+    case EstadoAire::Error: break;
+    }
+    return QColor(0xf4, 0xb0, 0x84);
 }
 
 }  // namespace
@@ -106,11 +120,59 @@ QVariant ReporteModel::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole)
             return TextoDuracion(value);
         return {};
+    case Verificacion: {
+        const ResultadoVerificacion *resultado = VerificacionDe(index.row());
+        if (!resultado)
+            return {};
+        if (role == Qt::DisplayRole)
+            return TextoVerificacion(*resultado);
+        if (role == Qt::BackgroundRole)
+            return ColorDeEstado(resultado->estado);
+        if (role == Qt::ForegroundRole)
+            return QColor(Qt::black);
+        if (role == Qt::ToolTipRole && !resultado->mensaje.isEmpty())
+            return resultado->mensaje;
+        return {};
+    }
     default:
         if (role == Qt::DisplayRole)
             return value.toString();
         return {};
     }
+}
+
+QString ReporteModel::ClaveDeFila(int row) const
+{
+    if (!memReporte_ || row < 0 || row >= memReporte_->recordCount())
+        return {};
+    const int fecha = memReporte_->findField(QStringLiteral("Fecha"));
+    const int id = memReporte_->findField(QStringLiteral("ID"));
+    if (fecha < 0 || id < 0)
+        return {};
+    return QString::number(memReporte_->value(row, fecha).toDateTime().toMSecsSinceEpoch()) + QLatin1Char('|')
+           + memReporte_->value(row, id).toString();
+}
+
+void ReporteModel::PonVerificacion(int row, const ResultadoVerificacion &Resultado)
+{
+    const QString clave = ClaveDeFila(row);
+    if (clave.isEmpty())
+        return;
+    verificaciones_.insert(clave, Resultado);
+    Q_EMIT dataChanged(index(row, Verificacion), index(row, Verificacion));
+}
+
+const ResultadoVerificacion *ReporteModel::VerificacionDe(int row) const
+{
+    const auto encontrada = verificaciones_.constFind(ClaveDeFila(row));
+    return encontrada == verificaciones_.constEnd() ? nullptr : &*encontrada;
+}
+
+void ReporteModel::BorraVerificaciones()
+{
+    beginResetModel();
+    verificaciones_.clear();
+    endResetModel();
 }
 
 bool ReporteModel::setData(const QModelIndex &index, const QVariant &value, int role)

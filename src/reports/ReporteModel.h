@@ -1,8 +1,12 @@
 #pragma once
-// The report grid's model: the eight columns of the report over the in-memory table memReporte. Only the
+// The report grid's model: the eight columns of the report over the in-memory table memReporte, and the
+// result of the airing check of each row that was checked ("Al aire", coloured by status). Only the
 // check-box column is editable; a change is posted to the table at once.
 
+#include "verify/VerificaAire.h"
+
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 
 class MemTable;
@@ -11,7 +15,7 @@ class ReporteModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Columna { Seleccionado, TipoAudio, Fecha, Clave, DurAire, Descripcion, Titulo, Fuente, NumColumnas };
+    enum Columna { Seleccionado, TipoAudio, Fecha, Clave, DurAire, Descripcion, Titulo, Fuente, Verificacion, NumColumnas };
 
     explicit ReporteModel(MemTable *memReporte, QObject *parent = nullptr);
 
@@ -29,10 +33,17 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The airing check of the row with that start and ID (kept until BorraVerificaciones).
+    void PonVerificacion(int row, const ResultadoVerificacion &Resultado);
+    const ResultadoVerificacion *VerificacionDe(int row) const;
+    void BorraVerificaciones();
+
 private:
     static QString Campo(int column);
+    QString ClaveDeFila(int row) const;
     QVariant Valor(int row, int column) const;
     void ConectaTabla();
 
     QPointer<MemTable> memReporte_;
+    QHash<QString, ResultadoVerificacion> verificaciones_;  // by start and ID of the row
 };

@@ -12,6 +12,7 @@
 #include "platform/Prompts.h"
 #include "reports/FidelosFrm.h"
 #include "updates/ActualizacionesFrm.h"
+#include "support/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -63,6 +64,7 @@ void TFrmFidelosMain::Create()
         throw EDatabaseError(QStringLiteral("No existe la base de datos de configuración %1").arg(path));
     dbConfig_->setDatabase(path);
     dbConfig_->connect();
+    hayRutaAudios_ = AgregaRutaAudios();
     qryEstaciones_->open();
     SetDefaultConnection(dbConfig_);
     setWindowTitle(QStringLiteral("Fidelos de transmisión v") + VersionPrograma());
@@ -71,6 +73,7 @@ void TFrmFidelosMain::Create()
     callbacks.LeeRutaGrabex = [this](int ID) { return LeeRutaGrabex(ID); };
     callbacks.LeeCabinaIP = [this](int ID) { return LeeCabinaIP(ID); };
     callbacks.LeeRutaGuardar = [this](int ID) { return LeeRutaGuardar(ID); };
+    callbacks.LeeRutaAudios = [this](int ID) { return LeeRutaAudios(ID); };
     callbacks.GuardaRutaGuardar = [this](int ID, const QString &Ruta) { GuardaRutaGuardar(ID, Ruta); };
     callbacks.MuestraEstaciones = [this] { MuestraEstaciones(); };
     callbacks.CierraReporte = [this](TfrmFidelos *Reporte) { return CierraReporte(Reporte); };
@@ -119,6 +122,28 @@ QString TFrmFidelosMain::LeeRutaGrabex(int ID) { return LeeCampoEstacion(ID, QSt
 QString TFrmFidelosMain::LeeCabinaIP(int ID) { return LeeCampoEstacion(ID, QStringLiteral("CabinaIP")); }
 
 QString TFrmFidelosMain::LeeRutaGuardar(int ID) { return LeeCampoEstacion(ID, QStringLiteral("RutaGuardar")); }
+
+QString TFrmFidelosMain::LeeRutaAudios(int ID)
+{
+    return hayRutaAudios_ ? LeeCampoEstacion(ID, QStringLiteral("RutaAudios")) : QString();
+}
+
+bool TFrmFidelosMain::AgregaRutaAudios()
+{
+    const auto columnas = AbreQry(dbConfig_, QStringLiteral("PRAGMA table_info(Estaciones)"));
+    for (columnas->first(); !columnas->eof(); columnas->next()) {
+        if (columnas->value(QStringLiteral("name")).toString().compare(QStringLiteral("RutaAudios"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    try {
+        EjecutaSQL(dbConfig_, QStringLiteral("ALTER TABLE Estaciones ADD COLUMN RutaAudios VARCHAR(200) NOT NULL DEFAULT ''"));
+        return true;
+    } catch (const Exception &error) {
+        // A read-only Config.db keeps working; the airing check then finds spots by hand only.
+        WriteLog(QStringLiteral("Config.db sin RutaAudios -> ") + error.describe(), 0);
+        return false;
+    }
+}
 
 void TFrmFidelosMain::GuardaRutaGuardar(int ID, const QString &Ruta)
 {

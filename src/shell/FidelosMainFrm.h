@@ -24,6 +24,8 @@ public:
     QString LeeRutaGrabex(int ID);
     QString LeeCabinaIP(int ID);
     QString LeeRutaGuardar(int ID);
+    // The Estación's folder of spot files; empty when Config.db could not take the column.
+    QString LeeRutaAudios(int ID);
     void GuardaRutaGuardar(int ID, const QString &Ruta);
     // Opens the Estaciones catalog modally and returns when it closes.
     void MuestraEstaciones();
@@ -43,8 +45,11 @@ private:
     int LeeSegundos();
     // True when the margin was stored or the user chose to leave without storing it.
     bool GuardaSegundos();
+    // Adds the column RutaAudios to an older Config.db; false when it is missing and cannot be added.
+    bool AgregaRutaAudios();
 
     NvkConnection *dbConfig_;
     TNVKZQuery *qryEstaciones_;
     TfrmFidelos *reportWindow_ = nullptr;
+    bool hayRutaAudios_ = false;
 };

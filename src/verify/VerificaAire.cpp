@@ -34,6 +34,23 @@ QString NombreEstado(EstadoAire Estado)
     return QStringLiteral("error");
 }
 
+QString TextoVerificacion(const ResultadoVerificacion &Resultado)
+{
+    const QString desplazamiento = Resultado.desplazamiento
+        ? QStringLiteral(" (%1%2 s)").arg(*Resultado.desplazamiento >= 0 ? QStringLiteral("+") : QString())
+              .arg(*Resultado.desplazamiento, 0, 'f', 2)
+        : QString();
+    switch (Resultado.estado) {
+    case EstadoAire::Verified: return QStringLiteral("Verificado") + desplazamiento;
+    case EstadoAire::Partial:
+        return QStringLiteral("Parcial %1 %").arg(std::lround(Resultado.cobertura * 100)) + desplazamiento;
+    case EstadoAire::NotFound: return QStringLiteral("No encontrado");
+    case EstadoAire::NoRecording: return QStringLiteral("Sin grabación");
+    case EstadoAire::Error: break;
+    }
+    return QStringLiteral("Error: ") + Resultado.mensaje;
+}
+
 const VerificadorAire::Referencia &VerificadorAire::LeeReferencia(const QString &Archivo)
 {
     const QFileInfo info(Archivo);

@@ -38,6 +38,10 @@ struct ResultadoVerificacion {
     QString mensaje;                       // the reason of an error, or a note (an unreadable recording)
 };
 
+// What the user reads about a result: "Verificado (+1.24 s)", "Parcial 45 % (+0.20 s)", "No encontrado",
+// "Sin grabación", or "Error: " + the reason.
+QString TextoVerificacion(const ResultadoVerificacion &Resultado);
+
 class VerificadorAire {
 public:
     ResultadoVerificacion Verifica(const SolicitudVerificacion &Solicitud);

@@ -20,6 +20,7 @@ struct Row {
     QString titulo;
     QString interprete = QStringLiteral("Intérprete");
     QVariant fuente = QStringLiteral("AUTOMATICO");
+    QVariant archivo;         // the file the automation played; null allowed
 };
 
 // Drops every REPORTES_ONDARA_* database of the server.

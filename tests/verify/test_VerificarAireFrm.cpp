@@ -1,0 +1,182 @@
+// "Verificar al aire" in the report window, end to end: rows listed from the private MariaDB log server
+// with the files the automation logged, spot files found by name in the Estación's folder (Windows
+// paths, other case), a reference chosen by hand for a key whose file is missing, real recordings of the
+// test set, progress and the coloured status column; and the summary of "&Generar archivos" listing the
+// spots not verified.
+
+#include "TestSet.h"
+#include "common/TestEnvironment.h"
+#include "common/TestPrompts.h"
+#include "reports/LogFixture.h"
+
+#include "db/MemTable.h"
+#include "db/NvkConnection.h"
+#include "db/NvkDBUtils.h"
+#include "db/NvkZQuery.h"
+#include "platform/AppContext.h"
+#include "reports/FidelosFrm.h"
+#include "reports/ReporteModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class TestVerificarAireFrm : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> appDir_;
+    QTemporaryDir set_;
+    TestPrompts *prompts_ = nullptr;
+    std::unique_ptr<NvkConnection> mysql_;
+    std::unique_ptr<NvkConnection> config_;
+    std::unique_ptr<TNVKZQuery> estaciones_;
+    QString host_;
+    QList<TestSet::Case> cases_;
+    QString spots_;      // the Estación's spot folder: some of the set's references, renamed
+
+    // The status text of the row logged at that moment.
+    static QString Estado(TfrmFidelos &frm, const QDateTime &fecha)
+    {
+        MemTable *mem = frm.memReporte();
+        for (int row = 0; row < mem->recordCount(); ++row) {
+            if (mem->value(row, mem->fieldIndex(QStringLiteral("Fecha"))).toDateTime() == fecha)
+                return frm.modelo()->data(frm.modelo()->index(row, ReporteModel::Verificacion)).toString();
+        }
+        return QStringLiteral("(no row)");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        REQUIRE_MYSQL(server);
+        host_ = server.host;
+        appDir_ = TestEnvironment::useTemporaryAppDir();
+        TestEnvironment::writeMySqlSettings(server);
+        prompts_ = TestPrompts::install();
+        QVERIFY(set_.isValid());
+        const QString error = TestSet::build(set_.path(), 9, 18, 20);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QString readError;
+        cases_ = TestSet::read(set_.path(), readError);
+        QCOMPARE(cases_.size(), 9);
+
+        // The spot folder holds the references under the names the automation logs, in capitals, in
+        // subfolders; spot 3's file is missing (chosen by hand below) and spot 4's too (not chosen).
+        spots_ = set_.filePath(QStringLiteral("audios"));
+        for (const TestSet::Case &c : cases_) {
+            if (c.id == 3 || c.id == 4)
+                continue;
+            const QString folder = spots_ + (c.id % 2 ? QStringLiteral("/Comerciales") : QStringLiteral("/Otros/2026"));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::copy(c.reference, folder + QStringLiteral("/SPOT %1 Ñ.WAV").arg(c.id)));
+        }
+
+        mysql_ = NuevaConeccion(server.host, QStringLiteral("MySQL"), server.user, server.password);
+        QVERIFY(mysql_);
+        LogFixture::DropLogDatabases(*mysql_);
+        LogFixture::CreateLogTable(*mysql_, 2026, 1);
+        LogFixture::CreateLogTable(*mysql_, 2026, 2);  // the report also reads the day after its range
+        for (const TestSet::Case &c : cases_) {
+            LogFixture::Row row;
+            row.fecha = c.logged.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            row.fechaFin = c.logged.addSecs(qint64(c.duration)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            row.tipoAudio = 2;
+            row.clave = QStringLiteral("CM-%1").arg(c.id);
+            row.titulo = c.kind;
+            row.archivo = QStringLiteral("C:\\Ondara\\Audios\\spot %1 ñ.wav").arg(c.id);
+            LogFixture::Insert(*mysql_, row);
+        }
+        // Logged in an hour the logger did not record.
+        LogFixture::Row sinGrabacion;
+        sinGrabacion.fecha = QStringLiteral("2026-01-20 15:00:00");
+        sinGrabacion.fechaFin = QStringLiteral("2026-01-20 15:00:20");
+        sinGrabacion.clave = QStringLiteral("CM-0");
+        sinGrabacion.archivo = QStringLiteral("C:\\Ondara\\Audios\\spot 0 ñ.wav");
+        LogFixture::Insert(*mysql_, sinGrabacion);
+
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Config.db"),
+                            AppContext::appDir() + QStringLiteral("Config.db")));
+        QFile::setPermissions(AppContext::appDir() + QStringLiteral("Config.db"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        config_ = std::make_unique<NvkConnection>();
+        config_->setProtocol(QStringLiteral("sqlite-3"));
+        config_->setDatabase(AppContext::appDir() + QStringLiteral("Config.db"));
+        config_->connect();
+        EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Prueba', 'x')"));
+        estaciones_ = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (mysql_)
+            LogFixture::DropLogDatabases(*mysql_);
+    }
+
+    void checksTickedRows()
+    {
+        ReportCallbacks callbacks;
+        callbacks.LeeCabinaIP = [this](int) { return host_; };
+        callbacks.LeeRutaGrabex = [this](int) { return TestSet::recordings(set_.path()) + QLatin1Char('/'); };
+        callbacks.LeeRutaAudios = [this](int) { return spots_ + QLatin1Char('/'); };
+        callbacks.LeeRutaGuardar = [](int) { return QString(); };
+        TfrmFidelos frm(nullptr, estaciones_.get(), callbacks, 40);
+        frm.findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
+        frm.findChild<QDateEdit *>(QStringLiteral("Fecha1"))->setDate(QDate(2026, 1, 1));
+        frm.findChild<QDateEdit *>(QStringLiteral("Fecha2"))->setDate(QDate(2026, 1, 31));
+        frm.resize(1400, 700);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        frm.actMostrarExecute();
+        QCOMPARE(frm.memReporte()->recordCount(), 10);
+
+        // Spot 2 stays unticked: it is not checked.
+        MemTable *mem = frm.memReporte();
+        for (int row = 0; row < mem->recordCount(); ++row) {
+            if (mem->value(row, mem->fieldIndex(QStringLiteral("Clave"))).toString() == QLatin1String("CM-2")) {
+                frm.modelo()->setData(frm.modelo()->index(row, ReporteModel::Seleccionado), Qt::Unchecked,
+                                      Qt::CheckStateRole);
+            }
+        }
+        prompts_->clear();
+        prompts_->answer(cases_.at(3).reference);  // spot 3: chosen by hand
+        prompts_->answer(QString());               // spot 4: the choice is cancelled
+        frm.findChild<QPushButton *>(QStringLiteral("btnVerificarAire"))->click();
+
+        // One choice per key whose file is missing, naming the key and the file.
+        QCOMPARE(prompts_->shown.size(), 2);
+        QCOMPARE(prompts_->shown.at(0).kind, QStringLiteral("open"));
+        QVERIFY(prompts_->shown.at(0).caption.contains(QStringLiteral("CM-3")));
+        QVERIFY(prompts_->shown.at(0).caption.contains(QStringLiteral("spot 3 ñ.wav")));
+
+        for (const TestSet::Case &c : cases_) {
+            const QString estado = Estado(frm, c.logged);
+            if (c.id == 2)
+                QCOMPARE(estado, QString());
+            else if (c.id == 4)
+                QCOMPARE(estado, QStringLiteral("Error: No se encontró el audio del spot: spot 4 ñ.wav"));
+            else if (c.expected == QLatin1String("verified"))
+                QVERIFY2(estado.startsWith(QStringLiteral("Verificado (")), qPrintable(estado));
+            else if (c.expected == QLatin1String("partial"))
+                QVERIFY2(estado.startsWith(QStringLiteral("Parcial ")), qPrintable(estado));
+            else
+                QCOMPARE(estado, QStringLiteral("No encontrado"));
+        }
+        QCOMPARE(Estado(frm, AppContext::wallClock(QDate(2026, 1, 20), QTime(15, 0))), QStringLiteral("Sin grabación"));
+        const QVariant verde = frm.modelo()->data(frm.modelo()->index(0, ReporteModel::Verificacion), Qt::BackgroundRole);
+        QVERIFY(verde.value<QColor>().green() > verde.value<QColor>().red());
+
+        if (!qEnvironmentVariableIsEmpty("FIDELOS_TEST_SCREENSHOTS"))
+            frm.grab().save(qEnvironmentVariable("FIDELOS_TEST_SCREENSHOTS") + QStringLiteral("/verificar_al_aire.png"));
+
+        // A new report forgets the results of the previous one.
+        frm.actMostrarExecute();
+        QCOMPARE(Estado(frm, cases_.at(0).logged), QString());
+    }
+};
+
+QTEST_MAIN(TestVerificarAireFrm)
+#include "test_VerificarAireFrm.moc"
