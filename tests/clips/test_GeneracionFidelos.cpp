@@ -142,6 +142,23 @@ private Q_SLOTS:
         QCOMPARE(Summary(), QStringLiteral("Los archivos fueron generados en la carpeta:\r\n") + out_->path() + QLatin1Char('/'));
     }
 
+    // Ticked spots that the airing check did not verify are listed after the summary; unticked ones and
+    // verified ones (no line) are not.
+    void summaryListsSpotsNotVerifiedOnAir()
+    {
+        prompts_->answer(out_->path());
+        SpotDelReporte noVerificado = Spot(At(1, 31, 14, 5, 0));
+        noVerificado.avisoAire = QStringLiteral("31/01/2012 14:05:00 CM-1: Parcial 45 % (+1.20 s)");
+        SpotDelReporte sinMarcar = Spot(At(1, 31, 14, 6, 0), false);
+        sinMarcar.avisoAire = QStringLiteral("31/01/2012 14:06:00 CM-2: No encontrado");
+        GeneraFidelos(Lote({noVerificado, sinMarcar, Spot(At(1, 31, 14, 7, 0))}));
+        QCOMPARE(Clips().size(), 2);
+        QCOMPARE(prompts_->shown.constLast().icon, int(Prompts::Icon::Warning));
+        QCOMPARE(Summary(), QStringLiteral("Los archivos fueron generados en la carpeta:\r\n") + out_->path() +
+                                QStringLiteral("/\r\nSpots no verificados al aire:\r\n"
+                                               "  31/01/2012 14:05:00 CM-1: Parcial 45 % (+1.20 s)\r\n"));
+    }
+
     void aFailedClipNeverStopsTheBatch()
     {
         prompts_->answer(out_->path());
