@@ -131,6 +131,8 @@ QString TFrmFidelosMain::LeeRutaAudios(int ID)
 bool TFrmFidelosMain::AgregaRutaAudios()
 {
     const auto columnas = AbreQry(dbConfig_, QStringLiteral("PRAGMA table_info(Estaciones)"));
+    if (columnas->isEmpty())
+        return false;  // no table Estaciones: the list of Estaciones reports it
     for (columnas->first(); !columnas->eof(); columnas->next()) {
         if (columnas->value(QStringLiteral("name")).toString().compare(QStringLiteral("RutaAudios"), Qt::CaseInsensitive) == 0)
             return true;

@@ -92,11 +92,37 @@ private Q_SLOTS:
         main.GuardaRutaGuardar(7, odd);
         QCOMPARE(main.LeeRutaGuardar(7), odd);
         QCOMPARE(main.LeeRutaGuardar(3), QString());
+        EjecutaSQL(DefaultConnection(), QStringLiteral("UPDATE Estaciones SET RutaAudios = '/audios/uno/' WHERE ID = 7"));
+        QCOMPARE(main.LeeRutaAudios(7), QStringLiteral("/audios/uno/"));
+        QCOMPARE(main.LeeRutaAudios(3), QString());
 
         EjecutaSQL(DefaultConnection(), QStringLiteral("DELETE FROM Estaciones WHERE ID = 7"));
         QCOMPARE(main.LeeRutaGrabex(7), QString());
         QCOMPARE(main.LeeCabinaIP(7), QString());
         QCOMPARE(main.LeeRutaGuardar(7), QString());
+    }
+
+    // A Config.db from before the spot folder existed gets the column at start, its rows kept.
+    void olderConfigDbGetsRutaAudios()
+    {
+        QFile::remove(ConfigPath());
+        {
+            NvkConnection config;
+            config.setProtocol(QStringLiteral("sqlite-3"));
+            config.setDatabase(ConfigPath());
+            config.connect();
+            EjecutaSQL(&config, QStringLiteral("CREATE TABLE Estaciones (ID INTEGER PRIMARY KEY, Nombre VARCHAR(50), "
+                                               "CabinaIP VARCHAR(50), RutaGrabex VARCHAR(200), RutaGuardar VARCHAR(200), "
+                                               "Extra TEXT, Borrado INTEGER DEFAULT 0, TS DATETIME)"));
+            EjecutaSQL(&config, QStringLiteral("INSERT INTO Estaciones (ID, Nombre, CabinaIP, RutaGrabex) "
+                                               "VALUES (5, 'Radio Vieja', 'cabina5', '/grabex/vieja/')"));
+        }
+        TFrmFidelosMain main;
+        QCOMPARE(prompts_->texts(), QStringList());
+        QCOMPARE(main.LeeRutaAudios(5), QString());
+        QCOMPARE(main.LeeRutaGrabex(5), QStringLiteral("/grabex/vieja/"));
+        EjecutaSQL(DefaultConnection(), QStringLiteral("UPDATE Estaciones SET RutaAudios = '/audios/vieja/' WHERE ID = 5"));
+        QCOMPARE(main.LeeRutaAudios(5), QStringLiteral("/audios/vieja/"));
     }
 
     void choosingAnEstacionShowsItsFolder()
