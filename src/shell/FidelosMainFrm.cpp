@@ -11,8 +11,8 @@
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "reports/FidelosFrm.h"
-#include "updates/ActualizacionesFrm.h"
 #include "support/nvkDebugUtils.h"
+#include "updates/ActualizacionesFrm.h"
 
 #include <QAction>
 #include <QCloseEvent>
