@@ -1,9 +1,12 @@
 #include "common/TestEnvironment.h"
 
 #include "core/Settings.h"
+#include "db/NvkConnection.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QtGlobal>
 
 namespace TestEnvironment {
@@ -13,6 +16,19 @@ std::unique_ptr<QTemporaryDir> useTemporaryAppDir()
     auto dir = std::make_unique<QTemporaryDir>();
     AppContext::setAppDir(dir->path());
     return dir;
+}
+
+std::unique_ptr<NvkConnection> installConfigDb()
+{
+    const QString path = AppContext::appDir() + QStringLiteral("Config.db");
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Config.db"), path))
+        return nullptr;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    auto config = std::make_unique<NvkConnection>();
+    config->setProtocol(QStringLiteral("sqlite-3"));
+    config->setDatabase(path);
+    config->connect();
+    return config;
 }
 
 MySqlServer mysqlServer()

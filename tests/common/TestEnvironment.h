@@ -9,6 +9,10 @@ class NvkConnection;
 
 namespace TestEnvironment {
 
+// Copies the delivered Config.db (beside the test executable) into the application folder, writable by its
+// owner, and opens it; none when the copy fails.
+std::unique_ptr<NvkConnection> installConfigDb();
+
 // Points the application folder at a fresh temporary folder (removed with the returned object), so that
 // logs, error files, the INI file and Config.db of a test never touch the build tree.
 std::unique_ptr<QTemporaryDir> useTemporaryAppDir();

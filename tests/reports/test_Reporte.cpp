@@ -181,14 +181,8 @@ private Q_SLOTS:
         Insert(*mysql_, row("2013-01-01 00:00:01", "2013-01-01 00:00:31", 2, "CM-1"));
 
         // The delivered Config.db, with one Estación.
-        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Config.db"),
-                            AppContext::appDir() + QStringLiteral("Config.db")));
-        QFile::setPermissions(AppContext::appDir() + QStringLiteral("Config.db"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        config_ = std::make_unique<NvkConnection>();
-        config_->setProtocol(QStringLiteral("sqlite-3"));
-        config_->setDatabase(AppContext::appDir() + QStringLiteral("Config.db"));
-        config_->connect();
+        config_ = TestEnvironment::installConfigDb();
+        QVERIFY(config_);
         EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Prueba', 'x')"));
         estaciones_ = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones"));
     }

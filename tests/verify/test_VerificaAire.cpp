@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -189,6 +191,93 @@ private Q_SLOTS:
         SolicitudVerificacion solicitud = requestFor(c, c.reference);
         solicitud.rutaGrabaciones = root;
         QCOMPARE(NombreEstado(verificador.Verifica(solicitud).estado), QStringLiteral("no_recording"));
+    }
+
+    // fidelos-cli verify: one JSON object when the check ran (whatever its status), exit 2 and a message
+    // on stderr for bad arguments or an unreadable reference.
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("kind");        // case of the set; empty: the first aired one
+        QTest::addColumn<QStringList>("change");  // option and value replacing the default ones
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("result");      // status, or a fragment of the message on stderr
+        QTest::newRow("verified") << QStringLiteral("aired") << QStringList() << 0 << QStringLiteral("verified");
+        QTest::newRow("milliseconds") << QStringLiteral("hour") << QStringList{QStringLiteral("--at"), QStringLiteral(".250")}
+                                      << 0 << QStringLiteral("verified");
+        QTest::newRow("partial") << QStringLiteral("partial") << QStringList() << 0 << QStringLiteral("partial");
+        QTest::newRow("not found") << QStringLiteral("silence") << QStringList() << 0 << QStringLiteral("not_found");
+        QTest::newRow("no recording") << QStringLiteral("norecording") << QStringList() << 0 << QStringLiteral("no_recording");
+        QTest::newRow("bad moment") << QStringLiteral("aired") << QStringList{QStringLiteral("--at"), QStringLiteral("=15/01/2026 10:00")}
+                                    << 2 << QStringLiteral("--at");
+        QTest::newRow("bad duration") << QStringLiteral("aired") << QStringList{QStringLiteral("--duration"), QStringLiteral("-3")}
+                                      << 2 << QStringLiteral("--duration");
+        QTest::newRow("missing option") << QStringLiteral("aired") << QStringList{QStringLiteral("--reference")} << 2
+                                        << QStringLiteral("--reference is required");
+        QTest::newRow("unreadable reference") << QStringLiteral("aired")
+                                              << QStringList{QStringLiteral("--reference"), QStringLiteral("=/no/such/spot.wav")}
+                                              << 2 << QStringLiteral("no se puede leer");
+        QTest::newRow("missing archive") << QStringLiteral("aired")
+                                         << QStringList{QStringLiteral("--recordings"), QStringLiteral("=/no/such/folder")}
+                                         << 2 << QStringLiteral("recordings folder");
+        QTest::newRow("unknown option") << QStringLiteral("aired") << QStringList{QStringLiteral("--bogus"), QString()} << 2
+                                        << QStringLiteral("bogus");
+    }
+    void commandLine()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, change);
+        QFETCH(int, exitCode);
+        QFETCH(QString, result);
+        const TestSet::Case &c = caseOf(kind);
+        QMap<QString, QString> options{
+            {QStringLiteral("--recordings"), root_},
+            {QStringLiteral("--reference"), c.reference},
+            {QStringLiteral("--at"), c.logged.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+            {QStringLiteral("--duration"), QString::number(c.duration)},
+        };
+        // A value starting with "=" replaces the option's value, one starting with "." is appended to it,
+        // none removes the option, and an unknown option is added.
+        if (change.size() == 2) {
+            if (change[1].startsWith(QLatin1Char('=')))
+                options[change[0]] = change[1].mid(1);
+            else if (change[1].startsWith(QLatin1Char('.')))
+                options[change[0]] += change[1];
+            else
+                options[change[0]] = change[1];
+        } else if (change.size() == 1) {
+            options.remove(change[0]);
+        }
+        QStringList arguments{QStringLiteral("verify"), QStringLiteral("--json")};
+        for (auto it = options.cbegin(); it != options.cend(); ++it) {
+            arguments << it.key();
+            if (!it.value().isEmpty())
+                arguments << it.value();
+        }
+        QProcess cli;
+        cli.start(QCoreApplication::applicationDirPath() + QStringLiteral("/fidelos-cli"), arguments);
+        QVERIFY(cli.waitForFinished(120000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QCOMPARE(cli.exitCode(), exitCode);
+        if (exitCode != 0) {
+            QVERIFY2(err.contains(result, Qt::CaseInsensitive), qPrintable(err));
+            QVERIFY(out.isEmpty());
+            return;
+        }
+        QJsonParseError error;
+        const QJsonObject json = QJsonDocument::fromJson(out.toUtf8(), &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(out));
+        QCOMPARE(json.keys(), (QStringList{QStringLiteral("coverage"), QStringLiteral("offset"), QStringLiteral("score"),
+                                           QStringLiteral("status")}));
+        QCOMPARE(json.value(QStringLiteral("status")).toString(), result);
+        const bool located = result == QLatin1String("verified") || result == QLatin1String("partial");
+        QCOMPARE(json.value(QStringLiteral("offset")).isDouble(), located);
+        QCOMPARE(json.value(QStringLiteral("offset")).isNull(), !located);
+        if (result == QLatin1String("verified")) {
+            const double shift = change.contains(QStringLiteral(".250")) ? 0.25 : 0;
+            QVERIFY(std::abs(json.value(QStringLiteral("offset")).toDouble() - (c.trueOffset - shift)) <= 0.25);
+            QVERIFY(json.value(QStringLiteral("coverage")).toDouble() >= 0.9);
+        }
     }
 
     void spotFolderIndex_data()

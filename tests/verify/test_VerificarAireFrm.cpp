@@ -98,14 +98,8 @@ private Q_SLOTS:
         sinGrabacion.archivo = QStringLiteral("C:\\Ondara\\Audios\\spot 0 ñ.wav");
         LogFixture::Insert(*mysql_, sinGrabacion);
 
-        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Config.db"),
-                            AppContext::appDir() + QStringLiteral("Config.db")));
-        QFile::setPermissions(AppContext::appDir() + QStringLiteral("Config.db"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        config_ = std::make_unique<NvkConnection>();
-        config_->setProtocol(QStringLiteral("sqlite-3"));
-        config_->setDatabase(AppContext::appDir() + QStringLiteral("Config.db"));
-        config_->connect();
+        config_ = TestEnvironment::installConfigDb();
+        QVERIFY(config_);
         EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Prueba', 'x')"));
         estaciones_ = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones"));
     }
