@@ -142,7 +142,10 @@ private Q_SLOTS:
     void awkwardNames();
     void failures_data();
     void failures();
+    void outputThatIsAnInput_data();
+    void outputThatIsAnInput();
     void interruptedJobLeavesNothing();
+    void leftoversOfKilledRunsAreRemoved();
 };
 
 void TestMp4Box::initTestCase()
@@ -215,7 +218,6 @@ void TestMp4Box::cut_data()
     QTest::newRow("fractions") << "2.25:6.8" << 2.25 << 6.8 << "clip.m4a" << false;
     QTest::newRow("from the start") << "0:4" << 0.0 << 4.0 << "clip.m4a" << false;
     QTest::newRow("up to the end") << "7:12" << 7.0 << 12.0 << "clip.m4a" << false;
-    QTest::newRow("end past the end") << "9:20" << 9.0 << 20.0 << "clip.m4a" << false;
     QTest::newRow("one second") << "10:11" << 10.0 << 11.0 << "clip.m4a" << false;
     QTest::newRow("mp4 container") << "1.7:5.2" << 1.7 << 5.2 << "clip.mp4" << false;
     QTest::newRow("over an existing file") << "3:8" << 3.0 << 8.0 << "clip.m4a" << true;
@@ -335,6 +337,8 @@ void TestMp4Box::failures_data()
     QTest::newRow("start after end") << QStringList{"-splitx", "6:3", "good.m4a", "-out", "clip.m4a"};
     QTest::newRow("start at the end") << QStringList{"-splitx", "12:14", "good.m4a", "-out", "clip.m4a"};
     QTest::newRow("start beyond the end") << QStringList{"-splitx", "50:60", "good.m4a", "-out", "clip.m4a"};
+    QTest::newRow("end past the end") << QStringList{"-splitx", "9:20", "good.m4a", "-out", "clip.m4a"};
+    QTest::newRow("end half a second past the end") << QStringList{"-splitx", "9:12.5", "good.m4a", "-out", "clip.m4a"};
     QTest::newRow("-out missing") << QStringList{"-splitx", "1:2", "good.m4a"};
     QTest::newRow("-out without a name") << QStringList{"-splitx", "1:2", "good.m4a", "-out"};
     QTest::newRow("nothing to cut") << QStringList{"-splitx", "1:2", "-out", "clip.m4a"};
@@ -381,6 +385,42 @@ void TestMp4Box::failures()
     QCOMPARE(snapshot(work.path()), before);
 }
 
+void TestMp4Box::outputThatIsAnInput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // In the work folder: good.m4a, link.m4a (a symbolic link to it), hard.m4a (a hard link to it) and
+    // sub/, a folder.
+    QTest::newRow("cut onto its source") << QStringList{"-splitx", "1:2", "good.m4a", "-out", "good.m4a"};
+    QTest::newRow("cut onto its source by another path")
+        << QStringList{"-splitx", "1:2", "good.m4a", "-out", "sub/../good.m4a"};
+    QTest::newRow("cut onto a symbolic link to its source") << QStringList{"-splitx", "1:2", "good.m4a", "-out", "link.m4a"};
+    QTest::newRow("cut of a link onto the source") << QStringList{"-splitx", "1:2", "link.m4a", "-out", "good.m4a"};
+    QTest::newRow("cut onto a hard link to its source") << QStringList{"-splitx", "1:2", "good.m4a", "-out", "hard.m4a"};
+    QTest::newRow("join onto its base") << QStringList{"-cat", "other.m4a", "good.m4a", "-out", "good.m4a"};
+    QTest::newRow("join onto an appended file") << QStringList{"-cat", "good.m4a", "other.m4a", "-out", "link.m4a"};
+    QTest::newRow("join onto the destination appended again") << QStringList{"-cat", "good.m4a", "-out", "hard.m4a"};
+}
+
+void TestMp4Box::outputThatIsAnInput()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir work;
+    QVERIFY(QFile::copy(fixture("clock.m4a"), work.filePath("good.m4a")));
+    QVERIFY(QFile::copy(fixture("first.m4a"), work.filePath("other.m4a")));
+    QVERIFY(QFile::link("good.m4a", work.filePath("link.m4a")));
+    QCOMPARE(::link(QFile::encodeName(work.filePath("good.m4a")).constData(),
+                    QFile::encodeName(work.filePath("hard.m4a")).constData()),
+             0);
+    QVERIFY(QDir(work.path()).mkdir("sub"));
+    const QMap<QString, QByteArray> before = snapshot(work.path());
+
+    const Run done = mp4box(arguments, work.path());
+    QVERIFY2(done.exitCode == 1 && !done.crashed, qPrintable(describe(done)));
+    QVERIFY2(done.err.contains("is the same file as the input"), done.err.constData());
+    QCOMPARE(snapshot(work.path()), before);
+    QVERIFY(QFileInfo(work.filePath("link.m4a")).isSymLink());
+}
+
 void TestMp4Box::interruptedJobLeavesNothing()
 {
     // The source is a pipe that this test keeps open: the tool copies what it gets and waits for more,
@@ -422,6 +462,73 @@ void TestMp4Box::interruptedJobLeavesNothing()
     ::close(writer);
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(snapshot(work.path()).keys(), QStringList{"live.aac"});
+}
+
+void TestMp4Box::leftoversOfKilledRunsAreRemoved()
+{
+    // A job fed through a pipe stays under way with its pending file; a job killed outright leaves its
+    // own behind. The next job writing into the folder removes the leftover and leaves the live one.
+    // Both write ADTS, which needs no index at the end, so the live one can be finished by closing its pipe.
+    QTemporaryDir work;
+    const auto pendingFiles = [&] {
+        return QDir(work.path()).entryList({".mp4box-*"}, QDir::Files | QDir::Hidden);
+    };
+    QFile adts(fixture("clock.aac"));
+    QVERIFY(adts.open(QIODevice::ReadOnly));
+    const QByteArray bytes = adts.readAll();
+
+    struct Live {
+        QProcess process;
+        int writer = -1;
+        ~Live() { if (writer >= 0) ::close(writer); }
+    };
+    const auto startLive = [&](Live &live, const QString &name) {
+        const QByteArray pipe = QFile::encodeName(work.filePath(name + ".aac"));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        const QStringList before = pendingFiles();
+        live.process.start(tool(), {"-cat", work.filePath(name + ".aac"), "-out", work.filePath(name + "-clip.aac")});
+        QVERIFY(live.process.waitForStarted());
+        QDeadlineTimer deadline(60000);
+        while (live.writer < 0 && !deadline.hasExpired() && live.process.state() == QProcess::Running) {
+            live.writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (live.writer < 0)
+                QTest::qWait(10);
+        }
+        QVERIFY2(live.writer >= 0, "the tool never opened its source");
+        ::fcntl(live.writer, F_SETFL, ::fcntl(live.writer, F_GETFL) & ~O_NONBLOCK);
+        QCOMPARE(::write(live.writer, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        while (pendingFiles().size() == before.size() && !deadline.hasExpired())
+            QTest::qWait(10);
+        QCOMPARE(pendingFiles().size(), before.size() + 1);
+    };
+
+    Live alive;
+    startLive(alive, "alive");
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList live = pendingFiles();
+
+    Live killed;
+    startLive(killed, "killed");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(pendingFiles().size(), 2);  // starting it took nothing from the live job
+    killed.process.kill();
+    QVERIFY(killed.process.waitForFinished());
+    QCOMPARE(pendingFiles().size(), 2);  // SIGKILL runs no handler
+
+    const Run next = mp4box({"-splitx", "1:3", fixture("clock.m4a"), "-out", work.filePath("next.m4a")});
+    QVERIFY2(next.exitCode == 0, qPrintable(describe(next)));
+    QCOMPARE(pendingFiles(), live);
+    verifyClip(work.filePath("next.m4a"), m_clock, 1, 3);
+
+    // The live job still finishes into its destination.
+    ::close(alive.writer);
+    alive.writer = -1;
+    QVERIFY(alive.process.waitForFinished());
+    QCOMPARE(alive.process.exitCode(), 0);
+    QVERIFY(QFileInfo(work.filePath("alive-clip.aac")).size() > 0);
+    QVERIFY(pendingFiles().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMp4Box)

@@ -12,7 +12,7 @@ const char *const usageText =
     "  mp4box -splitx START:END INPUT -out DST [-tmp DIR]\n"
     "      Cuts audio: writes seconds START to END of INPUT into DST, starting at 0.\n"
     "      START and END are seconds, whole or with up to six decimals (1490:1601, 12.5:20);\n"
-    "      an END past the end of INPUT cuts to the end.\n"
+    "      an END past the end of INPUT is a failure: a shorter clip is never written.\n"
     "  mp4box -h\n"
     "\n"
     "Options may come in any order. The argument after -cat, -out and -tmp is always a file or folder\n"
@@ -20,7 +20,10 @@ const char *const usageText =
     "most); after '--' every argument is INPUT. Compressed audio is copied, never re-encoded; only the\n"
     "first audio stream is kept. The container of DST follows its extension (.m4a, .mp4, .aac, ...).\n"
     "DST appears only when the whole job succeeds: it is written under a temporary name in its own\n"
-    "folder and renamed at the end. -tmp is accepted for compatibility; no other scratch file is used.\n"
+    "folder (.mp4box-XXXXXX) and renamed at the end; such files left by an interrupted run are removed\n"
+    "by the next run that writes into that folder. DST is refused when it is one of the files named\n"
+    "as input (the same file by any name or link). -tmp is accepted for compatibility; no other scratch\n"
+    "file is used.\n"
     "Exit status: 0 done, 1 failed (message on stderr), 2 bad command line.\n";
 
 namespace {

@@ -4,8 +4,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -49,25 +52,68 @@ std::string folderOf(const std::string &file)
     return folder.empty() ? std::string(".") : folder;
 }
 
+const std::string pendingPrefix = ".mp4box-";
+constexpr std::size_t pendingRandomLetters = 6;  // mkstemp's XXXXXX
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A run that was killed outright (SIGKILL, a power cut) leaves its pending file behind. A live run holds a
+// lock on its own for its whole life, so a pending file nobody holds is such a leftover.
+void removeLeftovers(const std::string &folder)
+{
+    DIR *listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;  // creating the pending file will tell what is wrong with the folder
+    while (const dirent *entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() != pendingPrefix.size() + pendingRandomLetters || name.compare(0, pendingPrefix.size(), pendingPrefix) != 0)
+            continue;
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && sameFile(held, named))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
 }  // namespace
 
 PendingFile::PendingFile(std::string destination) : destination_(std::move(destination))
 {
     const std::string folder = folderOf(destination_);
-    std::string pattern = folder + "/.mp4box-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        throw std::runtime_error("cannot create a file in the folder '" + folder + "' to write '" +
-                                 destination_ + "': " + std::strerror(errno));
-    path_ = name.data();
+    removeLeftovers(folder);
+    // Another run cleaning the folder may take a file between its creation and its lock: then the name
+    // no longer leads to the locked file, and a new one is made.
+    for (;;) {
+        std::string pattern = folder + "/" + pendingPrefix + std::string(pendingRandomLetters, 'X');
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ < 0)
+            throw std::runtime_error("cannot create a file in the folder '" + folder + "' to write '" +
+                                     destination_ + "': " + std::strerror(errno));
+        // A file system without locks cannot tell leftovers either: nothing is ever removed there.
+        const bool locked = ::flock(fd_, LOCK_EX) == 0;
+        struct stat held, named;
+        if (!locked || (::fstat(fd_, &held) == 0 && ::lstat(name.data(), &named) == 0 && sameFile(held, named))) {
+            path_ = name.data();
+            break;
+        }
+        ::close(fd_);
+    }
     watchSignals(path_);
     // mkstemp makes the file private; the result gets the permissions of any newly created file.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
+    ::fchmod(fd_, 0666 & ~mask);
 }
 
 PendingFile::~PendingFile()
@@ -76,6 +122,7 @@ PendingFile::~PendingFile()
         ::unlink(path_.c_str());
         forgetSignals();
     }
+    ::close(fd_);
 }
 
 void PendingFile::commit()

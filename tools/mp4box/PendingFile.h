@@ -1,13 +1,16 @@
 #pragma once
 // The output of a job while it is being written: a file with a temporary name beside the destination,
 // renamed onto the destination only when the job succeeded and removed on every other path (including
-// SIGINT/SIGTERM/SIGHUP), so that a destination never holds a partial result.
+// SIGINT/SIGTERM/SIGHUP), so that a destination never holds a partial result. The file stays locked while
+// the job runs; pending files that nobody holds (left by a run that was killed) are removed when the next
+// job starts writing into their folder.
 
 #include <string>
 
 class PendingFile {
 public:
-    // Creates an empty file with a unique name in the destination's folder. Throws std::runtime_error.
+    // Removes the leftovers of killed runs in the destination's folder, then creates an empty file with a
+    // unique name there. Throws std::runtime_error.
     explicit PendingFile(std::string destination);
     ~PendingFile();
     PendingFile(const PendingFile &) = delete;
@@ -21,5 +24,6 @@ public:
 private:
     std::string destination_;
     std::string path_;
+    int fd_ = -1;  // holds the lock
     bool committed_ = false;
 };

@@ -3,7 +3,6 @@
 #include "AudioFiles.h"
 
 #include <cstring>
-#include <iostream>
 #include <sys/stat.h>
 #include <vector>
 
@@ -47,6 +46,21 @@ bool fileExists(const std::string &path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
+// Writing DST replaces it, so DST must not be one of the files being read, whatever names or links lead
+// to them: the same device and inode is the same file.
+void requireOutputIsNoInput(const std::string &output, const std::vector<std::string> &inputs)
+{
+    struct stat written;
+    if (::stat(output.c_str(), &written) != 0)
+        return;  // a file that does not exist yet is no input
+    for (const std::string &input : inputs) {
+        struct stat read;
+        if (::stat(input.c_str(), &read) == 0 && read.st_dev == written.st_dev && read.st_ino == written.st_ino)
+            throw std::runtime_error("will not write '" + output + "': it is the same file as the input '" + input +
+                                     "', which would be lost; nothing was written");
+    }
+}
+
 std::string secondsText(double seconds)
 {
     char text[32];
@@ -58,6 +72,12 @@ std::string secondsText(double seconds)
 
 void joinFiles(const Arguments &arguments)
 {
+    // Without INPUT an existing DST is the base on purpose; every file named on the command line is not.
+    std::vector<std::string> named = arguments.appended;
+    if (arguments.input)
+        named.push_back(*arguments.input);
+    requireOutputIsNoInput(arguments.output, named);
+
     std::vector<std::string> sources;
     if (arguments.input)
         sources.push_back(*arguments.input);
@@ -109,6 +129,7 @@ void joinFiles(const Arguments &arguments)
 
 void cutFile(const Arguments &arguments)
 {
+    requireOutputIsNoInput(arguments.output, {*arguments.input});
     AudioInput input(*arguments.input);
     const AVRational timeBase = input.stream()->time_base;
     const int64_t start = av_rescale_q(arguments.cutStart.microseconds, microseconds, timeBase);
@@ -160,8 +181,9 @@ void cutFile(const Arguments &arguments)
         throw std::runtime_error("there is no audio from " + arguments.cutStart.text + " s on in '" + input.path() +
                                  "'" + (length >= 0 ? " (" + secondsText(length) + " s long)" : std::string()));
     }
-    output.finish();
+    // A clip that stops short would pass for the whole stretch: nothing is written instead.
     if (writtenEnd < end)
-        std::cerr << "mp4box: note: '" << input.path() << "' ends at " << secondsText(writtenEnd * av_q2d(timeBase))
-                  << " s, before " << arguments.cutEnd.text << " s; the clip ends there\n";
+        throw std::runtime_error("'" + input.path() + "' ends at " + secondsText(writtenEnd * av_q2d(timeBase)) +
+                                 " s, before the asked end " + arguments.cutEnd.text + " s; nothing was written");
+    output.finish();
 }
