@@ -99,7 +99,8 @@ void GeneraFidelos(const LoteFidelos &Lote)
         carpeta = PideCarpeta(Lote);
         if (carpeta.isEmpty()) {
             AddError(errores, QStringLiteral("Se canceló la generación de archivos"));
-        } else {
+        } else if (RevisaCarpetaDestino(rutaGrabex, carpeta, errores)) {
+            // A folder where the clips would be found as recordings is refused before anything is cut.
             carpeta = ConDiagonal(carpeta);
             Lote.guardaRutaGuardar(carpeta);
             const int marcadas = int(std::count_if(Lote.filas.cbegin(), Lote.filas.cend(),

@@ -4,6 +4,8 @@
 #include "core/NvkStrings.h"
 #include "core/nvkUtils.h"
 #include "platform/AppContext.h"
+#include "platform/AudioDecoder.h"
+#include "platform/AudioEngine.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessRunner.h"
@@ -12,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <cmath>
 
@@ -108,7 +113,117 @@ QString ConExtensionDe(const QString &destino, const QString &grabacion)
     return base + QLatin1Char('.') + extension;
 }
 
+// The recordings that start strictly between two moments, in order of start; of equal starts the first
+// listed, as the lookup takes it. Names that are no moment are skipped (the lookups log them).
+QList<Grabacion> GrabacionesEntre(const QString &root, const QDateTime &desde, const QDateTime &hasta)
+{
+    QMap<QDateTime, QString> porInicio;
+    const QDate ultimoMes(hasta.date().year(), hasta.date().month(), 1);
+    for (QDate mes(desde.date().year(), desde.date().month(), 1); mes <= ultimoMes; mes = mes.addMonths(1)) {
+        const QString carpeta = root + mes.toString(QStringLiteral("yyyy MM"));
+        if (!QFileInfo(carpeta).isDir())
+            continue;
+        RecorreArchivos(carpeta, QStringLiteral(".m4a"), true, [&](const QString &archivo) {
+            QDateTime inicio;
+            try {
+                inicio = InicioDeGrabacion(archivo);
+            } catch (const Exception &) {
+                return;
+            }
+            if (inicio > desde && inicio < hasta && !porInicio.contains(inicio))
+                porInicio.insert(inicio, archivo);
+        }, QStringLiteral("*.*"));
+    }
+    QList<Grabacion> grabaciones;
+    for (auto it = porInicio.cbegin(); it != porInicio.cend(); ++it)
+        grabaciones.append({it.value(), it.key()});
+    return grabaciones;
+}
+
+// How far apart the end of one recording and the start of the next may be: joined, the clock of every
+// second after the join is off by that much.
+constexpr qint64 HolguraEntreGrabacionesMs = 1000;
+
+// The folder path with links resolved; for a path that does not exist (yet), its nearest existing folder
+// resolved followed by the rest as written.
+QString RutaReal(const QString &ruta)
+{
+    QString existente = QDir::cleanPath(QFileInfo(ruta).absoluteFilePath());
+    QString resto;
+    while (!QFileInfo::exists(existente) && QFileInfo(existente).path() != existente) {
+        resto.prepend(QLatin1Char('/') + QFileInfo(existente).fileName());
+        existente = QFileInfo(existente).path();
+    }
+    return QFileInfo(existente).canonicalFilePath() + resto;
+}
+
+// What the tool said about its failure, as a further line of the error entry; the whole is logged.
+QString RazonDeLaHerramienta(const QString &programa, const QStringList &argumentos,
+                             const ProcessRunner::Result &resultado)
+{
+    QString razon = resultado.errorOutput.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (resultado.crashed)
+        razon = QStringLiteral("El programa se interrumpió antes de terminar.");
+    else if (razon.isEmpty() && resultado.exitCode != 0)
+        razon = QStringLiteral("El programa terminó con el código %1.").arg(resultado.exitCode);
+    else if (razon.isEmpty())
+        razon = QStringLiteral("El programa no escribió el archivo.");
+    WriteLog(QStringLiteral("CutClip: ") + programa + QLatin1Char(' ') + argumentos.join(QLatin1Char(' ')) +
+                 QStringLiteral(" -> ") + (resultado.crashed ? QStringLiteral("interrumpido")
+                                                             : QStringLiteral("código %1").arg(resultado.exitCode)) +
+                 QStringLiteral(": ") + resultado.errorOutput,
+             0);
+    return CRLF + QStringLiteral("  ") + razon;
+}
+
+bool Fallo(const ProcessRunner::Result &resultado, const QString &salida)
+{
+    return resultado.crashed || resultado.exitCode != 0 || !QFileInfo::exists(salida);
+}
+
+void ReportaQueNoInicio(QStringList &Errores)
+{
+    AddError(Errores, QStringLiteral("Ocurrió un error al generar los archivos.") + CRLF +
+                          QStringLiteral("  Revise que tenga acceso a los archivos de ") + CRLF +
+                          QStringLiteral("  Norvik Grabex y que tenga permisos de escritura en la carpeta destino."));
+}
+
+// Reads the written clip back: it must hold the asked seconds within one coded frame. A clip that does
+// not is removed, so that no wrong proof is left with a good name.
+bool RevisaFidelo(const QString &Destino, qint64 Segundos, QStringList &Errores)
+{
+    AudioDecoder lector;
+    int codigo = 0;
+    if (!lector.open(Destino, true, true, codigo)) {
+        AddError(Errores, QStringLiteral("No se pudo leer el fidelo generado:") + CRLF + QStringLiteral("  ") + Destino +
+                              CRLF + QStringLiteral("  ") + AudioEngine::ErrorName(codigo));
+        QFile::remove(Destino);
+        return false;
+    }
+    const double tasa = lector.sampleRate();
+    const double duracion = double(lector.lengthFrames()) / tasa;
+    const double unCuadro = (lector.frameSamples() > 0 ? lector.frameSamples() : 1024) / tasa;
+    if (std::abs(duracion - double(Segundos)) <= unCuadro)
+        return true;
+    AddError(Errores, QStringLiteral("El fidelo generado no tiene la duración pedida:") + CRLF + QStringLiteral("  ") +
+                          Destino + CRLF +
+                          QStringLiteral("  (dura %1 y debe durar %2 segundos)").arg(duracion, 0, 'f', 3).arg(Segundos));
+    QFile::remove(Destino);
+    return false;
+}
+
 }  // namespace
+
+const QString PrefijoCarpetaDeCorte = QStringLiteral("fidelos-corte-");
+
+QList<Grabacion> IntervaloClip::Grabaciones() const
+{
+    QList<Grabacion> grabaciones{{StartFile, S1}};
+    grabaciones += Intermedias;
+    if (EndFile != StartFile)
+        grabaciones.append({EndFile, S2});
+    return grabaciones;
+}
 
 QString CarpetaMes(const QDateTime &Momento) { return Momento.toString(QStringLiteral("yyyy MM")); }
 
@@ -190,8 +305,12 @@ bool BuscaGrabacionesDelClip(const QString &Root, const QDateTime &Inicio, qint6
     int cuenta = 0;
     FindRecordingFile(RootConDiagonal, Intervalo.ClipStart, Intervalo.StartFile, Intervalo.S1, cuenta);
     FindRecordingFile(RootConDiagonal, Intervalo.ClipEnd, Intervalo.EndFile, Intervalo.S2, cuenta);
-    if (!Intervalo.StartFile.isEmpty() && !Intervalo.EndFile.isEmpty())
+    Intervalo.Intermedias.clear();
+    if (!Intervalo.StartFile.isEmpty() && !Intervalo.EndFile.isEmpty()) {
+        if (Intervalo.StartFile != Intervalo.EndFile)
+            Intervalo.Intermedias = GrabacionesEntre(RootConDiagonal, Intervalo.S1, Intervalo.S2);
         return true;
+    }
 
     if (cuenta == 0) {
         AddError(Errores, QStringLiteral("No se encontró ningún archivo .m4a en la ruta:") + CRLF + QStringLiteral("  ") +
@@ -216,39 +335,77 @@ bool CalculaDesplazamientos(IntervaloClip &Intervalo, QStringList &Errores)
     Intervalo.EndOffset = SegundosTecho(Intervalo.S1.msecsTo(Intervalo.ClipEnd));
     Intervalo.EndFileOffset = SegundosTecho(Intervalo.S2.msecsTo(Intervalo.ClipEnd));
 
-    const struct {
-        const QString &archivo;
-        qint64 desplazamiento;
-        const char *parte;
-    } revisiones[] = {
-        {Intervalo.StartFile, Intervalo.StartOffset, "INICIO"},
-        {Intervalo.EndFile, Intervalo.EndFileOffset, "FIN"},
+    const auto corta = [&](const QString &archivo, const QString &texto) {
+        AddError(Errores, QStringLiteral("El archivo de grabex:") + CRLF + QStringLiteral("  ") + archivo + CRLF +
+                              QStringLiteral("  ") + texto);
+        return false;
     };
-    for (const auto &revision : revisiones) {
+    const QList<Grabacion> grabaciones = Intervalo.Grabaciones();
+    for (qsizetype i = 0; i < grabaciones.size(); ++i) {
+        const QString &archivo = grabaciones[i].Archivo;
         double duracion = 0;
         QString error;
-        GetAudioDuration(revision.archivo, duracion, error);
+        GetAudioDuration(archivo, duracion, error);
         if (!error.isEmpty()) {
             AddError(Errores, QStringLiteral("Ocurrió el siguiente error al obtener la duración del archivo de grabex:") +
-                                  CRLF + QStringLiteral("  ") + revision.archivo + CRLF + QStringLiteral("  ") + error);
+                                  CRLF + QStringLiteral("  ") + archivo + CRLF + QStringLiteral("  ") + error);
             return false;
         }
-        if (double(revision.desplazamiento) > duracion) {
-            AddError(Errores, QStringLiteral("El archivo de grabex:") + CRLF + QStringLiteral("  ") + revision.archivo + CRLF +
-                                  QStringLiteral("  No tiene la duracion necesaria para el %1 del fidelo (dura %2 y debe "
-                                                 "durar mas de %3 segundos)")
-                                      .arg(QString::fromLatin1(revision.parte))
-                                      .arg(qint64(std::trunc(duracion)))
-                                      .arg(revision.desplazamiento));
-            return false;
+        const qint64 dura = qint64(std::trunc(duracion));
+        if (i == 0 && double(Intervalo.StartOffset) > duracion)
+            return corta(archivo, QStringLiteral("No tiene la duracion necesaria para el INICIO del fidelo (dura %1 y debe "
+                                                 "durar mas de %2 segundos)")
+                                      .arg(dura)
+                                      .arg(Intervalo.StartOffset));
+        if (i + 1 < grabaciones.size()) {
+            // Joined, the next recording follows this one's last second: it must start right there.
+            const qint64 siguienteMs = grabaciones[i].Inicio.msecsTo(grabaciones[i + 1].Inicio);
+            const qint64 huecoMs = siguienteMs - std::llround(duracion * 1000);
+            const QString cuando = QStringLiteral(" (dura %1 y el siguiente comienza a los %2 segundos):")
+                                       .arg(dura)
+                                       .arg(siguienteMs / 1000) +
+                                   CRLF + QStringLiteral("  ") + grabaciones[i + 1].Archivo;
+            if (huecoMs > HolguraEntreGrabacionesMs)
+                return corta(archivo, QStringLiteral("No llega al inicio del archivo siguiente") + cuando);
+            if (huecoMs < -HolguraEntreGrabacionesMs)
+                return corta(archivo, QStringLiteral("Se encima con el archivo siguiente") + cuando);
+        } else if (double(Intervalo.EndFileOffset) > duracion) {
+            return corta(archivo, QStringLiteral("No tiene la duracion necesaria para el FIN del fidelo (dura %1 y debe "
+                                                 "durar mas de %2 segundos)")
+                                      .arg(dura)
+                                      .arg(Intervalo.EndFileOffset));
         }
     }
     return true;
 }
 
-QString ArchivoTemporalUnion()
+QString CarpetaDeGrabacionesQueContiene(const QString &RutaGrabex, const QString &Carpeta)
 {
-    return QDir::tempPath() + QStringLiteral("/NORVIK/ArchivoTemp.mp4");
+    if (RutaGrabex.isEmpty() || !QFileInfo(RutaGrabex).isDir())
+        return QString();
+    // The lookup searches root + "yyyy MM" for a moment's month, following a link in that place.
+    static const QRegularExpression nombreDeMes(QStringLiteral("^[0-9]{4} (0[1-9]|1[0-2])$"));
+    const QString destino = RutaReal(Carpeta);
+    const QFileInfoList entradas = QDir(RutaGrabex).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entrada : entradas) {
+        if (!nombreDeMes.match(entrada.fileName()).hasMatch())
+            continue;
+        const QString mes = entrada.canonicalFilePath();
+        if (destino == mes || destino.startsWith(mes + QLatin1Char('/')))
+            return ConDiagonal(RutaGrabex) + entrada.fileName();
+    }
+    return QString();
+}
+
+bool RevisaCarpetaDestino(const QString &RutaGrabex, const QString &Carpeta, QStringList &Errores)
+{
+    const QString mes = CarpetaDeGrabacionesQueContiene(RutaGrabex, Carpeta);
+    if (mes.isEmpty())
+        return true;
+    AddError(Errores, QStringLiteral("No se pueden guardar los fidelos en la carpeta:") + CRLF + QStringLiteral("  ") +
+                          Carpeta + CRLF + QStringLiteral("  Está dentro de las grabaciones de grabex (") + mes +
+                          QStringLiteral("): los fidelos se tomarían por grabaciones."));
+    return false;
 }
 
 bool CutClip(const QString &RutaGrabex, QString &Destino, int Margen, const QDateTime &Inicio, qint64 DuracionMs,
@@ -268,46 +425,59 @@ bool CutClip(const QString &RutaGrabex, QString &Destino, int Margen, const QDat
     if (!BuscaGrabacionesDelClip(RutaGrabex, Inicio, DuracionMs, Margen, Errores, intervalo, root))
         return false;
     Destino = ConExtensionDe(Destino, intervalo.StartFile);
+    if (!RevisaCarpetaDestino(root, QFileInfo(Destino).absolutePath(), Errores))
+        return false;
     if (!CalculaDesplazamientos(intervalo, Errores))
         return false;
     const QString tiempos = QString::number(intervalo.StartOffset) + QLatin1Char(':') + QString::number(intervalo.EndOffset);
 
-    QString origen;
-    const QString temporal = ArchivoTemporalUnion();
-    const bool unir = intervalo.StartFile != intervalo.EndFile;
-    if (!unir) {
-        origen = intervalo.StartFile;
-    } else {
-        QDir().mkpath(QFileInfo(temporal).path());
-        // A join that writes nothing must never leave the cut reading an older join's audio.
-        QFile::remove(temporal);
-        const auto union_ = ProcessRunner::RunAndWait(
-            config.exePath, Llena(config.catParams, {{QStringLiteral("%ARCHIVO_FIN%"), intervalo.EndFile},
-                                                     {QStringLiteral("%ARCHIVO_INICIO%"), intervalo.StartFile},
-                                                     {QStringLiteral("%ARCHIVO_DESTINO%"), temporal}}));
-        if (union_.started) {
-            if (!QFileInfo::exists(temporal) || union_.exitCode != 0 || union_.crashed)
-                AddError(Errores, QStringLiteral("Hubo un error al crear el archivo temporal para unir dos audios:") + CRLF +
-                                      QStringLiteral("  ") + temporal);
-            origen = temporal;
+    // Joins and the tool's scratch files go into a folder of this cut only (unique, owner-only), removed
+    // with everything in it on every way out: no other cut, program or user can see or swap them.
+    const QTemporaryDir carpetaDeCorte(QDir::tempPath() + QLatin1Char('/') + PrefijoCarpetaDeCorte +
+                                       QStringLiteral("XXXXXX"));
+    if (!carpetaDeCorte.isValid()) {
+        AddError(Errores, QStringLiteral("No se pudo crear la carpeta temporal del fidelo en ") + QDir::tempPath() + CRLF +
+                              QStringLiteral("  ") + carpetaDeCorte.errorString());
+        return false;
+    }
+
+    // More than two recordings are joined one after another, each join onto the one before.
+    QString origen = intervalo.StartFile;
+    const QList<Grabacion> grabaciones = intervalo.Grabaciones();
+    for (qsizetype i = 1; i < grabaciones.size(); ++i) {
+        const QString unido = carpetaDeCorte.filePath(i == 1 ? QStringLiteral("ArchivoTemp.mp4")
+                                                             : QStringLiteral("ArchivoTemp%1.mp4").arg(i));
+        const QStringList argumentos = Llena(config.catParams, {{QStringLiteral("%ARCHIVO_FIN%"), grabaciones[i].Archivo},
+                                                                 {QStringLiteral("%ARCHIVO_INICIO%"), origen},
+                                                                 {QStringLiteral("%ARCHIVO_DESTINO%"), unido}});
+        const auto union_ = ProcessRunner::RunAndWait(config.exePath, argumentos);
+        if (!union_.started) {
+            ReportaQueNoInicio(Errores);
+            return false;
         }
+        if (Fallo(union_, unido)) {
+            AddError(Errores, QStringLiteral("Hubo un error al crear el archivo temporal para unir dos audios:") + CRLF +
+                                  QStringLiteral("  ") + unido + RazonDeLaHerramienta(config.exePath, argumentos, union_));
+            return false;
+        }
+        if (origen != intervalo.StartFile)
+            QFile::remove(origen);  // the join before this one is in the new one
+        origen = unido;
     }
 
-    const auto corte = ProcessRunner::RunAndWait(
-        config.exePath, Llena(config.splitParams, {{QStringLiteral("%TIEMPOS%"), tiempos},
-                                                   {QStringLiteral("%ARCHIVO_ORIGEN%"), origen},
-                                                   {QStringLiteral("%ARCHIVO_DESTINO%"), Destino},
-                                                   {QStringLiteral("%RUTA_TEMP%"), QDir::tempPath()}}));
+    const QStringList argumentos = Llena(config.splitParams, {{QStringLiteral("%TIEMPOS%"), tiempos},
+                                                              {QStringLiteral("%ARCHIVO_ORIGEN%"), origen},
+                                                              {QStringLiteral("%ARCHIVO_DESTINO%"), Destino},
+                                                              {QStringLiteral("%RUTA_TEMP%"), carpetaDeCorte.path()}});
+    const auto corte = ProcessRunner::RunAndWait(config.exePath, argumentos);
     if (!corte.started) {
-        AddError(Errores, QStringLiteral("Ocurrió un error al generar los archivos.") + CRLF +
-                              QStringLiteral("  Revise que tenga acceso a los archivos de ") + CRLF +
-                              QStringLiteral("  Norvik Grabex y que tenga permisos de escritura en la carpeta destino."));
-    } else if (!QFileInfo::exists(Destino) || corte.exitCode != 0 || corte.crashed) {
+        ReportaQueNoInicio(Errores);
+    } else if (Fallo(corte, Destino)) {
         // The tool's exit status counts too: a file left from an earlier run must not pass for this clip.
-        AddError(Errores, QStringLiteral("Ocurrió un error al generar el archivo: ") + Destino);
+        AddError(Errores, QStringLiteral("Ocurrió un error al generar el archivo: ") + Destino +
+                              RazonDeLaHerramienta(config.exePath, argumentos, corte));
+    } else {
+        RevisaFidelo(Destino, intervalo.EndOffset - intervalo.StartOffset, Errores);
     }
-
-    if (unir && !IsDebugMode())
-        QFile::remove(temporal);
     return Errores.isEmpty();
 }

@@ -30,12 +30,24 @@ QDateTime InicioDeGrabacion(const QString &FileName);
 // text in Error when the file cannot be opened).
 void GetAudioDuration(const QString &FileName, double &Seconds, QString &Error);
 
-// The recordings and offsets (whole seconds from the start of StartFile) of a clip.
+// One recording of the archive with the start moment its name gives.
+struct Grabacion {
+    QString Archivo;
+    QDateTime Inicio;
+};
+
+// The recordings and offsets (whole seconds from the start of StartFile) of a clip. A clip longer than
+// the gap between two recordings also needs the ones in between (Intermedias, in order of start).
 struct IntervaloClip {
     QDateTime ClipStart, ClipEnd;
     QString StartFile, EndFile;
     QDateTime S1, S2;
+    QList<Grabacion> Intermedias;
     qint64 StartOffset = 0, EndOffset = 0, EndFileOffset = 0;
+
+    // StartFile, the recordings in between and EndFile (once when it is StartFile), in the order they
+    // are joined.
+    QList<Grabacion> Grabaciones() const;
 };
 
 // Finds the recordings of the clip around a spot of DuracionMs starting at Inicio (steps that check the
@@ -43,13 +55,25 @@ struct IntervaloClip {
 bool BuscaGrabacionesDelClip(const QString &Root, const QDateTime &Inicio, qint64 DuracionMs, int Margen,
                              QStringList &Errores, IntervaloClip &Intervalo, QString &RootConDiagonal);
 
-// Computes the offsets and checks that the recordings are long enough. False with the reason in Errores.
+// Computes the offsets and checks that the recordings are long enough and follow one another without a
+// gap or an overlap of more than a second (joined, they must keep the clock). False with the reason in
+// Errores.
 bool CalculaDesplazamientos(IntervaloClip &Intervalo, QStringList &Errores);
 
+// The month folder of the archive that Carpeta is, or lies in, once links are resolved (empty when
+// none): files there are found as recordings.
+QString CarpetaDeGrabacionesQueContiene(const QString &RutaGrabex, const QString &Carpeta);
+
+// True when clips may be written into Carpeta; false, with the reason added to Errores, when the recording
+// lookup of the archive at RutaGrabex would find them as recordings.
+bool RevisaCarpetaDestino(const QString &RutaGrabex, const QString &Carpeta, QStringList &Errores);
+
 // Cuts one fidelo into Destino (whose extension becomes the recording's; the caller sees the new name).
-// True when Errores is empty at the end, entries added by earlier calls included.
+// Joins and the tool's scratch files live in a folder made for this cut only, removed on every path. The
+// clip is read back and must be the asked length within one audio frame. True when Errores is empty at
+// the end, entries added by earlier calls included.
 bool CutClip(const QString &RutaGrabex, QString &Destino, int Margen, const QDateTime &Inicio, qint64 DuracionMs,
              QStringList &Errores);
 
-// The temporary file that joins two recordings: <system temp>/NORVIK/ArchivoTemp.mp4.
-QString ArchivoTemporalUnion();
+// The prefix of the private folder of each cut, inside the system's temporary folder.
+extern const QString PrefijoCarpetaDeCorte;

@@ -89,6 +89,7 @@ bool AudioDecoder::open(const QString &fileName, bool mono, bool exactLength, in
     }
 
     sampleRate_ = codec_->sample_rate;
+    frameSamples_ = std::max(0, stream->codecpar->frame_size);
     const int sourceChannels = std::max(1, codec_->ch_layout.nb_channels);
     channels_ = mono ? 1 : std::min(sourceChannels, 2);
     startTime_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;

@@ -31,6 +31,8 @@ public:
     bool open(const QString &fileName, bool mono, bool exactLength, int &errorCode);
 
     int sampleRate() const { return sampleRate_; }
+    // Samples in one coded frame of the stream (1024 for AAC); 0 when the codec has no fixed frame.
+    int frameSamples() const { return frameSamples_; }
     int channels() const { return channels_; }
     int64_t lengthFrames() const { return lengthFrames_; }
     int64_t positionFrames() const { return position_; }
@@ -58,6 +60,7 @@ private:
     AVFrame *frame_ = nullptr;
     int streamIndex_ = -1;
     int sampleRate_ = 0;
+    int frameSamples_ = 0;
     int channels_ = 0;
     int64_t lengthFrames_ = 0;
     int64_t startTime_ = 0;        // stream time of frame 0

@@ -176,6 +176,38 @@ private Q_SLOTS:
         QVERIFY(Summary().startsWith(QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n- No se encuentra el archivo .m4a")));
     }
 
+    void destinationWhereClipsWouldBeRecordings_data()
+    {
+        QTest::addColumn<QString>("folder");  // below the archive root
+        QTest::newRow("a month folder") << "2012 01";
+        QTest::newRow("a folder inside a month folder") << "2012 03/fidelos";
+    }
+
+    void destinationWhereClipsWouldBeRecordings()
+    {
+        // Refused before anything is cut and not stored: the clips' names end like recordings and would be
+        // found as the recordings of later spots.
+        QFETCH(QString, folder);
+        const QString chosen = root_ + QLatin1Char('/') + folder;
+        QVERIFY(QDir().mkpath(chosen));
+        const auto cleanup = qScopeGuard([&] {
+            if (folder.contains(QLatin1Char('/')))
+                QDir(chosen).removeRecursively();
+        });
+        const QStringList before = QDir(chosen).entryList(QDir::Files | QDir::Hidden);
+        prompts_->answer(chosen);
+        GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0)), Spot(At(1, 31, 14, 7, 0))}));
+        QCOMPARE(QDir(chosen).entryList(QDir::Files | QDir::Hidden), before);
+        QVERIFY(stored_.isEmpty());
+        QCOMPARE(prompts_->shown.size(), 2);  // the folder dialog and the summary, no progress
+        QCOMPARE(Summary(), QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n") +
+                                FormateaMensaje(QStringLiteral("No se pueden guardar los fidelos en la carpeta:\r\n  ") +
+                                                chosen + QStringLiteral("\r\n  Está dentro de las grabaciones de grabex (") +
+                                                root_ + QLatin1Char('/') + folder.section(QLatin1Char('/'), 0, 0) +
+                                                QStringLiteral("): los fidelos se tomarían por grabaciones.")) +
+                                QStringLiteral("\r\n"));
+    }
+
     void cancelStopsBeforeTheNextRow()
     {
         prompts_->answer(out_->path());

@@ -11,9 +11,13 @@
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,16 +32,16 @@ constexpr double Frame = 1024.0 / 16000.0;
 // Every clock mark of a clip is the next second after the one before, the first being `firstSecond`. A
 // join point (seconds into the clip) may leave a click, which is not a mark, and shift what follows by
 // up to a frame.
-void VerifyClockFrom(const QString &clip, int firstSecond, double seconds, double joinAt = -1)
+void VerifyClockFrom(const QString &clip, int firstSecond, double seconds, const QList<double> &joins = {})
 {
     const ClockRecording::Reading reading = ClockRecording::read(clip);
     QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
-    const double slack = joinAt >= 0 ? 2 * Frame : Frame;
+    const double slack = (1 + joins.size()) * Frame;
     QVERIFY2(std::abs(reading.decodedSeconds - seconds) <= slack,
              qPrintable(QStringLiteral("%1 s decoded, %2 s asked").arg(reading.decodedSeconds).arg(seconds)));
     QList<ClockRecording::Mark> marks;
     for (const ClockRecording::Mark &mark : reading.marks) {
-        if (joinAt < 0 || std::abs(mark.at - joinAt) > 0.2)
+        if (std::none_of(joins.begin(), joins.end(), [&](double at) { return std::abs(mark.at - at) <= 0.2; }))
             marks.append(mark);
     }
     QVERIFY(marks.size() >= int(seconds) - 1);
@@ -46,6 +50,51 @@ void VerifyClockFrom(const QString &clip, int firstSecond, double seconds, doubl
         QVERIFY2(std::abs(marks.at(i).at - (i + 0.5)) <= slack,
                  qPrintable(QStringLiteral("mark %1 at %2 s").arg(i).arg(marks.at(i).at)));
     }
+}
+
+// The private folders of cuts still present in the temporary folder.
+QStringList CutFolders()
+{
+    return QDir(QDir::tempPath()).entryList({PrefijoCarpetaDeCorte + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden);
+}
+
+// A digest of every file below a folder, to tell that a refused cut left it as it was.
+QMap<QString, QByteArray> Snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        entries.insert(it.filePath(), file.open(QIODevice::ReadOnly)
+                                          ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                                          : QByteArray("unreadable"));
+    }
+    return entries;
+}
+
+// The day's debug log.
+QByteArray DebugLog()
+{
+    QByteArray all;
+    QDirIterator it(AppContext::appDir() + QStringLiteral("LOGS"), {QStringLiteral("*.log")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile log(it.next());
+        if (log.open(QIODevice::ReadOnly))
+            all += log.readAll();
+    }
+    return all;
+}
+
+// Writes an executable shell script.
+bool WriteScript(const QString &path, const QByteArray &body)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write("#!/bin/sh\n" + body);
+    script.close();
+    return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace
@@ -58,6 +107,7 @@ private:
     QTemporaryDir archive_;   // the recordings, made once
     QString root_;            // archive root with a trailing "/"
     QTemporaryDir out_;
+    QTemporaryDir tmp_;
 
     void Make(const QString &relative, int firstSecond, double seconds)
     {
@@ -77,6 +127,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // Cuts make their private folders in the temporary folder: a folder of this test's own shows
+        // that none is left behind.
+        QVERIFY(tmp_.isValid());
+        qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
         TestPrompts::install();
         root_ = archive_.path() + QStringLiteral("/Radio Uno/");
         // Hour recordings whose clocks run on from one file to the next, as the air logger leaves them.
@@ -170,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(destination, out_.path() + QStringLiteral("/Radio Uno_20120131_142530.m4a"));
         // 1490:1601 of the 14:00 recording.
         VerifyClockFrom(destination, 1490, 111);
-        QVERIFY(!QFile::exists(ArchivoTemporalUnion()));
+        QCOMPARE(CutFolders(), QStringList());
     }
 
     void cutAcrossTheHour()
@@ -180,8 +234,8 @@ private Q_SLOTS:
         QVERIFY(CutClip(root_, destination, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors));
         QCOMPARE(errors, QStringList());
         // 3550:3650 of the 14:00 and 15:00 recordings joined; the joined file is gone.
-        VerifyClockFrom(destination, 3550, 100, 50);
-        QVERIFY(!QFile::exists(ArchivoTemporalUnion()));
+        VerifyClockFrom(destination, 3550, 100, {50});
+        QCOMPARE(CutFolders(), QStringList());
     }
 
     void cutAcrossTheMonth()
@@ -191,7 +245,7 @@ private Q_SLOTS:
         QString destination = out_.path() + QStringLiteral("/mes.m4a");
         QVERIFY(CutClip(root_, destination, 40, At(2012, 2, 1, 0, 0, 10), 5000, errors));
         QCOMPARE(errors, QStringList());
-        VerifyClockFrom(destination, 3570, 85, 30);
+        VerifyClockFrom(destination, 3570, 85, {30});
     }
 
     void intervalRules()
@@ -260,8 +314,13 @@ private Q_SLOTS:
                                            << "Ocurrió el siguiente error al obtener la duración del archivo de grabex:\r\n"
                                               "  {root}/2012 01/r 20120131_140000.m4a\r\n  Ocurrió un error al abrir el archivo "
                                               "\"{root}/2012 01/r 20120131_140000.m4a\" (BASS_ERROR_FILEFORM)";
-        QTest::newRow("failing tool") << "failingTool" << "Ocurrió un error al generar el archivo: {dest}";
-        QTest::newRow("unwritable destination") << "badDestination" << "Ocurrió un error al generar el archivo: {dest}";
+        QTest::newRow("failing tool") << "failingTool"
+                                      << "Ocurrió un error al generar el archivo: {dest}\r\n  El programa terminó con el código 1.";
+        // The tool's own reason, with the path as typed.
+        QTest::newRow("unwritable destination")
+            << "badDestination"
+            << "Ocurrió un error al generar el archivo: {dest}\r\n  mp4box: cannot create a file in the folder "
+               "'{destFolder}' to write '{dest}': No such file or directory";
     }
 
     void failureMessages()
@@ -301,18 +360,21 @@ private Q_SLOTS:
                     (QDir().mkpath(month) && QFile::copy(root_ + QStringLiteral("2012 01/Grabex 20120131_140000.m4a"),
                                                          month + QStringLiteral("r 20120131_140000.m4a"))));
         if (setup == QLatin1String("badDestination"))
-            destination = scratch.path() + QStringLiteral("/no such folder/fallido.m4a");
+            destination = scratch.path() + QStringLiteral("/No Such Folder/Fallido.m4a");
         UseTool(tool);
 
         QStringList errors;
         QVERIFY(!CutClip(root, destination, 40, At(2012, 1, 31, 14, 25, 30), duration, errors));
         expected.replace(QStringLiteral("{root}"), root).replace(QStringLiteral("{dest}"), destination)
-            .replace(QStringLiteral("{tool}"), tool);
+            .replace(QStringLiteral("{destFolder}"), QFileInfo(destination).path()).replace(QStringLiteral("{tool}"), tool);
         QStringList formatted;
         for (const QString &message : expected.split(QLatin1Char('|')))
             formatted << FormateaMensaje(message);
         QCOMPARE(errors, formatted);
         QVERIFY(!QFile::exists(destination));
+        const qsizetype said = expected.indexOf(QStringLiteral("mp4box: "));
+        if (said >= 0)
+            QVERIFY(DebugLog().contains(expected.mid(said).toUtf8()));
     }
 
     void iniKeysWrittenWithTheirDefaults()
@@ -332,20 +394,287 @@ private Q_SLOTS:
                                                      QStringLiteral("mp4box."))});
     }
 
-    void leftoverJoinIsNeverUsed()
+    void joinThatWritesNothingIsReported()
     {
-        // An older join left behind (a crash, debug mode) and a join that writes nothing this time.
-        QDir().mkpath(QFileInfo(ArchivoTemporalUnion()).path());
-        QFile::remove(ArchivoTemporalUnion());
-        QVERIFY(QFile::copy(root_ + QStringLiteral("2012 01/Grabex 20120131_230000.m4a"), ArchivoTemporalUnion()));
         IniFile(AppContext::iniPath()).writeString(QStringLiteral("MP4BOX"), QStringLiteral("CATPARAMS"), QStringLiteral("-h"));
         QStringList errors;
         QString destination = out_.path() + QStringLiteral("/viejo.m4a");
         QFile::remove(destination);
         QVERIFY(!CutClip(root_, destination, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors));
-        QVERIFY(errors.contains(FormateaMensaje(QStringLiteral("Hubo un error al crear el archivo temporal para unir dos "
-                                                               "audios:\r\n  ") + ArchivoTemporalUnion())));
+        QCOMPARE(errors.size(), 1);
+        const QString prefix = FormateaMensaje(QStringLiteral("Hubo un error al crear el archivo temporal para unir dos "
+                                                              "audios:\r\n  ") + QDir::tempPath() + QLatin1Char('/') +
+                                               PrefijoCarpetaDeCorte);
+        QVERIFY2(errors.constFirst().startsWith(prefix.chopped(1)), qPrintable(errors.constFirst()));
+        QVERIFY2(errors.constFirst().contains(QStringLiteral("/ArchivoTemp.mp4")) &&
+                     errors.constFirst().endsWith(QStringLiteral("\r\n  El programa no escribió el archivo.")),
+                 qPrintable(errors.constFirst()));
         QVERIFY(!QFile::exists(destination));
+        QCOMPARE(CutFolders(), QStringList());
+    }
+
+    void foreignTempFoldersAreNeverUsed_data()
+    {
+        QTest::addColumn<QString>("planted");  // what another user left in the temporary folder
+        QTest::newRow("the old shared folder with another recording as the join") << "join";
+        QTest::newRow("the old shared folder with a link as the join") << "link";
+        QTest::newRow("the old shared folder open to everyone, empty") << "empty";
+    }
+
+    void foreignTempFoldersAreNeverUsed()
+    {
+        QFETCH(QString, planted);
+        // Another local user (uid 4242) made the folder that every join used to share, before us.
+        const QString shared = QDir::tempPath() + QStringLiteral("/NORVIK");
+        QVERIFY(QDir().mkpath(shared));
+        const auto cleanup = qScopeGuard([&] { QDir(shared).removeRecursively(); });
+        const QString join = shared + QStringLiteral("/ArchivoTemp.mp4");
+        QTemporaryDir victimFolder;
+        const QString victim = victimFolder.filePath(QStringLiteral("victim.m4a"));
+        QVERIFY(QFile::copy(root_ + QStringLiteral("2012 01/Grabex 20120131_130000.m4a"), victim));
+        if (planted == QLatin1String("join"))
+            QVERIFY(QFile::copy(root_ + QStringLiteral("2012 01/Grabex 20120131_230000.m4a"), join));
+        if (planted == QLatin1String("link"))
+            QVERIFY(QFile::link(victim, join));
+        for (const QString &path : {shared, join}) {
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+                QCOMPARE(::lchown(QFile::encodeName(path).constData(), 4242, 4242), 0);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+        const QMap<QString, QByteArray> before = Snapshot(shared);
+        const QMap<QString, QByteArray> victimBefore = Snapshot(victimFolder.path());
+
+        // The tool runs through a script that notes the folder it got for scratch files: its owner and mode.
+        const QString notes = out_.filePath(QStringLiteral("tmp-folders.txt"));
+        QFile::remove(notes);
+        const QString wrapper = out_.filePath(QStringLiteral("mp4box-noting"));
+        QVERIFY(WriteScript(wrapper, "for a; do [ \"$prev\" = -tmp ] && stat -c '%u %a %n' \"$a\" >> '" +
+                                         QFile::encodeName(notes) + "'; prev=$a; done\nexec '" +
+                                         QFile::encodeName(Tool()) + "' \"$@\"\n"));
+        UseTool(wrapper);
+
+        QStringList errors;
+        QString first = out_.filePath(QStringLiteral("ajeno1.m4a"));
+        QString second = out_.filePath(QStringLiteral("ajeno2.m4a"));
+        QVERIFY2(CutClip(root_, first, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors), qPrintable(errors.join(' ')));
+        QVERIFY2(CutClip(root_, second, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors), qPrintable(errors.join(' ')));
+        VerifyClockFrom(first, 3550, 100, {50});
+        VerifyClockFrom(second, 3550, 100, {50});
+        QCOMPARE(Snapshot(shared), before);
+        QCOMPARE(Snapshot(victimFolder.path()), victimBefore);
+        QCOMPARE(CutFolders(), QStringList());
+
+        QFile noted(notes);
+        QVERIFY(noted.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = noted.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0] != lines[1]);  // a folder of each cut's own
+        for (const QByteArray &line : lines) {
+            QVERIFY2(line.startsWith(QByteArray::number(::geteuid()) + " 700 " + QFile::encodeName(QDir::tempPath()) +
+                                     '/' + PrefijoCarpetaDeCorte.toUtf8()),
+                     line.constData());
+        }
+    }
+
+    void twoProgramsJoinAtOnce()
+    {
+        // Two programs, each with its own archive whose clocks differ by 20 s, join two recordings at the
+        // same time, several clips each: every clip holds its own archive's audio.
+        QTemporaryDir archives;
+        constexpr int clips = 6;
+        const struct {
+            QString root;
+            QString folder;
+            int clockAt1400;
+        } programs[] = {{archives.filePath(QStringLiteral("Radio Uno")), archives.filePath(QStringLiteral("uno")), 0},
+                        {archives.filePath(QStringLiteral("Radio Dos")), archives.filePath(QStringLiteral("dos")), 20}};
+        for (const auto &program : programs) {
+            QVERIFY(QDir().mkpath(program.root + QStringLiteral("/2012 01")) && QDir().mkpath(program.folder));
+            for (int minute : {0, 2}) {
+                const QString made = ClockRecording::make(
+                    program.root + QStringLiteral("/2012 01/r 20120131_140%1%2.m4a").arg(minute).arg(QStringLiteral("00")),
+                    program.clockAt1400 + minute * 60, 120, 16000, 1);
+                QVERIFY2(made.isEmpty(), qPrintable(made));
+            }
+        }
+        QList<std::shared_ptr<QProcess>> running;
+        for (const auto &program : programs) {
+            auto process = std::make_shared<QProcess>();
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/cortar_fidelos"),
+                           {Tool(), program.root, program.folder, QStringLiteral("2012-01-31T14:01:50"),
+                            QStringLiteral("20000"), QStringLiteral("40"), QString::number(clips)});
+            running.append(process);
+        }
+        for (const auto &process : running) {
+            QVERIFY(process->waitForFinished(600000));
+            QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process->exitCode(), 0);
+        }
+        // 14:01:10 to 14:02:50, joined at 14:02:00.
+        for (const auto &program : programs) {
+            for (int i = 0; i < clips; ++i)
+                VerifyClockFrom(program.folder + QStringLiteral("/%1.m4a").arg(i), program.clockAt1400 + 70, 100, {50});
+        }
+    }
+
+    void spans_data()
+    {
+        // Recordings "HHMMSS:first clock second:seconds" of 31 January 2012, a spot (time, length) with its
+        // margin, and either the clip (its first clock second, length, join points) or the error.
+        QTest::addColumn<QStringList>("recordings");
+        QTest::addColumn<QTime>("spot");
+        QTest::addColumn<int>("spotSeconds");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<int>("firstSecond");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QList<double>>("joins");
+        QTest::addColumn<QString>("error");  // {m} is the month folder
+
+        // The logger restarted twice: the clip needs all three recordings, in order.
+        QTest::newRow("three recordings") << QStringList{"140000:0:600", "141000:600:60", "141100:660:600"}
+                                          << QTime(14, 10, 0) << 60 << 30 << 570 << 120 << QList<double>{30, 90}
+                                          << QString();
+        QTest::newRow("four recordings") << QStringList{"140000:0:600", "141000:600:60", "141100:660:60", "141200:720:300"}
+                                         << QTime(14, 10, 0) << 120 << 20 << 580 << 160 << QList<double>{20, 80, 140}
+                                         << QString();
+        QTest::newRow("the middle recording missing")
+            << QStringList{"140000:0:600", "141100:660:600"} << QTime(14, 10, 0) << 60 << 30 << 0 << 0 << QList<double>{}
+            << "El archivo de grabex:\r\n  {m}/g 20120131_140000.m4a\r\n  No llega al inicio del archivo siguiente (dura "
+               "600 y el siguiente comienza a los 660 segundos):\r\n  {m}/g 20120131_141100.m4a";
+        QTest::newRow("a recording shorter than its name claims")
+            << QStringList{"140000:0:500", "141000:600:300"} << QTime(14, 8, 0) << 150 << 0 << 0 << 0 << QList<double>{}
+            << "El archivo de grabex:\r\n  {m}/g 20120131_140000.m4a\r\n  No llega al inicio del archivo siguiente (dura "
+               "500 y el siguiente comienza a los 600 segundos):\r\n  {m}/g 20120131_141000.m4a";
+        QTest::newRow("recordings that overlap")
+            << QStringList{"140000:0:620", "141000:600:300"} << QTime(14, 9, 50) << 20 << 0 << 0 << 0 << QList<double>{}
+            << "El archivo de grabex:\r\n  {m}/g 20120131_140000.m4a\r\n  Se encima con el archivo siguiente (dura 620 "
+               "y el siguiente comienza a los 600 segundos):\r\n  {m}/g 20120131_141000.m4a";
+    }
+
+    void spans()
+    {
+        QFETCH(QStringList, recordings);
+        QFETCH(QTime, spot);
+        QFETCH(int, spotSeconds);
+        QFETCH(int, margin);
+        QFETCH(int, firstSecond);
+        QFETCH(int, seconds);
+        QFETCH(QList<double>, joins);
+        QFETCH(QString, error);
+        QTemporaryDir archive;
+        const QString month = archive.path() + QStringLiteral("/2012 01");
+        QVERIFY(QDir().mkpath(month));
+        for (const QString &recording : recordings) {
+            const QStringList part = recording.split(QLatin1Char(':'));
+            const QString made = ClockRecording::make(month + QStringLiteral("/g 20120131_") + part[0] + QStringLiteral(".m4a"),
+                                                      part[1].toInt(), part[2].toDouble(), 16000, 1);
+            QVERIFY2(made.isEmpty(), qPrintable(made));
+        }
+        QStringList errors;
+        QString destination = out_.filePath(QStringLiteral("tramo.m4a"));
+        QFile::remove(destination);
+        const bool done = CutClip(archive.path(), destination, margin, AppContext::wallClock(QDate(2012, 1, 31), spot),
+                                  qint64(spotSeconds) * 1000, errors);
+        QCOMPARE(CutFolders(), QStringList());
+        if (!error.isEmpty()) {
+            QVERIFY(!done);
+            QCOMPARE(errors, QStringList{FormateaMensaje(error.replace(QStringLiteral("{m}"), month))});
+            QVERIFY(!QFile::exists(destination));
+            return;
+        }
+        QVERIFY2(done, qPrintable(errors.join(QLatin1Char(' '))));
+        VerifyClockFrom(destination, firstSecond, seconds, joins);
+    }
+
+    void destinations_data()
+    {
+        QTest::addColumn<QString>("folder");      // the clip's folder: {a} is the archive, {o} outside it
+        QTest::addColumn<QString>("refusedFor");  // the month folder named in the refusal; empty when allowed
+        QTest::newRow("a month folder") << "{a}/2012 01" << "{a}/2012 01";
+        QTest::newRow("inside a month folder") << "{a}/2012 01/fidelos" << "{a}/2012 01";
+        QTest::newRow("a month folder of another month") << "{a}/2013 05" << "{a}/2013 05";
+        QTest::newRow("a link into a month folder") << "{o}/enlace" << "{a}/2012 01";
+        QTest::newRow("a month folder through a link to the archive") << "{o}/archivo/2012 01" << "{a}/2012 01";
+        QTest::newRow("the archive root") << "{a}" << "";
+        QTest::newRow("a folder of the archive the lookup never searches") << "{a}/fidelos" << "";
+        QTest::newRow("a name like a month that is none") << "{a}/2012 13" << "";
+        QTest::newRow("outside the archive") << "{o}" << "";
+    }
+
+    void destinations()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, refusedFor);
+        QTemporaryDir archive, outside;
+        const QString recording = archive.filePath(QStringLiteral("2012 01/Radio_20120131_140000.m4a"));
+        for (const char *made : {"2012 01/fidelos", "2013 05", "fidelos", "2012 13"})
+            QVERIFY(QDir(archive.path()).mkpath(QString::fromLatin1(made)));
+        QVERIFY(QFile::copy(root_ + QStringLiteral("2012 01/Grabex 20120131_150000.m4a"), recording));
+        QVERIFY(QFile::link(archive.filePath(QStringLiteral("2012 01")), outside.filePath(QStringLiteral("enlace"))));
+        QVERIFY(QFile::link(archive.path(), outside.filePath(QStringLiteral("archivo"))));
+        const auto fill = [&](QString text) {
+            return text.replace(QStringLiteral("{a}"), archive.path()).replace(QStringLiteral("{o}"), outside.path());
+        };
+        folder = fill(folder);
+        const QMap<QString, QByteArray> before = Snapshot(archive.path());
+
+        // A clip named as the batch names it, so that it would pass for a recording of 14:05:00.
+        QStringList errors;
+        QString destination = folder + QStringLiteral("/Radio_20120131_140500.m4a");
+        const bool done = CutClip(archive.path(), destination, 0, At(2012, 1, 31, 14, 5, 0), 10000, errors);
+        if (refusedFor.isEmpty()) {
+            QVERIFY2(done, qPrintable(errors.join(QLatin1Char(' '))));
+            VerifyClockFrom(destination, 3600 + 300, 10);
+            return;
+        }
+        QVERIFY(!done);
+        QCOMPARE(errors, QStringList{FormateaMensaje(QStringLiteral("No se pueden guardar los fidelos en la carpeta:\r\n  ") +
+                                                     folder + QStringLiteral("\r\n  Está dentro de las grabaciones de grabex (") +
+                                                     fill(refusedFor) + QStringLiteral("): los fidelos se tomarían por grabaciones."))});
+        QCOMPARE(Snapshot(archive.path()), before);
+    }
+
+    void destinationEqualToTheSource()
+    {
+        // The clip's name is the recording's own: refused, and the recording keeps every byte.
+        QTemporaryDir archive;
+        const QString recording = archive.filePath(QStringLiteral("2012 01/Radio_20120131_140000.m4a"));
+        QVERIFY(QDir().mkpath(QFileInfo(recording).path()));
+        QVERIFY(QFile::copy(root_ + QStringLiteral("2012 01/Grabex 20120131_150000.m4a"), recording));
+        const QMap<QString, QByteArray> before = Snapshot(archive.path());
+        QStringList errors;
+        QString destination = recording;
+        QVERIFY(!CutClip(archive.path(), destination, 0, At(2012, 1, 31, 14, 5, 0), 10000, errors));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.constFirst().startsWith(QStringLiteral("- No se pueden guardar los fidelos en la carpeta:")));
+        QCOMPARE(Snapshot(archive.path()), before);
+    }
+
+    void killedToolLeavesNoClipAndItsLeftoverGoes()
+    {
+        // The tool dies by a signal while writing (a file-size limit it runs into): no clip, the reason in
+        // the error line, and its partial file, left behind, is removed by the next cut into that folder.
+        QTemporaryDir folder;
+        const QString limited = out_.filePath(QStringLiteral("mp4box-limited"));
+        QVERIFY(WriteScript(limited, "ulimit -f 8\nexec '" + QFile::encodeName(Tool()) + "' \"$@\"\n"));
+        UseTool(limited);
+        QStringList errors;
+        QString destination = folder.filePath(QStringLiteral("Corte Interrumpido.m4a"));
+        QVERIFY(!CutClip(root_, destination, 40, At(2012, 1, 31, 14, 25, 30), 30400, errors));
+        QCOMPARE(errors, QStringList{FormateaMensaje(QStringLiteral("Ocurrió un error al generar el archivo: ") + destination +
+                                                     QStringLiteral("\r\n  El programa se interrumpió antes de terminar."))});
+        QVERIFY(!QFile::exists(destination));
+        const QStringList leftovers = QDir(folder.path()).entryList({QStringLiteral(".mp4box-*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(leftovers.size(), 1);
+        QVERIFY(DebugLog().contains("interrumpido"));
+
+        UseTool(Tool());
+        errors.clear();
+        QString next = folder.filePath(QStringLiteral("Siguiente.m4a"));
+        QVERIFY2(CutClip(root_, next, 40, At(2012, 1, 31, 14, 25, 30), 30400, errors), qPrintable(errors.join(' ')));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Siguiente.m4a")});
+        QCOMPARE(CutFolders(), QStringList());
     }
 
     void earlierEntriesMakeAGoodCutFalse()
@@ -372,7 +701,7 @@ private Q_SLOTS:
         QStringList errors;
         QVERIFY(CutClip(root, destination, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors));
         QCOMPARE(errors, QStringList());
-        VerifyClockFrom(destination, 3550, 100, 50);
+        VerifyClockFrom(destination, 3550, 100, {50});
         QVERIFY(!QFile::exists(QStringLiteral("x")));
     }
 };
