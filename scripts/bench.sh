@@ -11,6 +11,7 @@ benchmarks=(
   bench_cargamemoria
   bench_reporte
   bench_mp4box
+  bench_lote_fidelos
   bench_waveform
   bench_cuesearch
   bench_inifile
