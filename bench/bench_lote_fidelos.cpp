@@ -8,6 +8,7 @@
 // ffmpeg's. The recordings are short (the archive's shape, not its hours, is what the lookup sees): one
 // 30-second recording copied under the 744 names of January 2012.
 
+#include "RunQuiet.h"
 #include "clips/OndaraUtils.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
@@ -26,19 +27,6 @@ namespace {
 
 constexpr int recordingSeconds = 30;
 constexpr int hours = 31 * 24;
-
-bool runQuiet(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(-1))
-        return false;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
 
 // Clip i: a 6-second spot of hour i mod 744, at a second that moves with i, with a 3-second margin.
 QDateTime spotOf(int i)

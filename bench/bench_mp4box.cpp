@@ -4,6 +4,7 @@
 // -cat / ffmpeg's concat demuxer). Both run clip by clip, alternately, on the same files; the figure is
 // the ratio of their total times.
 
+#include "RunQuiet.h"
 #include "clips/OndaraUtils.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
@@ -22,19 +23,6 @@
 namespace {
 
 constexpr int hour = 3600;
-
-bool runQuiet(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(-1))
-        return false;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
 
 // One hour of AAC, made fast: one minute encoded, then copied sixty times end to end.
 bool makeHour(const QDir &folder, const QString &name, int hertz)
