@@ -22,7 +22,8 @@ int main(int argc, char **argv)
     const double ours = AudioBench::bestOfThree([&] {
         QVector<int> samples;
         int error = 0;
-        const bool ok = TObtenerMuestrasThread::ObtenerMuestras(file, samples, error);
+        const std::atomic<bool> neverStopped{false};
+        const bool ok = TObtenerMuestrasThread::ObtenerMuestras(file, neverStopped, samples, error);
         blocks = int(samples.size());
         return ok;
     });

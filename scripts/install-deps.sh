@@ -14,6 +14,7 @@ PACKAGES=(
   sqlite3 ffmpeg 7zip python3 python3-xlrd poppler-utils
   espeak-ng sox bc libchromaprint-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

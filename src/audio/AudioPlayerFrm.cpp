@@ -2,6 +2,7 @@
 
 #include "audio/NvkDXPlayer.h"
 #include "forms/CoolPanel.h"
+#include "platform/Prompts.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -105,6 +106,7 @@ TFrmAudioPlayer::TFrmAudioPlayer(Creation creation, QWidget *Owner)
     connect(btnPause_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnPauseClick);
     connect(btnStop_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnStopClick);
     connect(player, &TNvkDXPlayer::OnStop, this, &TFrmAudioPlayer::NvkDXPlayerStop);
+    connect(player, &TNvkDXPlayer::OnOutputError, this, &TFrmAudioPlayer::NvkDXPlayerOutputError);
 
     pnlMain()->installEventFilter(this);
     PlaceControls();
@@ -198,6 +200,12 @@ void TFrmAudioPlayer::NvkDXPlayerStop()
 {
     if (!FUserTouched)
         close();
+}
+
+// Told before the stop that follows, so the message shows while the window is still open.
+void TFrmAudioPlayer::NvkDXPlayerOutputError()
+{
+    Prompts::showError(NvkDXPlayer_->Error());
 }
 
 void ShowAudioPlayer(TAudioPlayerClass FormClass, const QString &FileName, int AudioDevice, qint64 StartSecond,

@@ -51,6 +51,7 @@ private:
     void btnPauseClick();
     void btnStopClick();
     void NvkDXPlayerStop();
+    void NvkDXPlayerOutputError();
     void PlaceControls();  // keeps the anchors when pnlMain changes size
 
     QString FFileName;

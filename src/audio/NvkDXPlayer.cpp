@@ -18,6 +18,15 @@ namespace {
 constexpr int kPositionTimerMs = 33;
 constexpr int kOutputFrequency = 44100;
 
+// Asks a worker thread to end without delivering, and forgets it.
+void EndWorker(TDecodeThread::Terminated &Flag)
+{
+    if (Flag) {
+        Flag->store(true);
+        Flag.reset();
+    }
+}
+
 }  // namespace
 
 TNvkDXPlayer::TNvkDXPlayer(QObject *owner) : QObject(owner)
@@ -32,6 +41,7 @@ TNvkDXPlayer::~TNvkDXPlayer()
         Stop();
     FTimer.stop();
     EndCueSearch();
+    EndWaveSampling();
     if (FStream)
         StreamFree(FStream);
     if (FAudioProgress && FAudioProgress->Player() == this)
@@ -96,7 +106,8 @@ void TNvkDXPlayer::LoadFile(const QString &AFileName)
         StreamFree(FStream);
         FStream = 0;
     }
-    EndCueSearch();  // a search still running belongs to the file before
+    EndCueSearch();  // a search or a sampling still running belongs to the file before
+    EndWaveSampling();
 
     if (!AFileName.isEmpty() && QFileInfo(AFileName).isFile()) {
         if (AFileName != oldName) {
@@ -123,6 +134,12 @@ void TNvkDXPlayer::LoadFile(const QString &AFileName)
                 EjecutaEnHiloPrincipal([&] {
                     if (self && self->FStream == stream)
                         self->EndOfStream();
+                });
+            });
+            ChannelSetSync(FStream, BASS_SYNC_DEV_FAIL, 0, [self, stream](HSYNC, HSTREAM, uint32_t) {
+                EjecutaEnHiloPrincipal([&] {
+                    if (self && self->FStream == stream)
+                        self->OutputFailed();
                 });
             });
             ChannelUpdate(FStream, 0);
@@ -291,6 +308,14 @@ void TNvkDXPlayer::EndOfStream()
         SetPosition(FCueInSecs);
         Play();
     }
+}
+
+void TNvkDXPlayer::OutputFailed()
+{
+    FError = QStringLiteral("Se perdió la salida de sonido al reproducir el archivo \"%1\"").arg(FFileName);
+    Q_EMIT OnOutputError();
+    RaiseCueReached();  // an owner waiting for the item to finish goes on
+    Stop();
 }
 
 void TNvkDXPlayer::PositionTimerTick()
@@ -463,21 +488,18 @@ void TNvkDXPlayer::StartCueSearch()
     });
 }
 
-void TNvkDXPlayer::EndCueSearch()
-{
-    if (FCueSearch) {
-        FCueSearch->store(true);
-        FCueSearch.reset();
-    }
-}
+void TNvkDXPlayer::EndCueSearch() { EndWorker(FCueSearch); }
+
+void TNvkDXPlayer::EndWaveSampling() { EndWorker(FWaveSampling); }
 
 void TNvkDXPlayer::StartWaveSampling()
 {
+    EndWaveSampling();
     const QPointer<TNvkDXPlayer> self(this);
-    const QString fileName = FFileName;
-    TObtenerMuestrasThread::Start(FFileName, [self, fileName](const QVector<int> &samples) {
-        if (!self || self->FFileName != fileName)  // gone, or another file was loaded meanwhile
+    FWaveSampling = TObtenerMuestrasThread::Start(FFileName, [self](const QVector<int> &samples) {
+        if (!self)
             return;
+        self->FWaveSampling.reset();
         self->FSamples.Assign(samples);
         if (self->FAudioProgress)
             self->FAudioProgress->SetWaveSamples(self->FSamples);

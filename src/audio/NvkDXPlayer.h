@@ -4,8 +4,9 @@
 // cue-in point, looping, volume, left and right levels for meters, code, performer and title taken from
 // the file name, a waveform summary, and keeps a linked TNvkAudioProgress up to date.
 //
-// UI thread only. The engine's end and cue syncs and the search and sampling threads hand their work to
-// the UI thread and wait for it; whatever reaches a destroyed component is dropped.
+// UI thread only. The engine's end, cue and output-failure syncs and the search and sampling threads hand
+// their work to the UI thread and wait for it; whatever reaches a destroyed component, or concerns a file
+// that was replaced, is dropped.
 
 #include "audio/DecodeThread.h"
 #include "audio/IntegerList.h"
@@ -114,6 +115,8 @@ Q_SIGNALS:
     void OnCueFound();
     void OnProgress();
     void OnSamplesFound(TNvkDXPlayer *Sender, TIntegerList *AList);
+    // The sound output failed while playing (the sound server went away): Error tells it; OnStop follows.
+    void OnOutputError();
 
 private:
     void RefreshDisplay();
@@ -124,6 +127,8 @@ private:
     void StartCueSearch();
     void EndCueSearch();
     void StartWaveSampling();
+    void EndWaveSampling();
+    void OutputFailed();
     void RaiseCueReached();  // once per play
     void EndOfStream();
     void CueSyncReached(uint32_t Sync);
@@ -161,6 +166,7 @@ private:
     bool FCueReached = false;
     int FInitDevice = -1;
     TDecodeThread::Terminated FCueSearch;  // the running search's stop flag
+    TDecodeThread::Terminated FWaveSampling;  // the running waveform sampling's stop flag
     TIntegerList FSamples;                 // the last waveform summary, handed to OnSamplesFound
     QTimer FTimer;
 };

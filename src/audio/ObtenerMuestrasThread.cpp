@@ -15,7 +15,8 @@ constexpr int64_t kBlocks = 2000;
 
 }  // namespace
 
-bool TObtenerMuestrasThread::ObtenerMuestras(const QString &FileName, QVector<int> &Samples, int &ErrorCode)
+bool TObtenerMuestrasThread::ObtenerMuestras(const QString &FileName, const std::atomic<bool> &Stop,
+                                             QVector<int> &Samples, int &ErrorCode)
 {
     Samples.clear();
     const HSTREAM stream = StreamCreateFile(FileName, 0, 0, BASS_STREAM_DECODE | BASS_SAMPLE_MONO);
@@ -29,6 +30,11 @@ bool TObtenerMuestrasThread::ObtenerMuestras(const QString &FileName, QVector<in
     std::vector<int16_t> buffer(size_t(block / 2));
     bool ok = true;
     while (ChannelGetPosition(stream, BASS_POS_BYTE) < length) {
+        if (Stop.load(std::memory_order_relaxed)) {
+            ErrorCode = BASS_OK;
+            ok = false;
+            break;
+        }
         const int64_t got = ChannelGetData(stream, buffer.data(), uint32_t(block));
         if (got <= 0) {
             ErrorCode = ErrorGetCode();
@@ -45,17 +51,25 @@ bool TObtenerMuestrasThread::ObtenerMuestras(const QString &FileName, QVector<in
     return ok;
 }
 
-void TObtenerMuestrasThread::Start(const QString &FileName, std::function<void(const QVector<int> &)> Deliver)
+TDecodeThread::Terminated TObtenerMuestrasThread::Start(const QString &FileName,
+                                                        std::function<void(const QVector<int> &)> Deliver)
 {
-    std::thread([FileName, Deliver = std::move(Deliver)] {
+    TDecodeThread::Terminated terminated = std::make_shared<std::atomic<bool>>(false);
+    std::thread([FileName, Deliver = std::move(Deliver), terminated] {
         QVector<int> samples;
         int error = BASS_OK;
-        if (!ObtenerMuestras(FileName, samples, error)) {
+        if (!ObtenerMuestras(FileName, *terminated, samples, error)) {
+            if (terminated->load())
+                return;  // ended by its owner: nothing failed
             WriteLog(QStringLiteral("NvkdxPlayer.TObtenerMuestrasThread.Execute: BASS_StreamCreateFile = ")
                          + QString::number(error),
                      -1, true, true);
             return;
         }
-        EjecutaEnHiloPrincipal([&] { Deliver(samples); });
+        EjecutaEnHiloPrincipal([&] {
+            if (!terminated->load())
+                Deliver(samples);
+        });
     }).detach();
+    return terminated;
 }

@@ -43,7 +43,7 @@ void AudioChannel::notePeaks(const int16_t *samples, int64_t frames, int64_t fir
         peaks_.pop_front();
 }
 
-int64_t AudioChannel::pullLocked(int16_t *buffer, int64_t frames, std::vector<DueSync> &due)
+int64_t AudioChannel::pullLocked(int16_t *buffer, int64_t frames)
 {
     int64_t done = 0;
     bool loopedEmpty = false;
@@ -52,13 +52,21 @@ int64_t AudioChannel::pullLocked(int16_t *buffer, int64_t frames, std::vector<Du
         const int64_t got = decoder.read(buffer + done * decoder.channels(), frames - done);
         if (got > 0) {
             notePeaks(buffer + done * decoder.channels(), got, first);
+            Run *last = runs_.empty() ? nullptr : &runs_.back();
+            if (last && !loopPending_ && last->fileStart + last->frames == first
+                && last->outputStart + last->frames == handedOut_)
+                last->frames += got;
+            else
+                runs_.push_back(Run{handedOut_, first, got, loopPending_});
+            loopPending_ = false;
+            handedOut_ += got;
             done += got;
             loopedEmpty = false;
             continue;
         }
         // The end (or data that cannot be decoded): loop back or stop feeding.
         if ((flags & AudioEngine::BASS_SAMPLE_LOOP) && !loopedEmpty && decoder.seek(0)) {
-            dueOfType(AudioEngine::BASS_SYNC_END, due);
+            loopPending_ = true;
             loopedEmpty = true;  // a stream that gives nothing even from the start ends here
             continue;
         }
@@ -68,19 +76,32 @@ int64_t AudioChannel::pullLocked(int16_t *buffer, int64_t frames, std::vector<Du
     return done;
 }
 
-void AudioChannel::advanceHeardLocked(int64_t newHeard, bool drained, std::vector<DueSync> &due)
+void AudioChannel::positionSyncsDue(int64_t fromFrame, int64_t toFrame, std::vector<DueSync> &due)
 {
-    const int64_t old = heard;
-    heard = newHeard;
-    for (const Sync &sync : syncs) {
-        if (sync.type != AudioEngine::BASS_SYNC_POS)
-            continue;
-        const bool crossed = newHeard >= old ? (sync.frame >= old && sync.frame < newHeard)
-                                             : (sync.frame >= old || sync.frame < newHeard);  // looped
-        if (crossed)
+    for (const Sync &sync : syncs)
+        if (sync.type == AudioEngine::BASS_SYNC_POS && sync.frame >= fromFrame && sync.frame < toFrame)
             due.push_back(DueSync{weak_from_this(), handle, sync.id, sync.proc});
+}
+
+void AudioChannel::advanceHeardLocked(int64_t played, std::vector<DueSync> &due)
+{
+    played = std::clamp(played, played_, handedOut_);
+    for (const Run &run : runs_) {
+        const int64_t runEnd = run.outputStart + run.frames;
+        if (runEnd <= played_ || run.outputStart >= played)
+            continue;
+        if (run.afterLoop && run.outputStart >= played_)
+            dueOfType(AudioEngine::BASS_SYNC_END, due);
+        const int64_t from = run.fileStart + std::max<int64_t>(0, played_ - run.outputStart);
+        const int64_t to = run.fileStart + std::min(run.frames, played - run.outputStart);
+        positionSyncsDue(from, to, due);
+        heard = to;
     }
-    if (exhausted && drained && state == State::Playing) {
+    played_ = played;
+    // Runs heard to their end are forgotten; the last one stays to tell where the next one joins.
+    while (runs_.size() > 1 && runs_.front().outputStart + runs_.front().frames <= played_)
+        runs_.pop_front();
+    if (exhausted && played_ >= handedOut_ && state == State::Playing) {
         state = State::Stopped;
         heard = decoder.positionFrames();
         peaks_.clear();
@@ -95,8 +116,29 @@ bool AudioChannel::seekLocked(int64_t frame)
     heard = frame;
     exhausted = false;
     peaks_.clear();
-    ++generation;
+    restartOutputLocked();
     return true;
+}
+
+void AudioChannel::restartOutputLocked()
+{
+    runs_.clear();
+    handedOut_ = 0;
+    played_ = 0;
+    loopPending_ = false;
+    ++generation;
+}
+
+void AudioChannel::failLocked(std::vector<DueSync> &due)
+{
+    state = State::Stopped;
+    peaks_.clear();
+    // What was decoded but not heard is played again when the stream plays again.
+    if (decoder.positionFrames() != heard)
+        seekLocked(heard);
+    else
+        restartOutputLocked();
+    dueOfType(AudioEngine::BASS_SYNC_DEV_FAIL, due);
 }
 
 uint32_t AudioChannel::levelLocked() const

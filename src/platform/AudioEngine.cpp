@@ -28,7 +28,8 @@ struct Engine {
     HSTREAM nextHandle = 1;
     HSYNC nextSync = 1;
     std::unique_ptr<AudioSyncThread> syncThread;  // created with the output, on the first play
-    std::unique_ptr<AudioOutput> output;
+    // Shared with the callers that are handing it a stream, so that Free cannot pull it from under them.
+    std::shared_ptr<AudioOutput> output;
 };
 
 Engine &engine()
@@ -69,17 +70,17 @@ std::shared_ptr<AudioChannel> channelOf(HSTREAM handle)
 void freeAtExit() { Free(); }
 
 // The output and sync threads, started when something plays for the first time.
-AudioOutput &output()
+std::shared_ptr<AudioOutput> output()
 {
     Engine &e = engine();
     std::lock_guard lock(e.mutex);
     if (!e.output) {
         e.syncThread = std::make_unique<AudioSyncThread>();
         AudioSyncThread *syncs = e.syncThread.get();
-        e.output = std::make_unique<AudioOutput>([syncs](std::vector<DueSync> &&due) { syncs->post(std::move(due)); });
+        e.output = std::make_shared<AudioOutput>([syncs](std::vector<DueSync> &&due) { syncs->post(std::move(due)); });
         qAddPostRoutine(freeAtExit);
     }
-    return *e.output;
+    return e.output;
 }
 
 }  // namespace
@@ -160,7 +161,7 @@ bool Free()
 {
     Engine &e = engine();
     std::map<HSTREAM, std::shared_ptr<AudioChannel>> channels;
-    std::unique_ptr<AudioOutput> output;
+    std::shared_ptr<AudioOutput> output;
     std::unique_ptr<AudioSyncThread> syncThread;
     {
         std::lock_guard lock(e.mutex);
@@ -172,12 +173,13 @@ bool Free()
         output.swap(e.output);
         syncThread.swap(e.syncThread);
     }
+    // The output thread stops (closing its sound cards) before the streams it plays are let go.
+    output.reset();
     for (auto &[handle, channel] : channels) {
         std::lock_guard lock(channel->mutex);
         channel->state = AudioChannel::State::Stopped;
         channel->syncs.clear();
     }
-    output.reset();      // closes the sound cards
     syncThread.reset();  // after the output: nothing can come due any more
     return succeed(true);
 }
@@ -230,7 +232,7 @@ bool StreamFree(HSTREAM handle)
 
 HSYNC ChannelSetSync(HSTREAM handle, uint32_t type, uint64_t param, SyncProc proc)
 {
-    if (type != BASS_SYNC_POS && type != BASS_SYNC_END)
+    if (type != BASS_SYNC_POS && type != BASS_SYNC_END && type != BASS_SYNC_DEV_FAIL)
         return fail(BASS_ERROR_ILLTYPE, HSYNC(0));
     const std::shared_ptr<AudioChannel> channel = channelOf(handle);
     if (!channel)
@@ -285,9 +287,9 @@ bool ChannelPlay(HSTREAM handle, bool restart)
         if (channel->state == AudioChannel::State::Playing)
             return succeed(true);
         channel->state = AudioChannel::State::Playing;
-        ++channel->generation;
+        channel->restartOutputLocked();
     }
-    output().watch(channel);
+    output()->watch(channel);
     return succeed(true);
 }
 
@@ -310,9 +312,10 @@ bool halt(HSTREAM handle, AudioChannel::State to)
             return fail(BASS_ERROR_NOPLAY, false);
     }
     channel->state = to;
-    if (channel->decoder.positionFrames() != channel->heard && !channel->exhausted)
+    if (channel->decoder.positionFrames() != channel->heard)
         channel->seekLocked(channel->heard);
-    ++channel->generation;
+    else
+        channel->restartOutputLocked();
     return succeed(true);
 }
 
@@ -421,7 +424,7 @@ bool ChannelSetPosition(HSTREAM handle, int64_t pos, uint32_t mode)
         playing = channel->state == AudioChannel::State::Playing;
     }
     if (playing)
-        output().watch(channel);
+        output()->watch(channel);
     return succeed(true);
 }
 

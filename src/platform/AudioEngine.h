@@ -12,6 +12,9 @@
 // Every function may be called from any thread. The current device and the last error code are kept per
 // thread, as the library did. Syncs are called on the engine's own sync thread, never with an engine lock
 // held, so a sync may call back into the engine or wait for another thread.
+//
+// The position of a playing stream is what was heard: on a sound card, what the card reports as played.
+// It never goes back during one play; seeking, stopping and pausing start the output afresh.
 
 #include <QString>
 #include <cstdint>
@@ -35,6 +38,7 @@ constexpr uint32_t BASS_STREAM_DECODE = 0x200000;
 // Sync types.
 constexpr uint32_t BASS_SYNC_POS = 0;
 constexpr uint32_t BASS_SYNC_END = 2;
+constexpr uint32_t BASS_SYNC_DEV_FAIL = 14;  // the sound output failed (server gone); the stream stopped
 
 // Attributes, position modes and activity states.
 constexpr uint32_t BASS_ATTRIB_VOL = 2;

@@ -10,42 +10,16 @@
 namespace {
 
 constexpr int kTickMs = 10;
+// Sound queued ahead on a card: enough to ride over a busy moment of the machine. A seek, a pause or a
+// stop does not wait for it to play out: the card is started afresh.
+constexpr int kSinkBufferMs = 250;
 
-// What a sound card pulls from: the channel's samples, read on the output thread.
-class ChannelReader : public QIODevice {
-public:
-    ChannelReader(std::weak_ptr<AudioChannel> channel, AudioOutput::DueHandler *onDue)
-        : channel_(std::move(channel)), onDue_(onDue)
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const std::shared_ptr<AudioChannel> channel = channel_.lock();
-        if (!channel)
-            return 0;
-        std::vector<DueSync> due;
-        qint64 bytes = 0;
-        {
-            std::lock_guard lock(channel->mutex);
-            if (channel->state != AudioChannel::State::Playing)
-                return 0;
-            const int64_t frames = maxSize / channel->bytesPerFrame();
-            bytes = channel->pullLocked(reinterpret_cast<int16_t *>(data), frames, due) * channel->bytesPerFrame();
-        }
-        if (!due.empty())
-            (*onDue_)(std::move(due));
-        return bytes;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    std::weak_ptr<AudioChannel> channel_;
-    AudioOutput::DueHandler *onDue_;
-};
+bool sinkFailed(const QAudioSink &sink, qsizetype bytesFree)
+{
+    const QAudio::Error error = sink.error();
+    return bytesFree < 0 || sink.state() == QAudio::StoppedState || error == QAudio::OpenError
+           || error == QAudio::IOError || error == QAudio::FatalError;
+}
 
 }  // namespace
 
@@ -61,15 +35,29 @@ public:
     void add(const std::weak_ptr<AudioChannel> &weak)
     {
         const std::shared_ptr<AudioChannel> channel = weak.lock();
-        if (!channel)
+        if (!channel || closing_)
             return;
         Runtime &runtime = runtimes_[channel->handle];
-        if (runtime.channel.lock() != channel)
+        if (runtime.channel.lock() != channel) {
+            retire(runtime);
             runtime = Runtime{};
+        }
         runtime.channel = weak;
         if (!timer_.isActive())
             timer_.start();
         tick();
+    }
+
+    // Stops serving and destroys every sound card, for good.
+    void shutdown()
+    {
+        closing_ = true;
+        timer_.stop();
+        for (auto &[handle, runtime] : runtimes_)
+            retire(runtime);
+        runtimes_.clear();
+        while (!retired_.empty())
+            dropRetired();
     }
 
 private:
@@ -77,78 +65,147 @@ private:
         std::weak_ptr<AudioChannel> channel;
         uint64_t generation = ~uint64_t(0);
         QElapsedTimer clock;
-        int64_t consumed = 0;  // frames the clock has taken since it was started
-        std::unique_ptr<ChannelReader> reader;
+        int64_t clockFrames = 0;             // frames the clock has taken since it was started
         std::unique_ptr<QAudioSink> sink;
+        QIODevice *sinkInput = nullptr;      // owned by the sink
     };
 
-    // Starts the sound card afresh; false when it cannot play (the stream then goes by the clock).
-    bool startSink(Runtime &runtime, AudioChannel &channel)
+    // Starts a sound card for the channel; false when it cannot play.
+    bool startSink(Runtime &runtime, const AudioChannel &channel, float volume)
     {
-        runtime.sink.reset();
-        runtime.reader.reset();
         QAudioFormat format;
         format.setSampleRate(channel.decoder.sampleRate());
         format.setChannelCount(channel.decoder.channels());
         format.setSampleFormat(QAudioFormat::Int16);
         if (!channel.output.isFormatSupported(format))
             return false;
-        runtime.reader = std::make_unique<ChannelReader>(runtime.channel, &onDue_);
         runtime.sink = std::make_unique<QAudioSink>(channel.output, format);
-        runtime.sink->setVolume(channel.volume);
-        runtime.sink->start(runtime.reader.get());
-        if (runtime.sink->error() == QAudio::NoError)
-            return true;
-        runtime.sink.reset();
-        runtime.reader.reset();
-        return false;
+        runtime.sink->setBufferSize(qsizetype(channel.decoder.sampleRate()) * kSinkBufferMs / 1000
+                                    * channel.bytesPerFrame());
+        runtime.sink->setVolume(volume);
+        runtime.sinkInput = runtime.sink->start();
+        return runtime.sinkInput && runtime.sink->error() == QAudio::NoError;
+    }
+
+    // Stops the runtime's sound card at once; it is destroyed later, outside the tick.
+    void retire(Runtime &runtime)
+    {
+        runtime.sinkInput = nullptr;
+        if (!runtime.sink)
+            return;
+        runtime.sink->stop();
+        retired_.push_back(std::move(runtime.sink));
+        if (!dropScheduled_) {
+            dropScheduled_ = true;
+            QMetaObject::invokeMethod(this, [this] { dropRetired(); }, Qt::QueuedConnection);
+        }
+    }
+
+    void dropRetired()
+    {
+        dropScheduled_ = false;
+        std::vector<std::unique_ptr<QAudioSink>> dying;
+        dying.swap(retired_);
+        dying.clear();  // a sink may handle events while it goes: nothing else is half done now
     }
 
     // Brings one stream forward; false when it no longer plays.
     bool serve(Runtime &runtime, AudioChannel &channel, std::vector<DueSync> &due)
     {
-        if (channel.state != AudioChannel::State::Playing)
+        AudioChannel::State state;
+        uint64_t generation;
+        float volume;
+        {
+            std::lock_guard lock(channel.mutex);
+            state = channel.state;
+            generation = channel.generation;
+            volume = channel.volume;
+        }
+        if (state != AudioChannel::State::Playing)
             return false;
-        if (runtime.generation != channel.generation) {
-            runtime.generation = channel.generation;
+        if (runtime.generation != generation) {
+            retire(runtime);
+            runtime.generation = generation;
             runtime.clock.start();
-            runtime.consumed = 0;
-            if (!channel.playsByClock)
-                startSink(runtime, channel);
-        }
-        if (!runtime.sink) {
-            const int64_t wanted = runtime.clock.nsecsElapsed() * channel.decoder.sampleRate() / 1000000000
-                                   - runtime.consumed;
-            if (wanted > 0) {
-                scratch_.resize(size_t(wanted) * channel.decoder.channels());
-                channel.pullLocked(scratch_.data(), wanted, due);
-                runtime.consumed += wanted;
+            runtime.clockFrames = 0;
+            if (!channel.playsByClock && !startSink(runtime, channel, volume)) {
+                std::lock_guard lock(channel.mutex);
+                if (channel.generation == generation && channel.state == AudioChannel::State::Playing)
+                    channel.failLocked(due);
+                return false;
             }
-            channel.advanceHeardLocked(channel.decoder.positionFrames(), true, due);
-        } else {
-            if (runtime.sink->volume() != channel.volume)
-                runtime.sink->setVolume(channel.volume);
-            const int64_t buffered =
-                std::max<int64_t>(0, runtime.sink->bufferSize() - runtime.sink->bytesFree()) / channel.bytesPerFrame();
-            const bool drained = buffered == 0 || runtime.sink->state() == QAudio::IdleState;
-            channel.advanceHeardLocked(std::max<int64_t>(0, channel.decoder.positionFrames() - buffered), drained,
-                                       due);
         }
+        return runtime.sink ? serveSink(runtime, channel, volume, due) : serveClock(runtime, channel, due);
+    }
+
+    // The "no sound" device: the clock takes the samples as they would be heard.
+    bool serveClock(Runtime &runtime, AudioChannel &channel, std::vector<DueSync> &due)
+    {
+        std::lock_guard lock(channel.mutex);
+        if (channel.generation != runtime.generation)
+            return channel.state == AudioChannel::State::Playing;  // started afresh on the next tick
+        const int64_t wanted =
+            runtime.clock.nsecsElapsed() * channel.decoder.sampleRate() / 1000000000 - runtime.clockFrames;
+        if (wanted > 0) {
+            scratch_.resize(size_t(wanted) * channel.decoder.channels());
+            channel.pullLocked(scratch_.data(), wanted);
+            runtime.clockFrames += wanted;
+        }
+        channel.advanceHeardLocked(channel.handedOutLocked(), due);
+        return channel.state == AudioChannel::State::Playing;
+    }
+
+    // A sound card: keeps its buffer full (with silence after the end, so that the end is played out) and
+    // takes the position from what the card reports as played.
+    bool serveSink(Runtime &runtime, AudioChannel &channel, float volume, std::vector<DueSync> &due)
+    {
+        QAudioSink &sink = *runtime.sink;
+        const qsizetype bytesFree = sink.bytesFree();
+        if (sinkFailed(sink, bytesFree)) {
+            std::lock_guard lock(channel.mutex);
+            if (channel.generation == runtime.generation && channel.state == AudioChannel::State::Playing)
+                channel.failLocked(due);
+            return false;
+        }
+        if (sink.volume() != volume)
+            sink.setVolume(volume);
+        const int bytesPerFrame = channel.bytesPerFrame();
+        const int64_t frames = bytesFree / bytesPerFrame;
+        if (frames > 0) {
+            scratch_.assign(size_t(frames) * channel.decoder.channels(), 0);
+            bool current;
+            {
+                std::lock_guard lock(channel.mutex);
+                current = channel.generation == runtime.generation;
+                if (current)
+                    channel.pullLocked(scratch_.data(), frames);
+            }
+            if (current)
+                runtime.sinkInput->write(reinterpret_cast<const char *>(scratch_.data()), frames * bytesPerFrame);
+        }
+        const int64_t played = sink.processedUSecs() * channel.decoder.sampleRate() / 1000000;
+        std::lock_guard lock(channel.mutex);
+        if (channel.generation == runtime.generation)
+            channel.advanceHeardLocked(played, due);
         return channel.state == AudioChannel::State::Playing;
     }
 
     void tick()
     {
+        if (ticking_ || closing_)
+            return;
+        ticking_ = true;
         std::vector<DueSync> due;
         for (auto it = runtimes_.begin(); it != runtimes_.end();) {
             const std::shared_ptr<AudioChannel> channel = it->second.channel.lock();
-            bool keep = false;
-            if (channel) {
-                std::lock_guard lock(channel->mutex);
-                keep = serve(it->second, *channel, due);
+            if (channel && serve(it->second, *channel, due)) {
+                ++it;
+            } else {
+                retire(it->second);
+                it = runtimes_.erase(it);
             }
-            it = keep ? std::next(it) : runtimes_.erase(it);
         }
+        ticking_ = false;
         if (!due.empty())
             onDue_(std::move(due));
         if (runtimes_.empty())
@@ -158,7 +215,11 @@ private:
     AudioOutput::DueHandler onDue_;
     QTimer timer_{this};  // a child, so that it moves to the output thread with the pump
     std::map<AudioEngine::HSTREAM, Runtime> runtimes_;
+    std::vector<std::unique_ptr<QAudioSink>> retired_;  // stopped, waiting to be destroyed
     std::vector<int16_t> scratch_;
+    bool ticking_ = false;
+    bool dropScheduled_ = false;
+    bool closing_ = false;
 };
 
 AudioOutput::AudioOutput(DueHandler onDue)
@@ -166,15 +227,16 @@ AudioOutput::AudioOutput(DueHandler onDue)
     thread_.setObjectName(QStringLiteral("AudioOutput"));
     pump_ = new AudioOutputPump(std::move(onDue));
     pump_->moveToThread(&thread_);
-    QObject::connect(&thread_, &QThread::finished, pump_, &QObject::deleteLater);
     thread_.start(QThread::TimeCriticalPriority);
 }
 
 AudioOutput::~AudioOutput()
 {
-    // The pump and its sound cards are deleted in the thread as it finishes (deleteLater above).
+    AudioOutputPump *pump = pump_;
+    QMetaObject::invokeMethod(pump, [pump] { pump->shutdown(); }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
+    delete pump_;  // its thread has finished: nothing runs in it any more
 }
 
 void AudioOutput::watch(const std::shared_ptr<AudioChannel> &channel)
