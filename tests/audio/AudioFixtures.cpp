@@ -1,5 +1,7 @@
 #include "AudioFixtures.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QStringList>
 
@@ -41,6 +43,37 @@ bool makeTone(const QString &path, const Tone &tone, QString *error)
         arguments << QStringLiteral("-movflags") << QStringLiteral("+faststart");
     arguments << path;
     return runFfmpeg(arguments, error);
+}
+
+double toneFrequency(int tone) { return 400.0 + 100.0 * tone; }
+
+bool makeSecondTones(const QString &path, int seconds, int firstTone, double silentTail, QString *error)
+{
+    const QString side = QStringLiteral("0.5*sin(2*PI*(%1+100*floor(t))*t)*lt(t\\,%2)")
+                             .arg(toneFrequency(firstTone))
+                             .arg(seconds - silentTail, 0, 'f', 6);
+    const QString source = QStringLiteral("aevalsrc=%1|%1:s=44100:d=%2").arg(side).arg(seconds);
+    return runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                      QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k"),
+                      QStringLiteral("-movflags"), QStringLiteral("+faststart"), path},
+                     error);
+}
+
+bool outputAsRegistered(QString *error)
+{
+    const QString wanted = qEnvironmentVariable("FIDELOS_TEST_AUDIO_OUTPUT");
+    const bool hasOutput = !QMediaDevices::audioOutputs().isEmpty();
+    if (wanted == QLatin1String("sink") && !hasOutput) {
+        *error = QStringLiteral("no sound output: this test needs the private PulseAudio server that "
+                                "scripts/test.sh starts (PULSE_SERVER=%1)")
+                     .arg(qEnvironmentVariable("PULSE_SERVER"));
+        return false;
+    }
+    if (wanted == QLatin1String("none") && hasOutput) {
+        *error = QStringLiteral("a sound output was found where the no-sound device was wanted");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace AudioFixtures

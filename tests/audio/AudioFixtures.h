@@ -19,6 +19,19 @@ struct Tone {
 // result and a message) when ffmpeg is missing or fails.
 bool makeTone(const QString &path, const Tone &tone, QString *error = nullptr);
 
+// The frequency of tone number `tone` in the recordings of makeSecondTones: 400 Hz + 100 Hz per number.
+double toneFrequency(int tone);
+// Writes an AAC .m4a, 44.1 kHz stereo, whose every second sounds a tone of its own, so that what was heard
+// tells which second of the file it was: second k (from 0) sounds tone firstTone + k; the last silentTail
+// seconds are silent.
+bool makeSecondTones(const QString &path, int seconds, int firstTone, double silentTail = 0,
+                     QString *error = nullptr);
+
+// Checks that the run has the sound output the test was registered for (FIDELOS_TEST_AUDIO_OUTPUT):
+// "sink" needs a sound server with an output (the private PulseAudio server of scripts/test.sh), "none"
+// needs no output at all, so that the default device plays by the clock. False with the reason.
+bool outputAsRegistered(QString *error);
+
 // Runs ffmpeg with the arguments (after "-hide_banner -loglevel error -y"); true when it succeeded.
 bool runFfmpeg(const QStringList &arguments, QString *error = nullptr);
 

@@ -1,5 +1,6 @@
 // The audio engine on real .m4a files made by ffmpeg: exact lengths, sample-accurate seeking, decoding,
-// errors, and playback on the clock-driven device (positions, syncs, end, loop, pause, levels).
+// errors, and playback on the default device, the private server's null sink or the clock-driven device
+// (positions, syncs, end, loop, pause, levels).
 
 #include "AudioFixtures.h"
 #include "platform/AudioEngine.h"
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
+        QString error;
+        QVERIFY2(AudioFixtures::outputAsRegistered(&error), qPrintable(error));
         // Device 0 (no sound) for decoding; the default output for playing.
         QVERIFY(Init(0, 44100, BASS_DEVICE_MONO));
         QVERIFY(Init(-1, 44100, 0));

@@ -1,5 +1,5 @@
-// TNvkDXPlayer on real .m4a files, played on the default device (the clock-driven device where no sound
-// server runs): loading and its errors, names from the file name, volume, pause, stop, the end, loop,
+// TNvkDXPlayer on real .m4a files, played on the default device (the private server's null sink, or the
+// clock-driven device where no sound server runs): loading and its errors, names from the file name, volume, pause, stop, the end, loop,
 // cue-in, the automatic cue search and the waveform summary.
 
 #include "AudioFixtures.h"
@@ -45,7 +45,12 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QString error;
+        QVERIFY2(AudioFixtures::outputAsRegistered(&error), qPrintable(error));
+    }
 
     void defaults()
     {
