@@ -13,6 +13,21 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
+# Sound: the desktop's own sound server (PulseAudio, or PipeWire's PulseAudio service). When the session's
+# runtime folder is not in the environment (su, sudo, ssh), its socket is looked for where the session
+# keeps it. Without a server the player still plays by the clock, silently.
+if [ -z "${PULSE_SERVER:-}" ]; then
+  session_socket="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/pulse/native"
+  if [ -S "$session_socket" ]; then
+    export PULSE_SERVER="unix:$session_socket"
+  fi
+fi
+if [ -n "${PULSE_SERVER:-}" ]; then
+  echo "scripts/run.sh: sound plays through $PULSE_SERVER"
+else
+  echo "scripts/run.sh: no sound server was found; recordings play silently (the position still runs)" >&2
+fi
+
 demo="$build/demo"
 "$root/scripts/mariadb-private.sh" stop "$demo/server-uno" 2>/dev/null || true
 "$root/scripts/mariadb-private.sh" stop "$demo/server-dos" 2>/dev/null || true
