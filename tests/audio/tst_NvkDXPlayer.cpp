@@ -4,6 +4,8 @@
 
 #include "AudioFixtures.h"
 #include "audio/NvkDXPlayer.h"
+#include "audio/ObtenerMuestrasThread.h"
+#include "platform/AudioEngine.h"
 #include "platform/Errors.h"
 
 #include <QSignalSpy>
@@ -374,6 +376,33 @@ private Q_SLOTS:
         QVERIFY(samples.at(500) > 10000);
         QCOMPARE(samples.at(1800), 0);
         QCOMPARE(found.at(0).at(0).value<TNvkDXPlayer *>(), p.get());
+    }
+
+    void samplingEndsWithItsFile()
+    {
+        // A sampling whose owner let go reads nothing more.
+        const QString longFile = seconds(120.0, 0, 0.05);
+        const std::atomic<bool> ended{true};
+        QVector<int> samples;
+        int error = -1;
+        QVERIFY(!TObtenerMuestrasThread::ObtenerMuestras(longFile, ended, samples, error));
+        QCOMPARE(error, int(AudioEngine::BASS_OK));
+        QVERIFY(samples.isEmpty());
+        // The player ends the sampling of a file it replaces: only the new file's summary arrives.
+        auto p = player();
+        TNvkAudioProgress display;
+        p->SetAudioProgress(&display);
+        p->SetAutoGetWave(true);
+        QSignalSpy found(p.get(), &TNvkDXPlayer::OnSamplesFound);
+        p->LoadFile(longFile);
+        p->LoadFile(seconds(5.0, 2.5));
+        QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(found.count(), 1);
+        const QVector<int> &shown = display.WaveSamples()->Values();
+        QVERIFY(shown.size() >= 2000);
+        QVERIFY(shown.at(500) > 10000);  // the loud half of the new file, not the quiet old one
+        QCOMPARE(shown.at(1800), 0);
     }
 
     void levelsReachTheMeters()
