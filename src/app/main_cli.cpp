@@ -1,27 +1,40 @@
-// Start of fidelos-cli: the program's commands for unattended work, without windows or a display.
-//
-//   fidelos-cli verify ...    (see cli/VerifyCommand.h)
-//
-// Exit status 2 with a message on stderr for an unknown command or bad arguments.
+// Start of fidelos-cli: the commands of the program for unattended work, without windows and without a
+// display. The process-wide formats are those of the program.
 
+#include "cli/Comandos.h"
 #include "cli/VerifyCommand.h"
 #include "core/FormatSettings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTextStream>
 #include <cstdio>
 
+namespace {
+
+// Qt's own notes (a missing runtime folder of the offscreen platform, ...) would fill the mail of every
+// scheduled run; only its errors are shown.
+void MensajesDeQt(QtMsgType tipo, const QMessageLogContext &, const QString &mensaje)
+{
+    if (tipo == QtCriticalMsg || tipo == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", mensaje.toLocal8Bit().constData());
+}
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(MensajesDeQt);
+    // Some services measure audio through an object that needs an application with a platform; the
+    // offscreen platform gives one without any display, so the commands run from cron or over SSH.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     FormatSettings::Install();
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (!arguments.isEmpty() && arguments.first() == QLatin1String(VerifyCommand::kName))
-        return VerifyCommand::Run(arguments.mid(1), out, err);
-    err << "Uso: fidelos-cli verify --recordings ROOT --reference SPOT_FILE --at \"YYYY-MM-DD HH:MM:SS[.zzz]\" "
-           "--duration SECONDS [--window SECONDS] [--json]"
-        << Qt::endl;
-    return 2;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Reportes Ondara"));
+    const QStringList argumentos = QApplication::arguments();
+    if (argumentos.size() > 1 && argumentos.at(1) == QLatin1String(VerifyCommand::kName)) {
+        QTextStream salida(stdout);
+        QTextStream errores(stderr);
+        return VerifyCommand::Run(argumentos.mid(2), salida, errores);
+    }
+    return EjecutaCli(argumentos);
 }

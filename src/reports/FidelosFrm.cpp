@@ -7,14 +7,13 @@
 #include "core/CursorEspera.h"
 #include "core/FormatSettings.h"
 #include "core/GeneralErrorHandler.h"
-#include "core/Settings.h"
 #include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
 #include "reports/ArchivosSpots.h"
+#include "reports/ConsultaReporte.h"
 #include "reports/ReporteModel.h"
-#include "reports/ReporteSQL.h"
 #include "support/DebugToolsLauncher.h"
 #include "support/DeveloperAccess.h"
 #include "support/nvkDebugUtils.h"
@@ -364,8 +363,7 @@ std::unique_ptr<NvkConnection> TfrmFidelos::ConectaServer()
                             QStringLiteral("Escriba el nombre de la computadora que tiene los reportes"), Prompts::Ok);
         return nullptr;
     }
-    auto conexion = NuevaConeccion(callbacks_.LeeCabinaIP(EstacionActual()), QStringLiteral("MySQL"),
-                                   Settings::mysqlUser(), Settings::mysqlPassword());
+    auto conexion = ConsultaReporte::ConectaServidor(callbacks_.LeeCabinaIP(EstacionActual()));
     if (!conexion) {
         Prompts::messageBox(Prompts::Icon::Information, QString(),
                             QStringLiteral("No fué posible conectarse a ") + callbacks_.LeeCabinaIP(EstacionActual()),
@@ -416,50 +414,14 @@ void TfrmFidelos::actMostrarExecute()
 
 void TfrmFidelos::CargaReporte(NvkConnection &Conexion)
 {
-    ReporteSQL::Filtro filtro;
-    filtro.desde = Fecha1_->date();
-    filtro.hasta = Fecha2_->date();
-    filtro.clave = edClave_->text();
-    filtro.comerciales = chkComerciales_->isChecked();
-    filtro.otrosAudios = chkOtrosAudios_->isChecked();
-    CargaMemoria(*memReporte_, &Conexion, ReporteSQL::SQLReporte(filtro), QStringLiteral("Cargando datos ..."),
-                 true, false, true);
-    if (chkLocuciones_->isChecked()) {
-        // A failure of the gap search is reported and leaves the loaded rows in place.
-        try {
-            AgregaLocuciones(Conexion, filtro.desde, filtro.hasta);
-        } catch (const std::exception &e) {
-            ShowException(e);
-        }
-    }
-}
-
-void TfrmFidelos::AgregaLocuciones(NvkConnection &Conexion, const QDate &Desde, const QDate &Hasta)
-{
-    const auto audios = AbreQry(&Conexion, ReporteSQL::SQLLocuciones(Desde, Hasta));
-    const QList<ReporteSQL::Locucion> locuciones = ReporteSQL::CalculaLocuciones(*audios, Desde);
-    const QString locucion = QStringLiteral("LOCUCIÓN");
-    {
-        const UpdateSuspension suspendida(*memReporte_);
-        for (const ReporteSQL::Locucion &gap : locuciones) {
-            memReporte_->append();
-            memReporte_->setValue(QStringLiteral("Seleccionado"), 1);
-            memReporte_->setValue(QStringLiteral("Fecha"), gap.inicio);
-            memReporte_->setValue(QStringLiteral("Clave"), QString());
-            memReporte_->setValue(QStringLiteral("Titulo"), locucion);
-            memReporte_->setValue(QStringLiteral("ID"), -1);
-            memReporte_->setValue(QStringLiteral("TipoAudio"), -1);
-            memReporte_->setValue(QStringLiteral("fechafin"), gap.fin);
-            memReporte_->setValue(QStringLiteral("Fuente"), locucion);
-            memReporte_->setValue(QStringLiteral("Descripcion"), locucion);
-            // A gap whose end lies before its start has no time of day to show.
-            const qint64 ms = gap.inicio.msecsTo(gap.fin);
-            if (ms >= 0 && ms < 86400000)
-                memReporte_->setValue(QStringLiteral("DurAire"), QTime::fromMSecsSinceStartOfDay(int(ms)));
-            memReporte_->post();
-        }
-    }
-    memReporte_->sortBy(QStringLiteral("Fecha;ID"));
+    ConsultaReporte::Opciones opciones;
+    opciones.filtro.desde = Fecha1_->date();
+    opciones.filtro.hasta = Fecha2_->date();
+    opciones.filtro.clave = edClave_->text();
+    opciones.filtro.comerciales = chkComerciales_->isChecked();
+    opciones.filtro.otrosAudios = chkOtrosAudios_->isChecked();
+    opciones.locuciones = chkLocuciones_->isChecked();
+    ConsultaReporte::Carga(*memReporte_, Conexion, opciones, true, [](const std::exception &e) { ShowException(e); });
 }
 
 void TfrmFidelos::actGenerarArchivosExecute()

@@ -71,7 +71,6 @@ private:
     void Fecha1Change();
     void Fecha2Change();
     void CargaReporte(NvkConnection &Conexion);
-    void AgregaLocuciones(NvkConnection &Conexion, const QDate &Desde, const QDate &Hasta);
     void ActualizaPie();
     void AjustaColumnas();
     void pnlBotonesClick(const QPoint &posicion);

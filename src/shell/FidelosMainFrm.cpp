@@ -6,6 +6,7 @@
 #include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
 #include "forms/CatalogGridFrm.h"
+#include "core/ConfigEstaciones.h"
 #include "forms/EstacionFrm.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -29,9 +29,7 @@ TFrmFidelosMain::TFrmFidelosMain(QWidget *parent)
     dbConfig_->setProtocol(QStringLiteral("sqlite-3"));
     qryEstaciones_->setObjectName(QStringLiteral("qryEstaciones"));
     qryEstaciones_->setConnection(dbConfig_);
-    qryEstaciones_->setSQL(QStringLiteral("SELECT ID, Cast(Nombre as char(50)) as Nombre\r\n"
-                                          "FROM Estaciones\r\n"
-                                          "ORDER BY Nombre"));
+    qryEstaciones_->setSQL(ConfigEstaciones::SQLLista());
 
     QAction *salir = menuBar()->addAction(QStringLiteral("Salir"));
     salir->setObjectName(QStringLiteral("Salir1"));
@@ -57,13 +55,7 @@ TFrmFidelosMain::~TFrmFidelosMain()
 
 void TFrmFidelosMain::Create()
 {
-    const QString path = AppContext::appDir() + QStringLiteral("Config.db");
-    // Opening a missing SQLite file would create an empty one beside the program, which a later
-    // installation would then never replace: refuse instead.
-    if (!QFileInfo::exists(path))
-        throw EDatabaseError(QStringLiteral("No existe la base de datos de configuración %1").arg(path));
-    dbConfig_->setDatabase(path);
-    dbConfig_->connect();
+    ConfigEstaciones::Conecta(*dbConfig_, AppContext::appDir() + QStringLiteral("Config.db"));
     hayRutaAudios_ = AgregaRutaAudios();
     qryEstaciones_->open();
     SetDefaultConnection(dbConfig_);
@@ -110,11 +102,7 @@ bool TFrmFidelosMain::GuardaSegundos()
 
 QString TFrmFidelosMain::LeeCampoEstacion(int ID, const QString &Column)
 {
-    const auto query = AbreQry(dbConfig_, QStringLiteral("SELECT ID, %1 FROM Estaciones WHERE ID = %2")
-                                              .arg(Column, QString::number(ID)));
-    if (query->isEmpty())
-        return QString();
-    return query->value(Column).toString();
+    return ConfigEstaciones::LeeCampo(dbConfig_, ID, Column);
 }
 
 QString TFrmFidelosMain::LeeRutaGrabex(int ID) { return LeeCampoEstacion(ID, QStringLiteral("RutaGrabex")); }

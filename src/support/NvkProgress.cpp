@@ -22,6 +22,12 @@ SharedProgress &shared()
     return state;
 }
 
+std::unique_ptr<ProgressDisplay> &installedDisplay()
+{
+    static std::unique_ptr<ProgressDisplay> display;
+    return display;
+}
+
 // Frees the window and gives the focus back to where it was before the progress began.
 void closeSharedWindow()
 {
@@ -48,8 +54,12 @@ void ProcessPendingEvents()
 
 }  // namespace
 
+void InstallProgressDisplay(std::unique_ptr<ProgressDisplay> display) { installedDisplay() = std::move(display); }
+
 int BeginProgress(int Max, const QString &Text, int Levels, const QString &Caption, bool Cancelable)
 {
+    if (ProgressDisplay *display = installedDisplay().get())
+        return display->Begin(Max, Text, Cancelable);
     SharedProgress &state = shared();
     const bool created = !state.window;
     if (created) {
@@ -72,6 +82,8 @@ int BeginProgress(int Max, const QString &Text, int Levels, const QString &Capti
 
 void StepProgress(int Level, int Delta, const QString &Text)
 {
+    if (ProgressDisplay *display = installedDisplay().get())
+        return display->Step(Level, Delta, Text);
     if (TNvkfrmProgress *window = shared().window) {
         window->StepBar(Level, Delta, Text);
         ProcessPendingEvents();
@@ -80,6 +92,8 @@ void StepProgress(int Level, int Delta, const QString &Text)
 
 void SetProgressPosition(int Level, int Value)
 {
+    if (ProgressDisplay *display = installedDisplay().get())
+        return display->SetPosition(Level, Value);
     if (TNvkfrmProgress *window = shared().window) {
         window->SetBarPosition(Level, Value);
         ProcessPendingEvents();
@@ -88,6 +102,8 @@ void SetProgressPosition(int Level, int Value)
 
 void SetProgressMax(int Level, int Value)
 {
+    if (ProgressDisplay *display = installedDisplay().get())
+        return display->SetMax(Level, Value);
     if (TNvkfrmProgress *window = shared().window) {
         window->SetBarMax(Level, Value);
         QCoreApplication::processEvents();
@@ -96,12 +112,16 @@ void SetProgressMax(int Level, int Value)
 
 bool ProgressCancelled()
 {
+    if (const ProgressDisplay *display = installedDisplay().get())
+        return display->Cancelled();
     const TNvkfrmProgress *window = shared().window;
     return window && window->Cancelled();
 }
 
 void EndProgress(int Level)
 {
+    if (ProgressDisplay *display = installedDisplay().get())
+        return display->End(Level);
     if (TNvkfrmProgress *window = shared().window) {
         window->RemoveBarsFrom(Level);
         if (Level == 0)

@@ -3,6 +3,7 @@
 // Services include only this header; the window itself lives in NvkProgressFrm. User-interface thread only.
 
 #include <QString>
+#include <memory>
 
 // Returns the caller's level, to pass to the other functions.
 int BeginProgress(int Max, const QString &Text, int Levels = 3,
@@ -12,6 +13,20 @@ void SetProgressPosition(int Level, int Value);
 void SetProgressMax(int Level, int Value);
 bool ProgressCancelled();
 void EndProgress(int Level);
+
+// Where the six functions show progress when no window may be used: a program without windows (the
+// command line) installs one; an empty pointer goes back to the shared window.
+class ProgressDisplay {
+public:
+    virtual ~ProgressDisplay() = default;
+    virtual int Begin(int Max, const QString &Text, bool Cancelable) = 0;
+    virtual void Step(int Level, int Delta, const QString &Text) = 0;
+    virtual void SetPosition(int Level, int Value) = 0;
+    virtual void SetMax(int Level, int Value) = 0;
+    virtual bool Cancelled() const = 0;
+    virtual void End(int Level) = 0;
+};
+void InstallProgressDisplay(std::unique_ptr<ProgressDisplay> display);
 
 // Whether the shared window exists (the wait cursor leaves the mouse alone while it does).
 bool ProgressWindowExists();

@@ -1,0 +1,8 @@
+#pragma once
+// fidelos-cli's dispatcher: picks the command, parses its options, shows the help in Spanish, puts the
+// configuration folder in place and turns errors into the exit status.
+
+#include <QStringList>
+
+// Runs the command line Argumentos (the program's name first) and returns the exit status.
+int EjecutaCli(const QStringList &Argumentos);

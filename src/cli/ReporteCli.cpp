@@ -1,0 +1,118 @@
+#include "cli/ReporteCli.h"
+
+#include "cli/ComandoCli.h"
+#include "cli/SalidaCli.h"
+#include "db/NvkConnection.h"
+#include "platform/AppContext.h"
+#include "core/ConfigEstaciones.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+namespace {
+
+QDate LeeFecha(const QCommandLineParser &Parser, const QString &Opcion)
+{
+    if (!Parser.isSet(Opcion))
+        throw EArgumentoInvalido(QStringLiteral("Falta la opción --%1 (fecha AAAA-MM-DD).").arg(Opcion));
+    const QString texto = Parser.value(Opcion);
+    const QDate fecha = QDate::fromString(texto, QStringLiteral("yyyy-MM-dd"));
+    if (!fecha.isValid())
+        throw EArgumentoInvalido(
+            QStringLiteral("La fecha de --%1 no es válida: \"%2\" (se espera AAAA-MM-DD).").arg(Opcion, texto));
+    return fecha;
+}
+
+// c = Comerciales, o = canciones y otros audios, l = Locuciones.
+void LeeTipos(const QString &Texto, ConsultaReporte::Opciones &Consulta)
+{
+    Consulta.filtro.comerciales = Consulta.filtro.otrosAudios = Consulta.locuciones = false;
+    for (const QString &tipo : Texto.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString t = tipo.trimmed().toLower();
+        if (t == QLatin1String("c"))
+            Consulta.filtro.comerciales = true;
+        else if (t == QLatin1String("o"))
+            Consulta.filtro.otrosAudios = true;
+        else if (t == QLatin1String("l"))
+            Consulta.locuciones = true;
+        else
+            throw EArgumentoInvalido(QStringLiteral("Tipo de audio desconocido en --tipos: \"%1\" (use c, o y l "
+                                                    "separados por comas).")
+                                         .arg(tipo));
+    }
+    if (!Consulta.filtro.comerciales && !Consulta.filtro.otrosAudios && !Consulta.locuciones)
+        throw EArgumentoInvalido(QStringLiteral("No se ha seleccionado el tipo de audio a desplegar."));
+}
+
+ConfigEstaciones::Estacion BuscaEstacion(NvkConnection &Config, const QString &Nombre)
+{
+    const QList<ConfigEstaciones::Estacion> estaciones = ConfigEstaciones::Lista(&Config);
+    for (Qt::CaseSensitivity sensible : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (const ConfigEstaciones::Estacion &estacion : estaciones) {
+            if (estacion.nombre.trimmed().compare(Nombre.trimmed(), sensible) == 0)
+                return estacion;
+        }
+    }
+    QStringList nombres;
+    for (const ConfigEstaciones::Estacion &estacion : estaciones)
+        nombres << QLatin1Char('"') + estacion.nombre + QLatin1Char('"');
+    throw EArgumentoInvalido(QStringLiteral("No existe la Estación \"%1\" en %2. Estaciones: %3.")
+                                 .arg(Nombre, AppContext::appDir() + QStringLiteral("Config.db"),
+                                      nombres.isEmpty() ? QStringLiteral("ninguna") : nombres.join(QStringLiteral(", "))));
+}
+
+}  // namespace
+
+QList<QCommandLineOption> ReporteCli::Opciones(const QString &TiposPorOmision)
+{
+    return {
+        {QStringLiteral("estacion"), QStringLiteral("Nombre de la Estación, como aparece en Config.db."),
+         QStringLiteral("NOMBRE")},
+        {QStringLiteral("desde"), QStringLiteral("Primer día del reporte."), QStringLiteral("AAAA-MM-DD")},
+        {QStringLiteral("hasta"), QStringLiteral("Último día del reporte."), QStringLiteral("AAAA-MM-DD")},
+        {QStringLiteral("clave"), QStringLiteral("Sólo los audios con esta clave."), QStringLiteral("CLAVE")},
+        {QStringLiteral("tipos"),
+         QStringLiteral("Tipos de audio separados por comas: c = Comerciales, o = Canciones y otros audios, "
+                        "l = Locuciones (por omisión %1).")
+             .arg(TiposPorOmision),
+         QStringLiteral("TIPOS"), TiposPorOmision},
+    };
+}
+
+ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPorOmision)
+{
+    if (!Parser.isSet(QStringLiteral("estacion")) || Parser.value(QStringLiteral("estacion")).trimmed().isEmpty())
+        throw EArgumentoInvalido(QStringLiteral("Falta la opción --estacion (nombre de la Estación)."));
+    consulta_.filtro.desde = LeeFecha(Parser, QStringLiteral("desde"));
+    consulta_.filtro.hasta = LeeFecha(Parser, QStringLiteral("hasta"));
+    if (consulta_.filtro.hasta < consulta_.filtro.desde)
+        throw EArgumentoInvalido(QStringLiteral("La fecha de --hasta es anterior a la de --desde."));
+    consulta_.filtro.clave = Parser.value(QStringLiteral("clave"));
+    LeeTipos(Parser.isSet(QStringLiteral("tipos")) ? Parser.value(QStringLiteral("tipos")) : TiposPorOmision, consulta_);
+
+    NvkConnection config;
+    const QString ruta = AppContext::appDir() + QStringLiteral("Config.db");
+    ConfigEstaciones::Estacion estacion;
+    try {
+        ConfigEstaciones::Conecta(config, ruta);
+        estacion = BuscaEstacion(config, Parser.value(QStringLiteral("estacion")));
+        cabinaIP_ = ConfigEstaciones::LeeCampo(&config, estacion.id, QStringLiteral("CabinaIP"));
+        rutaGrabex_ = ConfigEstaciones::LeeCampo(&config, estacion.id, QStringLiteral("RutaGrabex"));
+    } catch (const EArgumentoInvalido &) {
+        throw;
+    } catch (const Exception &error) {
+        throw EArgumentoInvalido(QStringLiteral("No se puede leer %1: %2").arg(ruta, error.message()));
+    }
+    nombreEstacion_ = estacion.nombre;
+}
+
+void ReporteCli::Carga()
+{
+    const auto conexion = ConsultaReporte::ConectaServidor(cabinaIP_);
+    if (!conexion)
+        throw EArgumentoInvalido(QStringLiteral("No fué posible conectarse a ") + cabinaIP_);
+    ConsultaReporte::Carga(filas_, *conexion, consulta_, true, [this](const std::exception &error) {
+        fallaLocuciones_ = true;
+        SalidaCli::Error(QStringLiteral("No se pudieron calcular las locuciones: ") + QString::fromUtf8(error.what()));
+    });
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A configuration folder for fidelos-cli (a copy of the delivered Config.db with one Estación whose log
+// server is the private MariaDB server, and fidelos.ini with its account), and runs of the real
+// fidelos-cli executable on it.
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace CliFixture {
+
+struct Salida {
+    int codigo = -1;
+    QByteArray stdoutBytes;
+    QString stdoutText;
+    QString stderrText;
+};
+
+// Makes Carpeta a configuration folder: Config.db copied from beside the tests, with the Estación Nombre
+// at CabinaIP with RutaGrabex, and the INI file the program reads (fidelos.ini) with the server's account
+// and the cutting tool beside the tests. The application folder of the test process points there too.
+void PreparaCarpeta(const QString &Carpeta, const QString &Nombre, const QString &CabinaIP,
+                    const QString &RutaGrabex = QString());
+
+// Runs fidelos-cli with Argumentos (without the program's name) and waits for it.
+Salida Ejecuta(const QStringList &Argumentos, const QString &CarpetaDeTrabajo = QString());
+
+// The path of the fidelos-cli executable beside the tests.
+QString Programa();
+
+}  // namespace CliFixture

@@ -1,0 +1,294 @@
+// fidelos-cli as a user runs it: the report command against the report window on the same log tables of
+// the private MariaDB server (the same rows, in the same order), its two output formats, and the bad
+// arguments and configurations that must stop every command with exit status 2 and a clear message.
+
+#include "CliFixture.h"
+#include "common/TestEnvironment.h"
+#include "common/TestPrompts.h"
+#include "reports/LogFixture.h"
+
+#include "cli/FormatoReporte.h"
+#include "db/NvkDBUtils.h"
+#include "platform/AppContext.h"
+#include "platform/IniFile.h"
+#include "reports/FidelosFrm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QtTest>
+
+class TestFidelosCli : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir carpeta_;
+    TestEnvironment::MySqlServer server_;
+    std::unique_ptr<NvkConnection> mysql_;
+
+    // The rows the report window lists for the same choices, as the command line writes them.
+    QStringList FilasDeLaVentana(const QDate &desde, const QDate &hasta, const QString &clave, const QString &tipos)
+    {
+        NvkConnection config;
+        config.setProtocol(QStringLiteral("sqlite-3"));
+        config.setDatabase(carpeta_.filePath(QStringLiteral("Config.db")));
+        config.connect();
+        const auto estaciones = AbreQry(&config, QStringLiteral("SELECT ID, Nombre FROM Estaciones"));
+        ReportCallbacks callbacks;
+        callbacks.LeeCabinaIP = [this](int) { return server_.host; };
+        TfrmFidelos frm(nullptr, estaciones.get(), callbacks, 40);
+        frm.findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
+        frm.findChild<QDateEdit *>(QStringLiteral("Fecha1"))->setDate(desde);
+        frm.findChild<QDateEdit *>(QStringLiteral("Fecha2"))->setDate(hasta);
+        frm.findChild<QLineEdit *>(QStringLiteral("edClave"))->setText(clave);
+        frm.findChild<QCheckBox *>(QStringLiteral("chkComerciales"))->setChecked(tipos.contains(QLatin1Char('c')));
+        frm.findChild<QCheckBox *>(QStringLiteral("chkOtrosAudios"))->setChecked(tipos.contains(QLatin1Char('o')));
+        frm.findChild<QCheckBox *>(QStringLiteral("chkLocuciones"))->setChecked(tipos.contains(QLatin1Char('l')));
+        frm.actMostrarExecute();
+        QStringList filas;
+        for (int fila = 0; fila < frm.memReporte()->recordCount(); ++fila)
+            filas << FormatoReporte::Jsonl(*frm.memReporte(), fila).trimmed();
+        return filas;
+    }
+
+    static QStringList ArgumentosReporte(const QDate &desde, const QDate &hasta, const QString &clave,
+                                         const QString &tipos)
+    {
+        QStringList argumentos{QStringLiteral("report"), QStringLiteral("--config"), QString(),
+                               QStringLiteral("--estacion"), QStringLiteral("Radio Prueba"),
+                               QStringLiteral("--desde"), desde.toString(Qt::ISODate),
+                               QStringLiteral("--hasta"), hasta.toString(Qt::ISODate),
+                               QStringLiteral("--tipos"), tipos};
+        if (!clave.isEmpty())
+            argumentos << QStringLiteral("--clave") << clave;
+        return argumentos;
+    }
+
+    QStringList ConCarpeta(QStringList argumentos) const
+    {
+        const int i = int(argumentos.indexOf(QStringLiteral("--config")));
+        if (i >= 0 && argumentos.value(i + 1).isEmpty())
+            argumentos[i + 1] = carpeta_.path();
+        return argumentos;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        REQUIRE_MYSQL(server);
+        server_ = server;
+        TestPrompts::install();
+        CliFixture::PreparaCarpeta(carpeta_.path(), QStringLiteral("Radio Prueba"), server_.host);
+
+        mysql_ = NuevaConeccion(server_.host, QStringLiteral("MySQL"), server_.user, server_.password);
+        QVERIFY(mysql_);
+        LogFixture::DropLogDatabases(*mysql_);
+        for (int month : {1, 2})
+            LogFixture::CreateLogTable(*mysql_, 2012, month);
+        auto row = [](const char *fecha, const char *fin, int tipoAudio, const char *clave) {
+            LogFixture::Row r;
+            r.fecha = QString::fromLatin1(fecha);
+            r.fechaFin = fin ? QVariant(QString::fromLatin1(fin)) : QVariant();
+            r.tipoAudio = tipoAudio;
+            r.clave = QString::fromUtf8(clave);
+            r.titulo = QStringLiteral("Título ") + r.clave;
+            return r;
+        };
+        using LogFixture::Insert;
+        Insert(*mysql_, row("2012-01-15 10:00:00", "2012-01-15 10:00:30", 2, "CM-1"));
+        Insert(*mysql_, row("2012-01-15 10:00:35", "2012-01-15 10:03:35", 1, "M-1"));  // a gap of 5 s before
+        Insert(*mysql_, row("2012-01-15 10:03:30", "2012-01-15 10:04:00", 2, "CM-2"));  // starts before M-1 ends
+        LogFixture::Row sinFin = row("2012-01-15 11:00:00", nullptr, 2, "CM-1");
+        sinFin.duracion = 30.4;
+        Insert(*mysql_, sinFin);
+        LogFixture::Row comillas = row("2012-01-15 12:00:00", "2012-01-15 12:00:20", 7, "TX,1");
+        comillas.titulo = QStringLiteral("Promoción \"Año, nuevo\"");
+        Insert(*mysql_, comillas);
+        LogFixture::Row sinTipo = row("2012-01-15 13:00:00", "2012-01-15 13:00:10", 2, "CM-9");
+        sinTipo.tipoAudio = QVariant();
+        Insert(*mysql_, sinTipo);
+        Insert(*mysql_, row("2012-01-16 00:00:00", "2012-01-16 00:00:30", 2, "CM-1"));  // midnight after
+        Insert(*mysql_, row("2012-01-31 23:59:50", "2012-02-01 00:00:20", 2, "CM-1"));
+        Insert(*mysql_, row("2012-02-01 08:00:00", "2012-02-01 08:03:00", 4, "VT-1"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (mysql_)
+            LogFixture::DropLogDatabases(*mysql_);
+    }
+
+    void reportListsTheWindowsRows_data()
+    {
+        QTest::addColumn<QDate>("desde");
+        QTest::addColumn<QDate>("hasta");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("tipos");
+        QTest::addColumn<int>("filas");
+        QTest::newRow("commercials of one day") << QDate(2012, 1, 15) << QDate(2012, 1, 15) << "" << "c" << 5;
+        QTest::newRow("default kinds, one key") << QDate(2012, 1, 15) << QDate(2012, 1, 31) << "CM-1" << "c,o" << 4;
+        QTest::newRow("every kind with gaps") << QDate(2012, 1, 15) << QDate(2012, 1, 15) << "" << "c,o,l" << 12;
+        QTest::newRow("gaps only") << QDate(2012, 1, 15) << QDate(2012, 1, 15) << "" << "l" << 6;
+        QTest::newRow("across the month") << QDate(2012, 1, 31) << QDate(2012, 2, 1) << "" << "o,c,l" << 4;
+        QTest::newRow("nothing aired") << QDate(2012, 2, 10) << QDate(2012, 2, 10) << "" << "c,o" << 0;
+    }
+
+    void reportListsTheWindowsRows()
+    {
+        QFETCH(QDate, desde);
+        QFETCH(QDate, hasta);
+        QFETCH(QString, clave);
+        QFETCH(QString, tipos);
+        QFETCH(int, filas);
+        const QStringList ventana = FilasDeLaVentana(desde, hasta, clave, tipos);
+        const CliFixture::Salida salida = CliFixture::Ejecuta(ConCarpeta(ArgumentosReporte(desde, hasta, clave, tipos)));
+        QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
+        const QStringList cli = salida.stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(cli, ventana);
+        QCOMPARE(cli.size(), filas);
+    }
+
+    void jsonlRowsCarryTheLogsValues()
+    {
+        const CliFixture::Salida salida = CliFixture::Ejecuta(
+            ConCarpeta(ArgumentosReporte(QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), QStringLiteral("c,o,l"))));
+        QCOMPARE(salida.codigo, 0);
+        const QStringList lineas = salida.stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lineas.contains(QStringLiteral(
+            "{\"Fecha\":\"2012-01-15T10:00:00\",\"ID\":1,\"TipoAudio\":2,\"Clave\":\"CM-1\",\"Titulo\":\"Título CM-1\","
+            "\"Descripcion\":\"Intérprete\",\"Fuente\":\"AUTOMATICO\",\"DurAire\":30}")));
+        // No end: the stored length, with its fraction.
+        QVERIFY(lineas.contains(QStringLiteral(
+            "{\"Fecha\":\"2012-01-15T11:00:00\",\"ID\":4,\"TipoAudio\":2,\"Clave\":\"CM-1\",\"Titulo\":\"Título CM-1\","
+            "\"Descripcion\":\"Intérprete\",\"Fuente\":\"AUTOMATICO\",\"DurAire\":30.4}")));
+        QVERIFY(lineas.contains(QStringLiteral(
+            "{\"Fecha\":\"2012-01-15T12:00:00\",\"ID\":5,\"TipoAudio\":7,\"Clave\":\"TX,1\",\"Titulo\":\"Promoción "
+            "\\\"Año, nuevo\\\"\",\"Descripcion\":\"Intérprete\",\"Fuente\":\"AUTOMATICO\",\"DurAire\":20}")));
+        // The gap from midnight to the first audio, and the overlap of CM-2 with M-1: a negative length.
+        QCOMPARE(lineas.first(), QStringLiteral("{\"Fecha\":\"2012-01-15T00:00:00\",\"ID\":-1,\"TipoAudio\":-1,\"Clave\":\"\","
+                                                "\"Titulo\":\"LOCUCIÓN\",\"Descripcion\":\"LOCUCIÓN\",\"Fuente\":\"LOCUCIÓN\","
+                                                "\"DurAire\":36000}"));
+        QVERIFY(lineas.contains(QStringLiteral("{\"Fecha\":\"2012-01-15T10:03:35\",\"ID\":-1,\"TipoAudio\":-1,\"Clave\":\"\","
+                                               "\"Titulo\":\"LOCUCIÓN\",\"Descripcion\":\"LOCUCIÓN\",\"Fuente\":\"LOCUCIÓN\","
+                                               "\"DurAire\":-5}")));
+        for (const QString &linea : lineas)
+            QVERIFY2(QJsonDocument::fromJson(linea.toUtf8()).isObject(), qPrintable(linea));
+    }
+
+    void csvHasAHeaderAndQuotesAsRfc4180()
+    {
+        QStringList argumentos =
+            ConCarpeta(ArgumentosReporte(QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), QStringLiteral("c")));
+        argumentos << QStringLiteral("--formato") << QStringLiteral("csv");
+        const CliFixture::Salida salida = CliFixture::Ejecuta(argumentos);
+        QCOMPARE(salida.codigo, 0);
+        const QStringList lineas = salida.stdoutText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lineas.size(), 6);
+        QCOMPARE(lineas[0], QStringLiteral("Fecha,ID,TipoAudio,Clave,Titulo,Descripcion,Fuente,DurAire"));
+        QCOMPARE(lineas[1], QStringLiteral("2012-01-15T10:00:00,1,2,CM-1,Título CM-1,Intérprete,AUTOMATICO,30"));
+        QVERIFY(lineas.contains(QStringLiteral(
+            "2012-01-15T12:00:00,5,7,\"TX,1\",\"Promoción \"\"Año, nuevo\"\"\",Intérprete,AUTOMATICO,20")));
+    }
+
+    void badArgumentsAndConfiguration_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QString>("preparacion");
+        QTest::addColumn<QString>("mensaje");
+        const QString c = QStringLiteral("--config");
+        const QStringList reporte{QStringLiteral("report"), c, QString(), QStringLiteral("--estacion"),
+                                  QStringLiteral("Radio Prueba"), QStringLiteral("--desde"), QStringLiteral("2012-01-15"),
+                                  QStringLiteral("--hasta"), QStringLiteral("2012-01-15")};
+        auto con = [&](const QStringList &base, const QStringList &mas) { return base + mas; };
+        auto sin = [&](QStringList base, const QString &opcion) {
+            const int i = int(base.indexOf(opcion));
+            base.remove(i, 2);
+            return base;
+        };
+        QTest::newRow("no command") << QStringList{} << "" << "Falta el comando.";
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("reporte")} << "" << "Comando desconocido: \"reporte\"";
+        QTest::newRow("unknown option") << con(reporte, {QStringLiteral("--bogus")}) << "" << "Opción desconocida: --bogus.";
+        QTest::newRow("option without its value") << con(reporte, {QStringLiteral("--clave")}) << ""
+                                                  << "Falta el valor de la opción --clave.";
+        QTest::newRow("value given to a flag") << con(reporte, {QStringLiteral("--silencio=si")}) << ""
+                                               << "La opción --silencio no lleva valor.";
+        QTest::newRow("extra argument") << con(reporte, {QStringLiteral("hoy")}) << "" << "Argumento de más: \"hoy\".";
+        QTest::newRow("no Estación") << sin(reporte, QStringLiteral("--estacion")) << ""
+                                     << "Falta la opción --estacion (nombre de la Estación).";
+        QTest::newRow("no first day") << sin(reporte, QStringLiteral("--desde")) << ""
+                                      << "Falta la opción --desde (fecha AAAA-MM-DD).";
+        QTest::newRow("impossible date") << con(sin(reporte, QStringLiteral("--hasta")), {QStringLiteral("--hasta"), QStringLiteral("2012-02-30")})
+                                         << "" << "La fecha de --hasta no es válida: \"2012-02-30\" (se espera AAAA-MM-DD).";
+        QTest::newRow("range backwards") << con(sin(reporte, QStringLiteral("--hasta")), {QStringLiteral("--hasta"), QStringLiteral("2012-01-14")})
+                                         << "" << "La fecha de --hasta es anterior a la de --desde.";
+        QTest::newRow("unknown kind") << con(reporte, {QStringLiteral("--tipos"), QStringLiteral("c,x")}) << ""
+                                      << "Tipo de audio desconocido en --tipos: \"x\"";
+        QTest::newRow("no kind") << con(reporte, {QStringLiteral("--tipos"), QStringLiteral(",")}) << ""
+                                 << "No se ha seleccionado el tipo de audio a desplegar.";
+        QTest::newRow("unknown format") << con(reporte, {QStringLiteral("--formato"), QStringLiteral("xml")}) << ""
+                                        << "Formato desconocido en --formato: \"xml\"";
+        QTest::newRow("unknown Estación")
+            << con(sin(reporte, QStringLiteral("--estacion")), {QStringLiteral("--estacion"), QStringLiteral("Radio Nada")})
+            << "" << "No existe la Estación \"Radio Nada\" en {config}/Config.db. Estaciones: \"Radio Prueba\".";
+        QTest::newRow("configuration folder missing") << reporte << "noFolder" << "No existe la carpeta de configuración {config}";
+        QTest::newRow("Config.db missing") << reporte << "noConfigDb" << "No existe la base de datos de configuración {config}/Config.db";
+        QTest::newRow("Config.db unreadable") << reporte << "garbageConfigDb" << "No se puede leer {config}/Config.db:";
+        QTest::newRow("log server unreachable") << reporte << "closedPort" << "No fué posible conectarse a 127.0.0.1";
+    }
+
+    void badArgumentsAndConfiguration()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, preparacion);
+        QFETCH(QString, mensaje);
+        QTemporaryDir otra;
+        QString config = otra.path();
+        CliFixture::PreparaCarpeta(config, QStringLiteral("Radio Prueba"), QStringLiteral("127.0.0.1"));
+        if (preparacion == QLatin1String("noFolder"))
+            config += QStringLiteral("/nada");
+        if (preparacion == QLatin1String("noConfigDb"))
+            QVERIFY(QFile::remove(otra.filePath(QStringLiteral("Config.db"))));
+        if (preparacion == QLatin1String("garbageConfigDb")) {
+            QFile archivo(otra.filePath(QStringLiteral("Config.db")));
+            QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            archivo.write(QByteArray(4096, 'x'));
+        }
+        if (preparacion == QLatin1String("closedPort")) {
+            QTcpServer libre;  // a port nobody listens on once this closes
+            QVERIFY(libre.listen(QHostAddress::LocalHost));
+            const int puerto = libre.serverPort();
+            libre.close();
+            IniFile(AppContext::iniPath()).writeInteger(QStringLiteral("MYSQL"), QStringLiteral("Puerto"), puerto);
+        }
+        const int i = int(argumentos.indexOf(QStringLiteral("--config")));
+        if (i >= 0)
+            argumentos[i + 1] = config;
+        const CliFixture::Salida salida = CliFixture::Ejecuta(argumentos);
+        QCOMPARE(salida.codigo, 2);
+        QVERIFY2(salida.stderrText.contains(mensaje.replace(QStringLiteral("{config}"), config)), qPrintable(salida.stderrText));
+        QVERIFY(salida.stdoutText.isEmpty());
+        CliFixture::PreparaCarpeta(carpeta_.path(), QStringLiteral("Radio Prueba"), server_.host);
+    }
+
+    void helpOfEveryCommandInSpanish()
+    {
+        const CliFixture::Salida general = CliFixture::Ejecuta({QStringLiteral("--help")});
+        QCOMPARE(general.codigo, 0);
+        QVERIFY(general.stdoutText.startsWith(QStringLiteral("Uso: fidelos-cli [--config CARPETA] COMANDO [opciones]")));
+        const QStringList comandos{QStringLiteral("report")};
+        for (const QString &comando : comandos) {
+            QVERIFY2(general.stdoutText.contains(QStringLiteral("\n  ") + comando + QLatin1Char(' ')), qPrintable(comando));
+            const CliFixture::Salida ayuda = CliFixture::Ejecuta({comando, QStringLiteral("--help")});
+            QCOMPARE(ayuda.codigo, 0);
+            QVERIFY(ayuda.stdoutText.startsWith(QStringLiteral("Uso: fidelos-cli ") + comando + QLatin1Char(' ')));
+            QVERIFY(ayuda.stdoutText.contains(QStringLiteral("Opciones comunes:")));
+            QVERIFY(ayuda.stdoutText.contains(QStringLiteral("Estado de salida:")));
+            QVERIFY(!ayuda.stdoutText.contains(QStringLiteral("Usage")));
+        }
+    }
+};
+
+QTEST_MAIN(TestFidelosCli)
+#include "test_FidelosCli.moc"
