@@ -18,7 +18,9 @@
 // ComandoReport.cpp), and add `X(ComandoNombre)` to this list. That is all: the help, --config, --silencio,
 // the progress on stderr, Ctrl+C, error messages and exit status are the dispatcher's.
 #define FIDELOS_COMANDOS(X) \
-    X(ComandoReport)
+    X(ComandoReport)        \
+    X(ComandoFidelos)       \
+    X(ComandoConstancia)
 
 #define FIDELOS_DECLARA_COMANDO(Nombre) ComandoCli Nombre();
 FIDELOS_COMANDOS(FIDELOS_DECLARA_COMANDO)

@@ -32,16 +32,6 @@ QString CadenaJson(const QString &Texto)
     return resultado + QLatin1Char('"');
 }
 
-QString Segundos(qint64 Ms)
-{
-    if (Ms % 1000 == 0)
-        return QString::number(Ms / 1000);
-    QString texto = QString::number(double(Ms) / 1000.0, 'f', 3);
-    while (texto.endsWith(QLatin1Char('0')))
-        texto.chop(1);
-    return texto;
-}
-
 // Each column of a row as text, with whether it is a JSON string; a null value is an empty optional.
 struct Valor {
     bool nulo = true;
@@ -57,14 +47,14 @@ QList<Valor> Valores(const DataSet &Reporte, int Fila)
         if (columna == QLatin1String("DurAire")) {
             if (const auto ms = ConsultaReporte::DuracionAireMs(Reporte, Fila)) {
                 v.nulo = false;
-                v.valor = Segundos(*ms);
+                v.valor = Csv::Segundos(*ms);
             }
         } else {
             const QVariant dato = Reporte.value(Fila, Reporte.fieldIndex(columna));
             v.nulo = dato.isNull();
             if (columna == QLatin1String("Fecha")) {
                 v.texto = true;
-                v.valor = FormatoReporte::FechaIso(dato.toDateTime());
+                v.valor = Csv::FechaIso(dato.toDateTime());
             } else if (columna == QLatin1String("ID") || columna == QLatin1String("TipoAudio")) {
                 v.valor = QString::number(dato.toLongLong());
             } else {
@@ -80,12 +70,6 @@ QList<Valor> Valores(const DataSet &Reporte, int Fila)
 }  // namespace
 
 namespace FormatoReporte {
-
-QString FechaIso(const QDateTime &Momento)
-{
-    return Momento.toString(Momento.time().msec() != 0 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
-                                                       : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
 
 QString Jsonl(const DataSet &Reporte, int Fila)
 {

@@ -3,15 +3,11 @@
 // Both carry the same columns: Fecha (ISO 8601 local time, milliseconds only when not zero), ID,
 // TipoAudio, Clave, Titulo, Descripcion, Fuente and DurAire (seconds, signed; null when the log has none).
 
-#include <QDateTime>
 #include <QString>
 
 class DataSet;
 
 namespace FormatoReporte {
-
-// The moment as ISO 8601 without a zone: 2012-01-31T14:25:30, or 2012-01-31T14:25:30.250.
-QString FechaIso(const QDateTime &Momento);
 
 QString Jsonl(const DataSet &Reporte, int Fila);
 QString EncabezadoCsv();

@@ -15,37 +15,6 @@ QString ConDiagonal(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-// Checks before asking for a folder; false when the batch cannot start (the reasons are in Errores).
-bool RevisaLote(const LoteFidelos &Lote, QString &rutaGrabex, QStringList &Errores)
-{
-    if (Lote.reporteVacio) {
-        AddError(Errores, QStringLiteral("La lista de spots se encuentra vacia."));
-        return false;
-    }
-    if (Lote.rutaGrabex.isEmpty() || !QFileInfo(Lote.rutaGrabex).isDir()) {
-        AddError(Errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex."));
-        return false;
-    }
-    rutaGrabex = ConDiagonal(Lote.rutaGrabex);
-    if (Lote.filas.isEmpty()) {
-        AddError(Errores, QStringLiteral("No hay spots que cumplan con los filtros seleccionados"));
-        return false;
-    }
-    // Only the months of the spots themselves, from the first row shown to the last.
-    const QDate primero = Lote.filas.constFirst().fecha.date();
-    const QDate ultimo = Lote.filas.constLast().fecha.date();
-    bool faltan = false;
-    for (QDate mes(primero.year(), primero.month(), 1); mes <= QDate(ultimo.year(), ultimo.month(), 1);
-         mes = mes.addMonths(1)) {
-        const QString carpeta = rutaGrabex + mes.toString(QStringLiteral("yyyy MM"));
-        if (!QFileInfo(carpeta).isDir()) {
-            AddError(Errores, QStringLiteral("No existe el directorio \"") + carpeta + QStringLiteral("\"."));
-            faltan = true;
-        }
-    }
-    return !faltan;
-}
-
 QString PideCarpeta(const LoteFidelos &Lote)
 {
     const QString inicio = QFileInfo(Lote.rutaGuardar).isDir() ? Lote.rutaGuardar : QString();
@@ -90,6 +59,60 @@ QString NombreFidelo(const QString &Carpeta, const QString &NombreEstacion, cons
            QStringLiteral(".m4a");
 }
 
+bool RevisaLote(const LoteFidelos &Lote, QString &RutaGrabex, QStringList &Errores)
+{
+    if (Lote.reporteVacio) {
+        AddError(Errores, QStringLiteral("La lista de spots se encuentra vacia."));
+        return false;
+    }
+    if (Lote.rutaGrabex.isEmpty() || !QFileInfo(Lote.rutaGrabex).isDir()) {
+        AddError(Errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex."));
+        return false;
+    }
+    RutaGrabex = ConDiagonal(Lote.rutaGrabex);
+    if (Lote.filas.isEmpty()) {
+        AddError(Errores, QStringLiteral("No hay spots que cumplan con los filtros seleccionados"));
+        return false;
+    }
+    // Only the months of the spots themselves, from the first row shown to the last.
+    const QDate primero = Lote.filas.constFirst().fecha.date();
+    const QDate ultimo = Lote.filas.constLast().fecha.date();
+    bool faltan = false;
+    for (QDate mes(primero.year(), primero.month(), 1); mes <= QDate(ultimo.year(), ultimo.month(), 1);
+         mes = mes.addMonths(1)) {
+        const QString carpeta = RutaGrabex + mes.toString(QStringLiteral("yyyy MM"));
+        if (!QFileInfo(carpeta).isDir()) {
+            AddError(Errores, QStringLiteral("No existe el directorio \"") + carpeta + QStringLiteral("\"."));
+            faltan = true;
+        }
+    }
+    return !faltan;
+}
+
+bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QString &Carpeta, QStringList &Errores,
+                  const std::function<void(const FideloCortado &)> &AlCortar)
+{
+    const int marcadas = int(std::count_if(Lote.filas.cbegin(), Lote.filas.cend(),
+                                           [](const SpotDelReporte &fila) { return fila.seleccionado; }));
+    const ProgressScope progreso(marcadas, QStringLiteral("Generando fidelos ..."), true);
+    for (const SpotDelReporte &fila : Lote.filas) {
+        if (ProgressCancelled())
+            return true;
+        if (!fila.seleccionado)
+            continue;
+        FideloCortado fidelo{fila, NombreFidelo(Carpeta, Lote.nombreEstacion, fila.fecha), {}};
+        CutClip(RutaGrabex, fidelo.archivo, Lote.margen(), fila.fecha, fila.duracionMs, fidelo.errores);
+        for (const QString &error : fidelo.errores) {
+            if (!Errores.contains(error))
+                Errores << error;
+        }
+        if (AlCortar)
+            AlCortar(fidelo);
+        StepProgress(progreso.level(), 1);
+    }
+    return false;
+}
+
 void GeneraFidelos(const LoteFidelos &Lote)
 {
     QStringList errores;
@@ -103,21 +126,9 @@ void GeneraFidelos(const LoteFidelos &Lote)
             // A folder where the clips would be found as recordings is refused before anything is cut.
             carpeta = ConDiagonal(carpeta);
             Lote.guardaRutaGuardar(carpeta);
-            const int marcadas = int(std::count_if(Lote.filas.cbegin(), Lote.filas.cend(),
-                                                   [](const SpotDelReporte &fila) { return fila.seleccionado; }));
-            const ProgressScope progreso(marcadas, QStringLiteral("Generando fidelos ..."), true);
-            for (const SpotDelReporte &fila : Lote.filas) {
-                if (ProgressCancelled()) {
-                    Prompts::messageBox(Prompts::Icon::Error, QString(),
-                                        QStringLiteral("Se canceló la generación de fidelos."), Prompts::Ok);
-                    break;
-                }
-                if (!fila.seleccionado)
-                    continue;
-                QString destino = NombreFidelo(carpeta, Lote.nombreEstacion, fila.fecha);
-                CutClip(rutaGrabex, destino, Lote.margen(), fila.fecha, fila.duracionMs, errores);
-                StepProgress(progreso.level(), 1);
-            }
+            if (CortaFidelos(Lote, rutaGrabex, carpeta, errores))
+                Prompts::messageBox(Prompts::Icon::Error, QString(), QStringLiteral("Se canceló la generación de fidelos."),
+                                    Prompts::Ok);
         }
     }
     MuestraResumen(errores, carpeta, carpeta.isEmpty() ? QString() : AvisosAire(Lote));

@@ -30,5 +30,23 @@ struct LoteFidelos {
 // yyyyMMdd_HHmmss + ".m4a".
 QString NombreFidelo(const QString &Carpeta, const QString &NombreEstacion, const QDateTime &Fecha);
 
+// The checks made before a folder is asked for: a report with rows, the archive folder, rows shown and
+// the month folders of the spots. False when the batch cannot start, the reasons in Errores; RutaGrabex
+// gets the archive folder with its trailing "/".
+bool RevisaLote(const LoteFidelos &Lote, QString &RutaGrabex, QStringList &Errores);
+
+// How the clip of one ticked row ended.
+struct FideloCortado {
+    SpotDelReporte spot;
+    QString archivo;      // the clip file, with the recording's extension
+    QStringList errores;  // what went wrong with this clip; empty when it was cut
+};
+
+// Cuts the clip of every ticked row, in order, into Carpeta, with the shared progress (cancelable, read
+// before each row). Every clip's messages go into Errores once; AlCortar hears of each clip as it ends.
+// True when the progress was cancelled before the last ticked row.
+bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QString &Carpeta, QStringList &Errores,
+                  const std::function<void(const FideloCortado &)> &AlCortar = {});
+
 // Runs the whole batch, progress window and summary message included.
 void GeneraFidelos(const LoteFidelos &Lote);

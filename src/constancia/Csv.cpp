@@ -2,6 +2,22 @@
 
 namespace Csv {
 
+QString FechaIso(const QDateTime &Momento)
+{
+    return Momento.toString(Momento.time().msec() != 0 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                                                       : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+QString Segundos(qint64 Ms)
+{
+    if (Ms % 1000 == 0)
+        return QString::number(Ms / 1000);
+    QString texto = QString::number(double(Ms) / 1000.0, 'f', 3);
+    while (texto.endsWith(QLatin1Char('0')))
+        texto.chop(1);
+    return texto;
+}
+
 QString Campo(const QString &Valor)
 {
     if (!Valor.contains(QLatin1Char(',')) && !Valor.contains(QLatin1Char('"')) && !Valor.contains(QLatin1Char('\r')) &&

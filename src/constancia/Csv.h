@@ -2,9 +2,16 @@
 // Comma-separated values as RFC 4180 writes them: a field holding a comma, a double quote or a line break
 // goes between double quotes with its quotes doubled; records end in CR LF.
 
+#include <QDateTime>
 #include <QStringList>
 
 namespace Csv {
+
+// Values as the machine-readable outputs (CSV and JSON lines) write them: a moment in ISO 8601 without a
+// zone, milliseconds only when not zero (2012-01-31T14:25:30, 2012-01-31T14:25:30.250), and a length in
+// seconds, signed, with its fraction only when it has one (30, -5, 30.4).
+QString FechaIso(const QDateTime &Momento);
+QString Segundos(qint64 Ms);
 
 QString Campo(const QString &Valor);
 // One record: the fields quoted as needed, joined by commas, ended by CR LF.

@@ -232,6 +232,30 @@ private Q_SLOTS:
         QTest::newRow("unknown Estación")
             << con(sin(reporte, QStringLiteral("--estacion")), {QStringLiteral("--estacion"), QStringLiteral("Radio Nada")})
             << "" << "No existe la Estación \"Radio Nada\" en {config}/Config.db. Estaciones: \"Radio Prueba\".";
+        const QStringList fidelos = con(QStringList{QStringLiteral("fidelos")} + reporte.mid(1),
+                                        {QStringLiteral("--destino"), QStringLiteral("{config}/clips")});
+        QTest::newRow("fidelos without a destination") << sin(fidelos, QStringLiteral("--destino")) << ""
+                                                       << "Falta la opción --destino (carpeta de los archivos).";
+        QTest::newRow("destination is a file") << con(sin(fidelos, QStringLiteral("--destino")), {QStringLiteral("--destino"), QStringLiteral("{config}/Config.db")})
+                                               << "" << "No se pudo crear la carpeta destino {config}/Config.db";
+        QTest::newRow("margin not a number") << con(fidelos, {QStringLiteral("--segundos"), QStringLiteral("diez")}) << ""
+                                             << "El valor de --segundos debe ser un número entero de 0 a 3600: \"diez\".";
+        QTest::newRow("margin too long") << con(fidelos, {QStringLiteral("--segundos"), QStringLiteral("3601")}) << ""
+                                         << "El valor de --segundos debe ser un número entero de 0 a 3600: \"3601\".";
+        QTest::newRow("fidelos of an unknown Estación")
+            << con(sin(fidelos, QStringLiteral("--estacion")), {QStringLiteral("--estacion"), QStringLiteral("Radio Nada")})
+            << "" << "No existe la Estación \"Radio Nada\"";
+        QTest::newRow("fidelos, log server unreachable") << fidelos << "closedPort" << "No fué posible conectarse a 127.0.0.1";
+        const QStringList constancia = con(QStringList{QStringLiteral("constancia")} + reporte.mid(1),
+                                           {QStringLiteral("--destino"), QStringLiteral("{config}/constancia")});
+        QTest::newRow("constancia without a destination") << sin(constancia, QStringLiteral("--destino")) << ""
+                                                          << "Falta la opción --destino (carpeta de los archivos).";
+        QTest::newRow("constancia with the airing check")
+            << con(constancia, {QStringLiteral("--verificar")}) << ""
+            << "La verificación al aire (--verificar) todavía no está disponible en esta versión";
+        QTest::newRow("constancia of an unknown kind") << con(constancia, {QStringLiteral("--tipos"), QStringLiteral("z")}) << ""
+                                                       << "Tipo de audio desconocido en --tipos: \"z\"";
+        QTest::newRow("constancia, log server unreachable") << constancia << "closedPort" << "No fué posible conectarse a 127.0.0.1";
         QTest::newRow("configuration folder missing") << reporte << "noFolder" << "No existe la carpeta de configuración {config}";
         QTest::newRow("Config.db missing") << reporte << "noConfigDb" << "No existe la base de datos de configuración {config}/Config.db";
         QTest::newRow("Config.db unreadable") << reporte << "garbageConfigDb" << "No se puede leer {config}/Config.db:";
@@ -262,6 +286,8 @@ private Q_SLOTS:
             libre.close();
             IniFile(AppContext::iniPath()).writeInteger(QStringLiteral("MYSQL"), QStringLiteral("Puerto"), puerto);
         }
+        for (QString &argumento : argumentos)
+            argumento.replace(QStringLiteral("{config}"), otra.path());
         const int i = int(argumentos.indexOf(QStringLiteral("--config")));
         if (i >= 0)
             argumentos[i + 1] = config;
@@ -277,7 +303,7 @@ private Q_SLOTS:
         const CliFixture::Salida general = CliFixture::Ejecuta({QStringLiteral("--help")});
         QCOMPARE(general.codigo, 0);
         QVERIFY(general.stdoutText.startsWith(QStringLiteral("Uso: fidelos-cli [--config CARPETA] COMANDO [opciones]")));
-        const QStringList comandos{QStringLiteral("report")};
+        const QStringList comandos{QStringLiteral("report"), QStringLiteral("fidelos"), QStringLiteral("constancia")};
         for (const QString &comando : comandos) {
             QVERIFY2(general.stdoutText.contains(QStringLiteral("\n  ") + comando + QLatin1Char(' ')), qPrintable(comando));
             const CliFixture::Salida ayuda = CliFixture::Ejecuta({comando, QStringLiteral("--help")});

@@ -1,0 +1,94 @@
+#include "cli/LoteCli.h"
+
+#include "cli/ReporteCli.h"
+#include "cli/SalidaCli.h"
+#include "reports/ConsultaReporte.h"
+#include "shell/Settings.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString SinCRLF(const QString &Texto) { return QString(Texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+}  // namespace
+
+QList<QCommandLineOption> LoteCli::Opciones()
+{
+    return {
+        {QStringLiteral("destino"), QStringLiteral("Carpeta donde se guardan los archivos (se crea si no existe)."),
+         QStringLiteral("CARPETA")},
+        {QStringLiteral("segundos"),
+         QStringLiteral("Segundos a incluir antes y después de cada fidelo (por omisión, los de fidelos.ini)."),
+         QStringLiteral("N")},
+    };
+}
+
+LoteCli::LoteCli(const QCommandLineParser &Parser, const ReporteCli &Reporte) : reporte_(Reporte)
+{
+    segundos_ = Settings::marginSeconds();
+    if (Parser.isSet(QStringLiteral("segundos"))) {
+        bool numero = false;
+        segundos_ = Parser.value(QStringLiteral("segundos")).toInt(&numero);
+        if (!numero || segundos_ < 0 || segundos_ > 3600)
+            throw EArgumentoInvalido(QStringLiteral("El valor de --segundos debe ser un número entero de 0 a 3600: \"%1\".")
+                                         .arg(Parser.value(QStringLiteral("segundos"))));
+    }
+    const QString destino = Parser.value(QStringLiteral("destino"));
+    if (destino.isEmpty())
+        throw EArgumentoInvalido(QStringLiteral("Falta la opción --destino (carpeta de los archivos)."));
+    const QFileInfo info(destino);
+    if (!QDir().mkpath(destino) || !info.isDir())
+        throw EArgumentoInvalido(QStringLiteral("No se pudo crear la carpeta destino %1").arg(destino));
+    if (!QFileInfo(info.absoluteFilePath()).isWritable())
+        throw EArgumentoInvalido(QStringLiteral("No hay permiso de escritura en la carpeta destino %1").arg(destino));
+    destino_ = info.absoluteFilePath() + QLatin1Char('/');
+}
+
+LoteCli::Resultado LoteCli::Corta() const
+{
+    Resultado resultado;
+    if (reporte_.Filas().isEmpty()) {
+        SalidaCli::Linea(QStringLiteral("La lista de spots se encuentra vacia."));
+        return resultado;
+    }
+    LoteFidelos lote;
+    lote.reporteVacio = false;
+    lote.filas = ConsultaReporte::Spots(reporte_.Filas());
+    lote.nombreEstacion = reporte_.NombreEstacion();
+    lote.rutaGrabex = reporte_.RutaGrabex();
+    lote.rutaGuardar = destino_;
+    const int segundos = segundos_;
+    lote.margen = [segundos] { return segundos; };
+
+    QStringList errores;
+    QString rutaGrabex;
+    if (!RevisaLote(lote, rutaGrabex, errores)) {
+        for (const QString &error : errores)
+            SalidaCli::Error(SinCRLF(error));
+        resultado.estado = SalidaErrorDeUso;
+        return resultado;
+    }
+    int fallidos = 0;
+    const bool cancelado = CortaFidelos(lote, rutaGrabex, destino_, errores, [&](const FideloCortado &fidelo) {
+        resultado.fidelos.append(fidelo);
+        if (!fidelo.errores.isEmpty()) {
+            ++fallidos;
+            SalidaCli::Error(QFileInfo(fidelo.archivo).fileName() + QStringLiteral(":\n") +
+                             SinCRLF(fidelo.errores.join(QStringLiteral("\n"))));
+        }
+    });
+    SalidaCli::Resultado(QStringLiteral("%1 de %2 fidelos generados en la carpeta %3\n")
+                             .arg(resultado.fidelos.size() - fallidos)
+                             .arg(lote.filas.size())
+                             .arg(destino_));
+    if (cancelado) {
+        SalidaCli::Error(QStringLiteral("Se canceló la generación de fidelos."));
+        resultado.estado = SalidaInterrumpida;
+    } else if (fallidos > 0) {
+        resultado.estado = SalidaConFallas;
+    }
+    return resultado;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The clips of a report cut from the command line: the options --destino and --segundos, the checks of
+// the report window's batch, the cut of every row and the summary (failed clips on stderr, one each).
+
+#include "clips/GeneracionFidelos.h"
+#include "cli/ComandoCli.h"
+
+#include <QCommandLineOption>
+#include <QList>
+
+class QCommandLineParser;
+class ReporteCli;
+
+class LoteCli {
+public:
+    static QList<QCommandLineOption> Opciones();
+
+    // Reads the options; the destination folder is made when missing. EArgumentoInvalido for a margin that
+    // is not a whole number of seconds from 0 to 3600, or a destination that cannot be made or written.
+    LoteCli(const QCommandLineParser &Parser, const ReporteCli &Reporte);
+
+    struct Resultado {
+        EstadoSalida estado = SalidaExito;
+        QList<FideloCortado> fidelos;  // every clip tried, in the report's order
+    };
+
+    // Cuts the clip of every row of the (loaded) report and writes the summary. ErrorDeUso when the
+    // batch's checks refuse to start (archive or month folders missing); an empty report cuts nothing.
+    Resultado Corta() const;
+
+    const QString &Destino() const { return destino_; }
+
+private:
+    const ReporteCli &reporte_;
+    QString destino_;  // with its trailing "/"
+    int segundos_ = 0;
+};

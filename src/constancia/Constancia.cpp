@@ -1,0 +1,148 @@
+#include "constancia/Constancia.h"
+
+#include "clips/GeneracionFidelos.h"
+#include "constancia/ConstanciaPdf.h"
+#include "constancia/Csv.h"
+#include "constancia/EscrituraAtomica.h"
+#include "constancia/Sha256Sums.h"
+#include "db/DataSet.h"
+#include "platform/AppContext.h"
+#include "platform/Errors.h"
+#include "reports/ConsultaReporte.h"
+#include "shell/nvkUtils.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// A part of a file name taken from a name or key: no folder separator, no leading dot.
+QString ParteDeNombre(QString texto)
+{
+    texto.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    while (texto.startsWith(QLatin1Char('.')))
+        texto.remove(0, 1);
+    return texto.trimmed();
+}
+
+QByteArray TablaCsv(const DatosConstancia &Datos)
+{
+    QString texto = Csv::Registro({QStringLiteral("Fecha"), QStringLiteral("Duracion"), QStringLiteral("Clave"),
+                                   QStringLiteral("Titulo"), QStringLiteral("Verificacion"), QStringLiteral("Fidelo"),
+                                   QStringLiteral("SHA256")});
+    for (const RenglonConstancia &renglon : Datos.renglones) {
+        texto += Csv::Registro({Csv::FechaIso(renglon.fecha),
+                                renglon.duracionMs ? Csv::Segundos(*renglon.duracionMs) : QString(), renglon.clave,
+                                renglon.titulo, renglon.verificacion, renglon.fidelo, renglon.sha256});
+    }
+    return texto.toUtf8();
+}
+
+void Guarda(QFile &Archivo, const QByteArray &Contenido)
+{
+    if (Archivo.write(Contenido) != Contenido.size())
+        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(Archivo.fileName(), Archivo.errorString()));
+}
+
+}  // namespace
+
+namespace Constancia {
+
+QList<RenglonConstancia> Renglones(const DataSet &Reporte, const std::function<bool(int)> &Incluye)
+{
+    QList<RenglonConstancia> renglones;
+    const int fecha = Reporte.fieldIndex(QStringLiteral("Fecha"));
+    const int clave = Reporte.fieldIndex(QStringLiteral("Clave"));
+    const int titulo = Reporte.fieldIndex(QStringLiteral("Titulo"));
+    for (int fila = 0; fila < Reporte.recordCount(); ++fila) {
+        if (Incluye && !Incluye(fila))
+            continue;
+        RenglonConstancia renglon;
+        renglon.fecha = Reporte.value(fila, fecha).toDateTime();
+        renglon.duracionMs = ConsultaReporte::DuracionAireMs(Reporte, fila);
+        renglon.clave = Reporte.value(fila, clave).toString();
+        renglon.titulo = Reporte.value(fila, titulo).toString();
+        renglones.append(renglon);
+    }
+    return renglones;
+}
+
+void AsignaFidelos(QList<RenglonConstancia> &Renglones, const QString &Carpeta, const QString &Estacion)
+{
+    for (RenglonConstancia &renglon : Renglones) {
+        const QFileInfo fidelo(NombreFidelo(Carpeta, Estacion, renglon.fecha));
+        if (fidelo.exists()) {
+            renglon.fidelo = fidelo.fileName();
+        } else {
+            // The cut gives the clip the recording's extension, which may be another one.
+            const QStringList otros = QDir(fidelo.absolutePath())
+                                          .entryList({fidelo.completeBaseName() + QStringLiteral(".*")}, QDir::Files, QDir::Name);
+            if (otros.isEmpty())
+                continue;
+            renglon.fidelo = otros.constFirst();
+        }
+        renglon.sha256 = Sha256Sums::DeArchivo(fidelo.absolutePath() + QLatin1Char('/') + renglon.fidelo);
+    }
+}
+
+DatosConstancia Prepara(const QString &Estacion, const QDate &Desde, const QDate &Hasta, const QString &Clave,
+                        QList<RenglonConstancia> Renglones, const QString &Carpeta)
+{
+    AsignaFidelos(Renglones, Carpeta, Estacion);
+    return {Estacion, Desde, Hasta, Clave, AppContext::now(), VersionPrograma(), std::move(Renglones)};
+}
+
+ArchivosConstancia Nombres(const DatosConstancia &Datos, const QString &Carpeta)
+{
+    QString base = QDir(Carpeta).absolutePath() + QStringLiteral("/Constancia_") + ParteDeNombre(Datos.estacion) +
+                   QLatin1Char('_') + Datos.desde.toString(Qt::ISODate) + QLatin1Char('_') + Datos.hasta.toString(Qt::ISODate);
+    if (!Datos.clave.isEmpty())
+        base += QLatin1Char('_') + ParteDeNombre(Datos.clave);
+    return {base + QStringLiteral(".pdf"), base + QStringLiteral(".csv"),
+            QDir(Carpeta).absolutePath() + QStringLiteral("/SHA256SUMS")};
+}
+
+bool Escribe(const DatosConstancia &Datos, const QString &Carpeta, const std::function<bool()> &Cancelado)
+{
+    const ArchivosConstancia nombres = Nombres(Datos, Carpeta);
+    const QByteArray csv = TablaCsv(Datos);
+    const QByteArray pdf = ConstanciaPdf::Genera(Datos);
+
+    QString sumas;
+    QStringList listados;
+    for (const RenglonConstancia &renglon : Datos.renglones) {
+        if (!renglon.fidelo.isEmpty() && !listados.contains(renglon.fidelo)) {
+            listados << renglon.fidelo;
+            sumas += Sha256Sums::Linea(renglon.sha256, renglon.fidelo);
+        }
+    }
+    const auto hash = [](const QByteArray &contenido) {
+        return QString::fromLatin1(QCryptographicHash::hash(contenido, QCryptographicHash::Sha256).toHex());
+    };
+    sumas += Sha256Sums::Linea(hash(csv), QFileInfo(nombres.csv).fileName());
+    sumas += Sha256Sums::Linea(hash(pdf), QFileInfo(nombres.pdf).fileName());
+
+    EscrituraAtomica escritura;
+    Guarda(escritura.Archivo(nombres.pdf), pdf);
+    Guarda(escritura.Archivo(nombres.csv), csv);
+    Guarda(escritura.Archivo(nombres.sumas), sumas.toUtf8());
+    if (Cancelado && Cancelado())
+        return false;
+    escritura.Confirma();
+    return true;
+}
+
+QString TextoDuracion(const std::optional<qint64> &Ms)
+{
+    if (!Ms)
+        return QString();
+    const qint64 segundos = std::abs(*Ms) / 1000;
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(*Ms < 0 && segundos > 0 ? QStringLiteral("-") : QString())
+        .arg(segundos / 3600)
+        .arg(segundos / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace Constancia

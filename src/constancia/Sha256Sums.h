@@ -1,0 +1,16 @@
+#pragma once
+// SHA-256 of files and the manifest that "sha256sum -c" checks: one line per file, the hash in lower-case
+// hex, two blanks and the file's name relative to the manifest's folder.
+
+#include <QString>
+
+namespace Sha256Sums {
+
+// The hash of a file's contents in lower-case hex. EInOutError when it cannot be read.
+QString DeArchivo(const QString &Ruta);
+
+// One line of the manifest, ended by "\n". A name holding a backslash or a line break is escaped the way
+// sha256sum writes it (a leading backslash on the line).
+QString Linea(const QString &Hash, const QString &Nombre);
+
+}  // namespace Sha256Sums

@@ -1,0 +1,329 @@
+// fidelos-cli cutting clips from real recordings with the real cutting tool: every row of the report,
+// the failed ones listed on stderr with exit status 1, and a clean stop on Ctrl+C in the middle of a
+// batch (no partial file under a final name).
+
+#include "CliFixture.h"
+#include "clips/ClockRecording.h"
+#include "common/TestEnvironment.h"
+#include "reports/LogFixture.h"
+
+#include "db/NvkDBUtils.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using Run = ClockRecording::Run;
+
+namespace {
+
+const QString Estacion = QStringLiteral("Radio Prueba");
+
+// Every entry of a folder, hidden ones included.
+QStringList Entradas(const QString &carpeta)
+{
+    return QDir(carpeta).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                   QDir::Name);
+}
+
+}  // namespace
+
+class TestCliFidelos : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir carpeta_;
+    QTemporaryDir archivo_;
+
+    static QString Sha256(const QString &ruta)
+    {
+        QFile archivo(ruta);
+        if (!archivo.open(QIODevice::ReadOnly))
+            return QString();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(&archivo);
+        return QString::fromLatin1(hash.result().toHex());
+    }
+
+    // The text of a PDF (one page, or all), as pdftotext reads it.
+    static QString TextoPdf(const QString &pdf, int pagina = 0)
+    {
+        QStringList argumentos{QStringLiteral("-layout")};
+        if (pagina > 0)
+            argumentos << QStringLiteral("-f") << QString::number(pagina) << QStringLiteral("-l") << QString::number(pagina);
+        const Run lectura = ClockRecording::run(QStringLiteral("pdftotext"), argumentos + QStringList{pdf, QStringLiteral("-")});
+        return QString::fromUtf8(lectura.out);
+    }
+
+    static int Paginas(const QString &pdf)
+    {
+        const Run info = ClockRecording::run(QStringLiteral("pdfinfo"), {pdf});
+        const QRegularExpressionMatch paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.out));
+        return paginas.hasMatch() ? paginas.captured(1).toInt() : -1;
+    }
+    std::unique_ptr<NvkConnection> mysql_;
+
+    QStringList Argumentos(const QString &comando, const QString &dia, const QString &destino, const QStringList &mas = {})
+    {
+        return QStringList{comando, QStringLiteral("--config"), carpeta_.path(), QStringLiteral("--estacion"), Estacion,
+                           QStringLiteral("--desde"), dia, QStringLiteral("--hasta"), dia,
+                           QStringLiteral("--destino"), destino} + mas;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        REQUIRE_MYSQL(server);
+        const QString grabex = archivo_.path() + QStringLiteral("/grabex/");
+        CliFixture::PreparaCarpeta(carpeta_.path(), Estacion, server.host, grabex);
+        QDir().mkpath(grabex + QStringLiteral("2012 01"));
+        QVERIFY(ClockRecording::make(grabex + QStringLiteral("2012 01/g 20120115_100000.m4a"), 0, 600, 16000, 1).isEmpty());
+        QVERIFY(ClockRecording::make(grabex + QStringLiteral("2012 01/g 20120120_140000.m4a"), 0, 3600, 16000, 1).isEmpty());
+
+        mysql_ = NuevaConeccion(server.host, QStringLiteral("MySQL"), server.user, server.password);
+        QVERIFY(mysql_);
+        LogFixture::DropLogDatabases(*mysql_);
+        LogFixture::CreateLogTable(*mysql_, 2012, 1);
+        auto spot = [](const QDateTime &inicio, int segundos, const QString &clave) {
+            LogFixture::Row r;
+            r.fecha = inicio.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            r.fechaFin = inicio.addSecs(segundos).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            r.tipoAudio = 2;
+            r.clave = clave;
+            r.titulo = QStringLiteral("Anuncio ") + clave;
+            return r;
+        };
+        const QDateTime d15(QDate(2012, 1, 15), QTime(10, 1), Qt::UTC);
+        LogFixture::Insert(*mysql_, spot(d15, 30, QStringLiteral("CM-1")));
+        LogFixture::Insert(*mysql_, spot(d15.addSecs(210), 30, QStringLiteral("CM-2")));
+        LogFixture::Insert(*mysql_, spot(d15.addSecs(3600), 30, QStringLiteral("CM-3")));  // no recording at 11:01
+        const QDateTime d20(QDate(2012, 1, 20), QTime(14, 0, 30), Qt::UTC);
+        for (int i = 0; i < 40; ++i)
+            LogFixture::Insert(*mysql_, spot(d20.addSecs(i * 80), 20, QStringLiteral("LOTE")));
+        // A month of a long campaign for a Constancia of several pages (no recordings).
+        const QDateTime d25(QDate(2012, 1, 25), QTime(6, 0), Qt::UTC);
+        for (int i = 0; i < 130; ++i) {
+            LogFixture::Row r = spot(d25.addSecs(i * 300), 30 + i % 3, QStringLiteral("CAMP-%1").arg(i % 4));
+            r.titulo = QStringLiteral("Campaña \"Año nuevo\" de la Panadería Ñandú, versión %1").arg(i);
+            LogFixture::Insert(*mysql_, r);
+        }
+    }
+
+    static Run Programa(const QString &programa, const QStringList &argumentos, const QString &carpeta = QString())
+    {
+        return ClockRecording::run(programa, argumentos, carpeta);
+    }
+
+    void cleanupTestCase()
+    {
+        if (mysql_)
+            LogFixture::DropLogDatabases(*mysql_);
+    }
+
+    void cutsEveryRowAndListsTheFailedOnes()
+    {
+        QTemporaryDir destino;
+        const CliFixture::Salida salida = CliFixture::Ejecuta(
+            Argumentos(QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), destino.path() + QStringLiteral("/nuevo"),
+                       {QStringLiteral("--segundos"), QStringLiteral("5"), QStringLiteral("--tipos"), QStringLiteral("c")}));
+        QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));
+        QVERIFY2(salida.stdoutText ==
+                 QStringLiteral("2 de 3 fidelos generados en la carpeta %1/nuevo/\n").arg(destino.path()),
+                 qPrintable(salida.stderrText));
+        QVERIFY2(salida.stderrText.contains(QStringLiteral("fidelos-cli: Radio Prueba_20120115_110100.m4a:\n- No se encuentra el "
+                                                           "archivo .m4a de grabex en que comienza el spot del:")),
+                 qPrintable(salida.stderrText));
+        QCOMPARE(Entradas(destino.path() + QStringLiteral("/nuevo")),
+                 (QStringList{QStringLiteral("Radio Prueba_20120115_100100.m4a"), QStringLiteral("Radio Prueba_20120115_100430.m4a")}));
+        for (const QString &clip : Entradas(destino.path() + QStringLiteral("/nuevo"))) {
+            const double segundos = ClockRecording::statedSeconds(destino.path() + QStringLiteral("/nuevo/") + clip);
+            QVERIFY2(std::abs(segundos - 40.0) < 2 * ClockRecording::frameSeconds, qPrintable(QString::number(segundos)));
+        }
+    }
+
+    void refusesAMissingArchive()
+    {
+        QTemporaryDir otra;
+        CliFixture::PreparaCarpeta(otra.path(), Estacion, TestEnvironment::mysqlServer().host, otra.path() + QStringLiteral("/nada"));
+        QStringList argumentos = Argumentos(QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), otra.path() + QStringLiteral("/out"));
+        argumentos[2] = otra.path();
+        const CliFixture::Salida salida = CliFixture::Ejecuta(argumentos);
+        QCOMPARE(salida.codigo, 2);
+        QVERIFY2(salida.stderrText.contains(QStringLiteral("No se encuentra la ruta de los archivos de grabex.")),
+                 qPrintable(salida.stderrText));
+        QCOMPARE(Entradas(otra.path() + QStringLiteral("/out")), QStringList{});
+        CliFixture::PreparaCarpeta(carpeta_.path(), Estacion, TestEnvironment::mysqlServer().host,
+                                   archivo_.path() + QStringLiteral("/grabex/"));
+    }
+
+    void constanciaWithItsClips()
+    {
+        QTemporaryDir destino;
+        const CliFixture::Salida salida = CliFixture::Ejecuta(
+            Argumentos(QStringLiteral("constancia"), QStringLiteral("2012-01-15"), destino.path(),
+                       {QStringLiteral("--segundos"), QStringLiteral("5"), QStringLiteral("--fidelos")}));
+        QCOMPARE(salida.codigo, 1);  // the 11:01 spot has no recording
+        const QString base = QStringLiteral("Constancia_Radio Prueba_2012-01-15_2012-01-15");
+        QCOMPARE(Entradas(destino.path()),
+                 (QStringList{base + QStringLiteral(".csv"), base + QStringLiteral(".pdf"),
+                              QStringLiteral("Radio Prueba_20120115_100100.m4a"), QStringLiteral("Radio Prueba_20120115_100430.m4a"),
+                              QStringLiteral("SHA256SUMS")}));
+        QVERIFY(salida.stdoutText.contains(destino.filePath(base + QStringLiteral(".pdf"))));
+
+        // The manifest covers every clip, the CSV and the PDF, and sha256sum accepts it.
+        const Run revision = Programa(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("SHA256SUMS")}, destino.path());
+        QCOMPARE(revision.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(revision.out).count(QStringLiteral(": OK")), 4);
+
+        // The CSV: one row per airing, the clip and its full hash where there is one.
+        QFile csv(destino.filePath(base + QStringLiteral(".csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lineas = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lineas.size(), 4);
+        QCOMPARE(lineas[0], QStringLiteral("Fecha,Duracion,Clave,Titulo,Verificacion,Fidelo,SHA256"));
+        const QString hash = Sha256(destino.filePath(QStringLiteral("Radio Prueba_20120115_100100.m4a")));
+        QCOMPARE(lineas[1], QStringLiteral("2012-01-15T10:01:00,30,CM-1,Anuncio CM-1,Sin verificar,Radio Prueba_20120115_100100.m4a,") + hash);
+        QCOMPARE(lineas[3], QStringLiteral("2012-01-15T11:01:00,30,CM-3,Anuncio CM-3,Sin verificar,,"));
+
+        // The PDF read back: heading, every row, the clip's short hash, totals, signature block, one page.
+        const QString texto = TextoPdf(destino.filePath(base + QStringLiteral(".pdf")));
+        for (const QString &esperado : {QStringLiteral("Constancia de transmisión"), QStringLiteral("Estación: Radio Prueba"),
+                                        QStringLiteral("Periodo: del 15/01/2012 al 15/01/2012"), QStringLiteral("Clave: todas"),
+                                        QStringLiteral("15/01/2012 10:01:00"), QStringLiteral("15/01/2012 10:04:30"),
+                                        QStringLiteral("15/01/2012 11:01:00"), hash.left(16), QStringLiteral("Totales por clave"),
+                                        QStringLiteral("Sello de la Estación"), QStringLiteral("Página 1 de 1")})
+            QVERIFY2(texto.contains(esperado), qPrintable(esperado + QStringLiteral("\n") + texto));
+        QCOMPARE(Paginas(destino.filePath(base + QStringLiteral(".pdf"))), 1);
+    }
+
+    void longConstanciaFlowsOverPages()
+    {
+        QTemporaryDir destino;
+        const CliFixture::Salida salida =
+            CliFixture::Ejecuta(Argumentos(QStringLiteral("constancia"), QStringLiteral("2012-01-25"), destino.path()));
+        QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
+        const QString pdf = destino.filePath(QStringLiteral("Constancia_Radio Prueba_2012-01-25_2012-01-25.pdf"));
+        const int paginas = Paginas(pdf);
+        QVERIFY2(paginas >= 3, qPrintable(QString::number(paginas)));
+        int renglones = 0;
+        for (int pagina = 1; pagina <= paginas; ++pagina) {
+            const QString texto = TextoPdf(pdf, pagina);
+            QVERIFY2(texto.contains(QStringLiteral("Página %1 de %2").arg(pagina).arg(paginas)), qPrintable(texto));
+            const QRegularExpression momento(QStringLiteral("25/01/2012 \\d\\d:\\d\\d:\\d\\d"));
+            if (texto.contains(momento))
+                QVERIFY2(texto.contains(QStringLiteral("Fecha y hora")) && texto.contains(QStringLiteral("Verificación")),
+                         qPrintable(texto));  // the header on every page of the table
+            renglones += int(texto.count(momento));
+        }
+        QCOMPARE(renglones, 130);
+        const QString texto = TextoPdf(pdf);
+        for (int i = 0; i < 130; ++i) {
+            const QString momento = QDateTime(QDate(2012, 1, 25), QTime(6, 0)).addSecs(i * 300).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            QVERIFY2(texto.contains(momento), qPrintable(momento));
+        }
+        QVERIFY(texto.contains(QStringLiteral("Panadería Ñandú")));
+        QVERIFY(texto.contains(QStringLiteral("CAMP-3")));
+        QVERIFY(texto.contains(QStringLiteral("Clave: todas")));
+        // 130 airings of 30 to 32 s in four keys: CAMP-0 has 33, the rest 33, 32, 32.
+        QVERIFY2(texto.contains(QStringLiteral("Total")) && texto.contains(QStringLiteral("130")), qPrintable(texto));
+
+        const QString imagenes = qEnvironmentVariable("FIDELOS_GRAB_DIR");
+        if (!imagenes.isEmpty()) {
+            const Run pagina = Programa(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                                  QString::number(paginas), pdf, imagenes + QStringLiteral("/constancia")});
+            QCOMPARE(pagina.exitCode, 0);
+        }
+    }
+
+    void aFailedConstanciaLeavesThePreviousOne()
+    {
+        QTemporaryDir destino;
+        QStringList argumentos = Argumentos(QStringLiteral("constancia"), QStringLiteral("2012-01-15"), destino.path());
+        QCOMPARE(CliFixture::Ejecuta(argumentos + QStringList{QStringLiteral("--fidelos"), QStringLiteral("--segundos"),
+                                                              QStringLiteral("5")}).codigo, 1);
+        const QString base = QStringLiteral("Constancia_Radio Prueba_2012-01-15_2012-01-15");
+        const QStringList constancia{base + QStringLiteral(".pdf"), base + QStringLiteral(".csv"), QStringLiteral("SHA256SUMS")};
+        QStringList antes;
+        for (const QString &archivo : constancia)
+            antes << Sha256(destino.filePath(archivo));
+        // A clip that cannot be read makes the new Constancia fail.
+        const QString clip = QStringLiteral("Radio Prueba_20120115_100100.m4a");
+        QVERIFY(QFile::remove(destino.filePath(clip)));
+        QVERIFY(QDir(destino.path()).mkdir(clip));
+        const CliFixture::Salida salida = CliFixture::Ejecuta(argumentos);
+        QCOMPARE(salida.codigo, 2);
+        QVERIFY2(salida.stderrText.contains(QStringLiteral("No se pudo leer el archivo %1").arg(destino.filePath(clip))),
+                 qPrintable(salida.stderrText));
+        QStringList despues;
+        for (const QString &archivo : constancia)
+            despues << Sha256(destino.filePath(archivo));
+        QCOMPARE(despues, antes);
+        QCOMPARE(Entradas(destino.path()), (QStringList{base + QStringLiteral(".csv"), base + QStringLiteral(".pdf"), clip,
+                                                        QStringLiteral("Radio Prueba_20120115_100430.m4a"), QStringLiteral("SHA256SUMS")}));
+
+        // A final name taken by a folder is refused before any file is replaced.
+        QVERIFY(QDir(destino.path()).rmdir(clip));
+        QVERIFY(QFile::remove(destino.filePath(base + QStringLiteral(".csv"))));
+        QVERIFY(QDir(destino.path()).mkdir(base + QStringLiteral(".csv")));
+        QCOMPARE(CliFixture::Ejecuta(argumentos).codigo, 2);
+        QCOMPARE(Sha256(destino.filePath(base + QStringLiteral(".pdf"))), antes[0]);
+        QCOMPARE(Sha256(destino.filePath(QStringLiteral("SHA256SUMS"))), antes[2]);
+        QCOMPARE(Entradas(destino.path()).size(), 4);  // no temporary file left behind
+    }
+
+    void ctrlCStopsCleanly_data()
+    {
+        QTest::addColumn<QStringList>("comando");
+        QTest::newRow("fidelos") << QStringList{QStringLiteral("fidelos")};
+        QTest::newRow("constancia with its clips") << QStringList{QStringLiteral("constancia"), QStringLiteral("--fidelos")};
+    }
+
+    // As a terminal delivers Ctrl+C: SIGINT to the whole process group, the cutting tool included.
+    void ctrlCStopsCleanly()
+    {
+        QFETCH(QStringList, comando);
+        QTemporaryDir destino;
+        QProcess proceso;
+        proceso.setProgram(CliFixture::Programa());
+        proceso.setArguments(Argumentos(comando.first(), QStringLiteral("2012-01-20"), destino.path(),
+                                        comando.mid(1) + QStringList{QStringLiteral("--segundos"), QStringLiteral("10")}));
+        proceso.setChildProcessModifier([] { ::setpgid(0, 0); });
+        proceso.start();
+        QVERIFY(proceso.waitForStarted());
+        QByteArray errores;
+        QElapsedTimer espera;
+        espera.start();
+        // Once a few clips are done (the plain progress lines come once a second).
+        const QRegularExpression enCurso(QStringLiteral("Generando fidelos \\.\\.\\. [1-9]\\d* de 40"));
+        while (!QString::fromUtf8(errores).contains(enCurso) && proceso.state() == QProcess::Running &&
+               espera.elapsed() < 120000) {
+            proceso.waitForReadyRead(20);
+            errores += proceso.readAllStandardError();
+        }
+        QVERIFY2(QString::fromUtf8(errores).contains(enCurso), errores.constData());
+        QCOMPARE(::kill(-pid_t(proceso.processId()), SIGINT), 0);
+        QVERIFY(proceso.waitForFinished(60000));
+        errores += proceso.readAllStandardError();
+        QCOMPARE(proceso.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proceso.exitCode(), 130);
+        QVERIFY2(errores.contains("Se canceló la generación de fidelos."), errores.constData());
+        QVERIFY(!errores.contains("Constancia"));
+
+        // Only whole clips, under their final names, each of its full length; nothing else.
+        const QStringList entradas = Entradas(destino.path());
+        QVERIFY2(entradas.size() >= 1 && entradas.size() < 40, qPrintable(entradas.join(QLatin1Char(','))));
+        for (const QString &entrada : entradas) {
+            QVERIFY2(entrada.startsWith(QStringLiteral("Radio Prueba_20120120_")) && entrada.endsWith(QStringLiteral(".m4a")),
+                     qPrintable(entrada));
+            const double segundos = ClockRecording::statedSeconds(destino.filePath(entrada));
+            QVERIFY2(std::abs(segundos - 40.0) < 2 * ClockRecording::frameSeconds, qPrintable(entrada + QLatin1Char(' ') + QString::number(segundos)));
+        }
+    }
+};
+
+QTEST_MAIN(TestCliFidelos)
+#include "test_CliFidelos.moc"
