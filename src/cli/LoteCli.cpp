@@ -3,7 +3,7 @@
 #include "cli/ReporteCli.h"
 #include "cli/SalidaCli.h"
 #include "reports/ConsultaReporte.h"
-#include "shell/Settings.h"
+#include "core/Settings.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "reports/ConsultaReporte.h"
-#include "shell/nvkUtils.h"
+#include "core/nvkUtils.h"
 
 #include <QCryptographicHash>
 #include <QDir>
