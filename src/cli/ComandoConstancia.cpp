@@ -13,11 +13,11 @@ namespace {
 
 int Ejecuta(const QCommandLineParser &Parser)
 {
-    ReporteCli reporte(Parser, QStringLiteral("c"));
-    const LoteCli lote(Parser, reporte);
     if (Parser.isSet(QStringLiteral("verificar")))
         throw EArgumentoInvalido(QStringLiteral("La verificación al aire (--verificar) todavía no está disponible en "
                                                 "esta versión; genere la constancia sin --verificar."));
+    ReporteCli reporte(Parser, QStringLiteral("c"));
+    const LoteCli lote(Parser, reporte);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;

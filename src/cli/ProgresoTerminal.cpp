@@ -59,7 +59,7 @@ void ProgresoTerminal::Step(int Level, int Delta, const QString &Text)
     if (Level < 0 || Level >= barras_.size())
         return;
     Barra &barra = barras_[Level];
-    barra.posicion = std::clamp(barra.posicion + Delta, 0, std::max(barra.max, barra.posicion + Delta));
+    barra.posicion = std::max(0, barra.posicion + Delta);
     if (!Text.isEmpty())
         barra.texto = Text;
     Muestra(barra.posicion >= barra.max);

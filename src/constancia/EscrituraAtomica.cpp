@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 EscrituraAtomica::~EscrituraAtomica()
 {
@@ -24,6 +26,10 @@ QFile &EscrituraAtomica::Archivo(const QString &Destino)
     reserva.setAutoRemove(false);
     if (!reserva.open())
         throw EInOutError(QStringLiteral("No se pudo crear un archivo en %1: %2").arg(final.absolutePath(), reserva.errorString()));
+    // A temporary file is made readable by its owner only; the Constancia gets the usual permissions.
+    const mode_t mascara = ::umask(0);
+    ::umask(mascara);
+    ::fchmod(reserva.handle(), 0666 & ~mascara);
     const QString temporal = reserva.fileName();
     reserva.close();
     auto archivo = std::make_unique<QFile>(temporal);

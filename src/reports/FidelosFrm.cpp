@@ -4,6 +4,7 @@
 #include "clips/GeneracionFidelos.h"
 #include "clips/OndaraUtils.h"
 #include "clips/PlayRecording.h"
+#include "constancia/Constancia.h"
 #include "core/CursorEspera.h"
 #include "core/FormatSettings.h"
 #include "core/GeneralErrorHandler.h"
@@ -96,16 +97,20 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks ca
     actVerificarAire_ = new QAction(QStringLiteral("Verificar al aire"), this);
     actVerificarAire_->setObjectName(QStringLiteral("actVerificarAire"));
     actVerificarAire_->setToolTip(QStringLiteral("Busca el audio de cada spot marcado en la grabación del aire"));
+    actConstancia_ = new QAction(QStringLiteral("Constancia"), this);
+    actConstancia_->setObjectName(QStringLiteral("actConstancia"));
+    actConstancia_->setToolTip(QStringLiteral("Constancia de transmisión de los renglones marcados"));
     actEstaciones_ = new QAction(QStringLiteral("Estaciones"), this);
     actEstaciones_->setObjectName(QStringLiteral("actEstaciones"));
     actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones"));
-    for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actEstaciones_})
+    for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_, actEstaciones_})
         addAction(action);
     connect(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
     connect(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
     connect(actEstaciones_, &QAction::triggered, this, &TfrmFidelos::actEstacionesExecute);
     connect(actGenerarArchivos_, &QAction::triggered, this, &TfrmFidelos::actGenerarArchivosExecute);
     connect(actVerificarAire_, &QAction::triggered, this, &TfrmFidelos::actVerificarAireExecute);
+    connect(actConstancia_, &QAction::triggered, this, &TfrmFidelos::actConstanciaExecute);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -274,6 +279,7 @@ QWidget *TfrmFidelos::CreaPanelInferior()
 
     row->addWidget(BotonDeAccion(actGenerarArchivos_, QStringLiteral("btnGenera"), pnlBotones_));
     row->addWidget(BotonDeAccion(actVerificarAire_, QStringLiteral("btnVerificarAire"), pnlBotones_));
+    row->addWidget(BotonDeAccion(actConstancia_, QStringLiteral("btnConstancia"), pnlBotones_));
 
     auto *tiempo = new QGroupBox(QStringLiteral("Tiempo :"), pnlBotones_);
     auto *tiempoLayout = new QHBoxLayout(tiempo);
@@ -375,7 +381,7 @@ std::unique_ptr<NvkConnection> TfrmFidelos::ConectaServer()
 void TfrmFidelos::MarcaOcupado(bool ocupado)
 {
     ocupado_ = ocupado;
-    for (QAction *action : {actMostrar_, actGenerarArchivos_, actVerificarAire_, actSalir_, Reproduciraudio1_})
+    for (QAction *action : {actMostrar_, actGenerarArchivos_, actVerificarAire_, actConstancia_, actSalir_, Reproduciraudio1_})
         action->setEnabled(!ocupado);
 }
 
@@ -422,6 +428,8 @@ void TfrmFidelos::CargaReporte(NvkConnection &Conexion)
     opciones.filtro.otrosAudios = chkOtrosAudios_->isChecked();
     opciones.locuciones = chkLocuciones_->isChecked();
     ConsultaReporte::Carga(*memReporte_, Conexion, opciones, true, [](const std::exception &e) { ShowException(e); });
+    cargado_ = opciones;
+    estacionCargada_ = NombreEstacion();
 }
 
 void TfrmFidelos::actGenerarArchivosExecute()
@@ -461,6 +469,44 @@ void TfrmFidelos::actGenerarArchivosExecute()
     } catch (const std::exception &e) {
         ShowException(e);
     }
+}
+
+void TfrmFidelos::actConstanciaExecute()
+{
+    if (ocupado_)
+        return;
+    if (!memReporte_->isActive() || memReporte_->isEmpty()) {
+        Prompts::showError(QStringLiteral("La lista de spots se encuentra vacia."));
+        return;
+    }
+    const int seleccionado = memReporte_->fieldIndex(QStringLiteral("Seleccionado"));
+    const auto marcado = [this, seleccionado](int fila) { return memReporte_->value(fila, seleccionado).toInt() == 1; };
+    bool alguno = false;
+    for (int fila = 0; fila < memReporte_->recordCount() && !alguno; ++fila)
+        alguno = marcado(fila);
+    if (!alguno) {
+        Prompts::showError(QStringLiteral("No hay renglones marcados para la constancia."));
+        return;
+    }
+    const QString rutaGuardar = callbacks_.LeeRutaGuardar ? callbacks_.LeeRutaGuardar(EstacionActual()) : QString();
+    const QString carpeta =
+        Prompts::handler().chooseFolder(QStringLiteral("Seleccione la carpeta donde se guardará la constancia"),
+                                        QFileInfo(rutaGuardar).isDir() ? rutaGuardar : QString());
+    if (carpeta.isEmpty())
+        return;
+    try {
+        const Ocupacion ocupado(*this);
+        CursorEsperaPrincipal espera;
+        // The clips already in the folder (those "&Generar archivos" cut there) are listed with their hashes.
+        const DatosConstancia datos =
+            Constancia::Prepara(estacionCargada_, cargado_.filtro.desde, cargado_.filtro.hasta, cargado_.filtro.clave,
+                                Constancia::Renglones(*memReporte_, marcado), carpeta);
+        Constancia::Escribe(datos, carpeta);
+    } catch (const std::exception &e) {
+        ShowException(e);
+        return;
+    }
+    Prompts::showMessage(QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n") + carpeta);
 }
 
 void TfrmFidelos::Reproduciraudio1Click()

@@ -3,6 +3,7 @@
 // and the kinds of audio; "&Mostrar" lists what aired from the Estación's log server into memReporte.
 // It never opens the configuration database: the shell hands it the list of Estaciones and callbacks.
 
+#include "reports/ConsultaReporte.h"
 #include "reports/ReportCallbacks.h"
 
 #include <QHash>
@@ -51,6 +52,8 @@ public:
     // "Verificar al aire": checks that each ticked spot's own audio was heard in the recordings.
     void actVerificarAireExecute();
     ReporteModel *modelo() const { return modelo_; }
+    // "Constancia": the Constancia de transmisión of the ticked rows, into a folder the user chooses.
+    void actConstanciaExecute();
     // "Reproducir audio": the recording of the focused row's spot, in the clip review window.
     void Reproduciraudio1Click();
     void actSalirExecute();
@@ -77,6 +80,9 @@ private:
     void MarcaOcupado(bool ocupado);
 
     DataSet *Estaciones_;
+    // What the rows of memReporte were loaded for: the Constancia states it.
+    ConsultaReporte::Opciones cargado_;
+    QString estacionCargada_;
     ReportCallbacks callbacks_;
     MemTable *memReporte_;
     ReporteModel *modelo_;
@@ -100,6 +106,7 @@ private:
     QAction *actSalir_;
     QAction *actGenerarArchivos_;
     QAction *actVerificarAire_;
+    QAction *actConstancia_;
     QAction *actEstaciones_;
     QMenu *mnuReproducirSpot_;
     QAction *Reproduciraudio1_;

@@ -8,6 +8,7 @@
 #include "reports/LogFixture.h"
 
 #include "cli/FormatoReporte.h"
+#include "constancia/Csv.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -28,29 +30,41 @@ private:
     TestEnvironment::MySqlServer server_;
     std::unique_ptr<NvkConnection> mysql_;
 
+    std::unique_ptr<NvkConnection> config_;
+    std::unique_ptr<TNVKZQuery> estaciones_;
+    TestPrompts *prompts_ = nullptr;
+
+    // The report window after "&Mostrar" with these choices.
+    std::unique_ptr<TfrmFidelos> Ventana(const QDate &desde, const QDate &hasta, const QString &clave, const QString &tipos)
+    {
+        ReportCallbacks callbacks;
+        callbacks.LeeCabinaIP = [this](int) { return server_.host; };
+        auto frm = std::make_unique<TfrmFidelos>(nullptr, estaciones_.get(), callbacks, 40);
+        frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
+        frm->findChild<QDateEdit *>(QStringLiteral("Fecha1"))->setDate(desde);
+        frm->findChild<QDateEdit *>(QStringLiteral("Fecha2"))->setDate(hasta);
+        frm->findChild<QLineEdit *>(QStringLiteral("edClave"))->setText(clave);
+        frm->findChild<QCheckBox *>(QStringLiteral("chkComerciales"))->setChecked(tipos.contains(QLatin1Char('c')));
+        frm->findChild<QCheckBox *>(QStringLiteral("chkOtrosAudios"))->setChecked(tipos.contains(QLatin1Char('o')));
+        frm->findChild<QCheckBox *>(QStringLiteral("chkLocuciones"))->setChecked(tipos.contains(QLatin1Char('l')));
+        frm->actMostrarExecute();
+        return frm;
+    }
+
     // The rows the report window lists for the same choices, as the command line writes them.
     QStringList FilasDeLaVentana(const QDate &desde, const QDate &hasta, const QString &clave, const QString &tipos)
     {
-        NvkConnection config;
-        config.setProtocol(QStringLiteral("sqlite-3"));
-        config.setDatabase(carpeta_.filePath(QStringLiteral("Config.db")));
-        config.connect();
-        const auto estaciones = AbreQry(&config, QStringLiteral("SELECT ID, Nombre FROM Estaciones"));
-        ReportCallbacks callbacks;
-        callbacks.LeeCabinaIP = [this](int) { return server_.host; };
-        TfrmFidelos frm(nullptr, estaciones.get(), callbacks, 40);
-        frm.findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
-        frm.findChild<QDateEdit *>(QStringLiteral("Fecha1"))->setDate(desde);
-        frm.findChild<QDateEdit *>(QStringLiteral("Fecha2"))->setDate(hasta);
-        frm.findChild<QLineEdit *>(QStringLiteral("edClave"))->setText(clave);
-        frm.findChild<QCheckBox *>(QStringLiteral("chkComerciales"))->setChecked(tipos.contains(QLatin1Char('c')));
-        frm.findChild<QCheckBox *>(QStringLiteral("chkOtrosAudios"))->setChecked(tipos.contains(QLatin1Char('o')));
-        frm.findChild<QCheckBox *>(QStringLiteral("chkLocuciones"))->setChecked(tipos.contains(QLatin1Char('l')));
-        frm.actMostrarExecute();
+        const auto frm = Ventana(desde, hasta, clave, tipos);
         QStringList filas;
-        for (int fila = 0; fila < frm.memReporte()->recordCount(); ++fila)
-            filas << FormatoReporte::Jsonl(*frm.memReporte(), fila).trimmed();
+        for (int fila = 0; fila < frm->memReporte()->recordCount(); ++fila)
+            filas << FormatoReporte::Jsonl(*frm->memReporte(), fila).trimmed();
         return filas;
+    }
+
+    static QByteArray Contenido(const QString &ruta)
+    {
+        QFile archivo(ruta);
+        return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
     }
 
     static QStringList ArgumentosReporte(const QDate &desde, const QDate &hasta, const QString &clave,
@@ -79,8 +93,13 @@ private Q_SLOTS:
     {
         REQUIRE_MYSQL(server);
         server_ = server;
-        TestPrompts::install();
+        prompts_ = TestPrompts::install();
         CliFixture::PreparaCarpeta(carpeta_.path(), QStringLiteral("Radio Prueba"), server_.host);
+        config_ = std::make_unique<NvkConnection>();
+        config_->setProtocol(QStringLiteral("sqlite-3"));
+        config_->setDatabase(carpeta_.filePath(QStringLiteral("Config.db")));
+        config_->connect();
+        estaciones_ = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones"));
 
         mysql_ = NuevaConeccion(server_.host, QStringLiteral("MySQL"), server_.user, server_.password);
         QVERIFY(mysql_);
@@ -190,6 +209,53 @@ private Q_SLOTS:
         QCOMPARE(lineas[1], QStringLiteral("2012-01-15T10:00:00,1,2,CM-1,Título CM-1,Intérprete,AUTOMATICO,30"));
         QVERIFY(lineas.contains(QStringLiteral(
             "2012-01-15T12:00:00,5,7,\"TX,1\",\"Promoción \"\"Año, nuevo\"\"\",Intérprete,AUTOMATICO,20")));
+    }
+
+    // "Constancia" in the report window: the ticked rows, the same table as the command line's.
+    void windowConstanciaOfTheTickedRows()
+    {
+        QTemporaryDir ventana;
+        QTemporaryDir linea;
+        const auto frm = Ventana(QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), QStringLiteral("c"));
+        QCOMPARE(frm->memReporte()->recordCount(), 5);
+        const QString imagenes = qEnvironmentVariable("FIDELOS_GRAB_DIR");
+        if (!imagenes.isEmpty()) {
+            frm->resize(987, 571);
+            frm->show();
+            QVERIFY(frm->grab().save(imagenes + QStringLiteral("/reporte-constancia.png")));
+        }
+        prompts_->clear();
+        prompts_->answer(ventana.path());
+        frm->actConstanciaExecute();
+        QCOMPARE(prompts_->texts().last(),
+                 QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n") + ventana.path());
+        const QString csv = QStringLiteral("Constancia_Radio Prueba_2012-01-15_2012-01-15.csv");
+        const CliFixture::Salida salida = CliFixture::Ejecuta(
+            {QStringLiteral("constancia"), QStringLiteral("--config"), carpeta_.path(), QStringLiteral("--estacion"),
+             QStringLiteral("Radio Prueba"), QStringLiteral("--desde"), QStringLiteral("2012-01-15"), QStringLiteral("--hasta"),
+             QStringLiteral("2012-01-15"), QStringLiteral("--destino"), linea.path()});
+        QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
+        QCOMPARE(Contenido(ventana.filePath(csv)), Contenido(linea.filePath(csv)));
+        QCOMPARE(QString::fromUtf8(Contenido(ventana.filePath(csv))).count(QStringLiteral("\r\n")), 6);
+
+        // Untick the second row: the next Constancia leaves it out.
+        MemTable *mem = frm->memReporte();
+        mem->first();
+        mem->next();
+        const QString fuera = Csv::FechaIso(mem->value(QStringLiteral("Fecha")).toDateTime());
+        mem->edit();
+        mem->setValue(QStringLiteral("Seleccionado"), 0);
+        mem->post();
+        prompts_->answer(ventana.path());
+        frm->actConstanciaExecute();
+        const QString tabla = QString::fromUtf8(Contenido(ventana.filePath(csv)));
+        QCOMPARE(tabla.count(QStringLiteral("\r\n")), 5);
+        QVERIFY(!tabla.contains(fuera));
+        QProcess revision;
+        revision.setWorkingDirectory(ventana.path());
+        revision.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("SHA256SUMS")});
+        QVERIFY(revision.waitForFinished());
+        QCOMPARE(revision.exitCode(), 0);
     }
 
     void badArgumentsAndConfiguration_data()
