@@ -2,11 +2,9 @@
 // display. The process-wide formats are those of the program.
 
 #include "cli/Comandos.h"
-#include "cli/VerifyCommand.h"
 #include "core/FormatSettings.h"
 
 #include <QApplication>
-#include <QTextStream>
 #include <cstdio>
 
 namespace {
@@ -30,11 +28,5 @@ int main(int argc, char **argv)
     FormatSettings::Install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Reportes Ondara"));
-    const QStringList argumentos = QApplication::arguments();
-    if (argumentos.size() > 1 && argumentos.at(1) == QLatin1String(VerifyCommand::kName)) {
-        QTextStream salida(stdout);
-        QTextStream errores(stderr);
-        return VerifyCommand::Run(argumentos.mid(2), salida, errores);
-    }
-    return EjecutaCli(argumentos);
+    return EjecutaCli(QApplication::arguments());
 }

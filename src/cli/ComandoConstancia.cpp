@@ -5,32 +5,60 @@
 #include "cli/LoteCli.h"
 #include "cli/ReporteCli.h"
 #include "cli/SalidaCli.h"
+#include "cli/VerificacionCli.h"
 #include "constancia/Constancia.h"
+#include "constancia/Csv.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 
 namespace {
 
+// Checks every spot on air; the spots not verified are listed on stderr, as the batch's summary lists
+// them. False when Ctrl+C stopped the check.
+bool Verifica(const ReporteCli &Reporte, QList<RenglonConstancia> &Renglones, EstadoSalida &Estado)
+{
+    QList<std::optional<ResultadoVerificacion>> resultados;
+    const bool completo = VerificacionCli::VerificaReporte(Reporte, 30, resultados);
+    QStringList noVerificados;
+    for (int fila = 0; fila < resultados.size(); ++fila) {
+        if (!resultados[fila])
+            continue;
+        Renglones[fila].verificacion = TextoVerificacion(*resultados[fila]);
+        if (resultados[fila]->estado == EstadoAire::Error)
+            Estado = SalidaConFallas;
+        if (resultados[fila]->estado != EstadoAire::Verified)
+            noVerificados << QStringLiteral("  ") + Csv::FechaIso(Renglones[fila].fecha) + QLatin1Char(' ') +
+                                 Renglones[fila].clave + QStringLiteral(": ") + Renglones[fila].verificacion;
+    }
+    if (!noVerificados.isEmpty())
+        SalidaCli::Linea(QStringLiteral("Spots no verificados al aire:\n") + noVerificados.join(QLatin1Char('\n')));
+    return completo;
+}
+
 int Ejecuta(const QCommandLineParser &Parser)
 {
-    if (Parser.isSet(QStringLiteral("verificar")))
-        throw EArgumentoInvalido(QStringLiteral("La verificación al aire (--verificar) todavía no está disponible en "
-                                                "esta versión; genere la constancia sin --verificar."));
     ReporteCli reporte(Parser, QStringLiteral("c"));
     const LoteCli lote(Parser, reporte);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
     EstadoSalida estado = SalidaExito;
+    QList<RenglonConstancia> renglones = Constancia::Renglones(reporte.Filas());
+    if (Parser.isSet(QStringLiteral("verificar")) && !Verifica(reporte, renglones, estado)) {
+        SalidaCli::Error(QStringLiteral("Se interrumpió la verificación; no se escribió la constancia."));
+        return SalidaInterrumpida;
+    }
     if (Parser.isSet(QStringLiteral("fidelos"))) {
-        estado = lote.Corta().estado;
-        if (estado == SalidaErrorDeUso || estado == SalidaInterrumpida)
-            return estado;
+        const EstadoSalida cortes = lote.Corta().estado;
+        if (cortes == SalidaErrorDeUso || cortes == SalidaInterrumpida)
+            return cortes;
+        estado = std::max(estado, cortes);
     }
     const ConsultaReporte::Opciones &consulta = reporte.Consulta();
     const DatosConstancia datos =
         Constancia::Prepara(reporte.NombreEstacion(), consulta.filtro.desde, consulta.filtro.hasta, consulta.filtro.clave,
-                            Constancia::Renglones(reporte.Filas()), lote.Destino());
+                            renglones, lote.Destino());
     if (!Constancia::Escribe(datos, lote.Destino(), SalidaCli::Interrumpido)) {
         SalidaCli::Error(QStringLiteral("Se canceló la constancia; la anterior queda como estaba."));
         return SalidaInterrumpida;
@@ -56,11 +84,13 @@ ComandoCli ComandoConstancia()
         "y sello; la misma tabla en CSV; y SHA256SUMS, que \"sha256sum -c SHA256SUMS\" revisa. Los tres archivos "
         "aparecen juntos al final: si algo falla o se interrumpe, la constancia anterior queda intacta. Con "
         "--fidelos genera antes los fidelos en la misma carpeta; sin él, la constancia incluye los fidelos que "
-        "ya estén en ella.");
+        "ya estén en ella. Con --verificar revisa antes al aire cada spot (su audio se busca por nombre en la "
+        "carpeta de audios de la Estación) y la constancia muestra el estado de cada uno; los spots no "
+        "verificados se listan en la salida de errores.");
     comando.opciones = ReporteCli::Opciones(QStringLiteral("c")) + LoteCli::Opciones();
     comando.opciones.append({QStringLiteral("fidelos"), QStringLiteral("Genera antes los fidelos de todos los renglones.")});
     comando.opciones.append({QStringLiteral("verificar"),
-                             QStringLiteral("Verifica al aire cada transmisión (todavía no disponible).")});
+                             QStringLiteral("Verifica al aire cada spot antes de escribir la constancia.")});
     comando.ejecuta = Ejecuta;
     return comando;
 }

@@ -20,7 +20,8 @@
 #define FIDELOS_COMANDOS(X) \
     X(ComandoReport)        \
     X(ComandoFidelos)       \
-    X(ComandoConstancia)
+    X(ComandoConstancia)    \
+    X(ComandoVerify)
 
 #define FIDELOS_DECLARA_COMANDO(Nombre) ComandoCli Nombre();
 FIDELOS_COMANDOS(FIDELOS_DECLARA_COMANDO)

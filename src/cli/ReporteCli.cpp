@@ -98,6 +98,8 @@ ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPor
         estacion = BuscaEstacion(config, Parser.value(QStringLiteral("estacion")));
         cabinaIP_ = ConfigEstaciones::LeeCampo(&config, estacion.id, QStringLiteral("CabinaIP"));
         rutaGrabex_ = ConfigEstaciones::LeeCampo(&config, estacion.id, QStringLiteral("RutaGrabex"));
+        if (ConfigEstaciones::TieneCampo(&config, QStringLiteral("RutaAudios")))
+            rutaAudios_ = ConfigEstaciones::LeeCampo(&config, estacion.id, QStringLiteral("RutaAudios"));
     } catch (const EArgumentoInvalido &) {
         throw;
     } catch (const Exception &error) {
@@ -108,10 +110,10 @@ ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPor
 
 void ReporteCli::Carga()
 {
-    const auto conexion = ConsultaReporte::ConectaServidor(cabinaIP_);
-    if (!conexion)
+    conexion_ = ConsultaReporte::ConectaServidor(cabinaIP_);
+    if (!conexion_)
         throw EArgumentoInvalido(QStringLiteral("No fué posible conectarse a ") + cabinaIP_);
-    ConsultaReporte::Carga(filas_, *conexion, consulta_, true, [this](const std::exception &error) {
+    ConsultaReporte::Carga(filas_, *conexion_, consulta_, true, [this](const std::exception &error) {
         fallaLocuciones_ = true;
         SalidaCli::Error(QStringLiteral("No se pudieron calcular las locuciones: ") + QString::fromUtf8(error.what()));
     });

@@ -4,10 +4,12 @@
 // loads them.
 
 #include "db/MemTable.h"
+#include "db/NvkConnection.h"
 #include "reports/ConsultaReporte.h"
 
 #include <QCommandLineOption>
 #include <QList>
+#include <memory>
 
 class QCommandLineParser;
 
@@ -22,13 +24,17 @@ public:
 
     // Connects to the Estación's log server and loads the rows. EArgumentoInvalido when the server cannot
     // be reached; an error of the report statement reaches the caller; a failure of the gap search is
-    // written on stderr and remembered (FallaLocuciones()).
+    // written on stderr and remembered (FallaLocuciones()). The connection stays open for Conexion().
     void Carga();
+
+    // The log server's connection, once Carga() made it.
+    NvkConnection &Conexion() const { return *conexion_; }
 
     const MemTable &Filas() const { return filas_; }
     const ConsultaReporte::Opciones &Consulta() const { return consulta_; }
     const QString &NombreEstacion() const { return nombreEstacion_; }
     const QString &RutaGrabex() const { return rutaGrabex_; }
+    const QString &RutaAudios() const { return rutaAudios_; }  // the spot folder; empty when not set
     bool FallaLocuciones() const { return fallaLocuciones_; }
 
 private:
@@ -36,6 +42,8 @@ private:
     QString nombreEstacion_;
     QString cabinaIP_;
     QString rutaGrabex_;
+    QString rutaAudios_;
+    std::unique_ptr<NvkConnection> conexion_;
     MemTable filas_;
     bool fallaLocuciones_ = false;
 };

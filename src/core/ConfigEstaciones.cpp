@@ -25,6 +25,16 @@ QString LeeCampo(NvkConnection *Db, int ID, const QString &Column)
     return query->value(Column).toString();
 }
 
+bool TieneCampo(NvkConnection *Db, const QString &Column)
+{
+    const auto columnas = AbreQry(Db, QStringLiteral("PRAGMA table_info(Estaciones)"));
+    for (columnas->first(); !columnas->eof(); columnas->next()) {
+        if (columnas->value(QStringLiteral("name")).toString().compare(Column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 QString SQLLista()
 {
     return QStringLiteral("SELECT ID, Cast(Nombre as char(50)) as Nombre\r\n"

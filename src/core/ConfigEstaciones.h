@@ -17,6 +17,9 @@ void Conecta(NvkConnection &Db, const QString &Path);
 // the program's own column names, never user input.
 QString LeeCampo(NvkConnection *Db, int ID, const QString &Column);
 
+// Whether the table Estaciones has Column: a Config.db from an older version lacks the columns added later.
+bool TieneCampo(NvkConnection *Db, const QString &Column);
+
 struct Estacion {
     int id = -1;
     QString nombre;

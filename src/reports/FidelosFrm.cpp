@@ -655,39 +655,21 @@ void TfrmFidelos::actVerificarAireExecute()
         Prompts::showError(QStringLiteral("No se encuentra la ruta de los archivos de grabex."));
         return;
     }
-    // Ticked rows of aired audio (the computed voice-over gaps have no audio of their own).
     const int seleccionado = memReporte_->fieldIndex(QStringLiteral("Seleccionado"));
-    const int fecha = memReporte_->fieldIndex(QStringLiteral("Fecha"));
-    const int durAire = memReporte_->fieldIndex(QStringLiteral("DurAire"));
-    const int clave = memReporte_->fieldIndex(QStringLiteral("Clave"));
-    const int id = memReporte_->fieldIndex(QStringLiteral("ID"));
-    QList<int> filas;
-    QList<std::pair<QDateTime, int>> claves;
-    for (int row = 0; row < memReporte_->recordCount(); ++row) {
-        if (memReporte_->value(row, seleccionado).toInt() != 1 || memReporte_->value(row, id).toInt() < 0)
-            continue;
-        filas << row;
-        claves.append({memReporte_->value(row, fecha).toDateTime(), memReporte_->value(row, id).toInt()});
-    }
+    const QList<int> filas =
+        FilasConAudio(*memReporte_, [&](int row) { return memReporte_->value(row, seleccionado).toInt() == 1; });
     if (filas.isEmpty()) {
         Prompts::showError(QStringLiteral("No hay spots marcados para verificar."));
         return;
     }
     try {
         const Ocupacion ocupado(*this);
-        QHash<QString, QString> archivos;
         {
             CursorEsperaPrincipal espera;
             const auto conexion = ConectaServer();
             if (!conexion)
                 return;
-            archivos = LeeArchivosSpots(*conexion, claves);
-        }
-        for (int i = 0; i < filas.size(); ++i) {
-            const QTime duracion = memReporte_->value(filas[i], durAire).toTime();
-            lote.spots.append({claves[i].first, duracion.isValid() ? duracion.msecsSinceStartOfDay() : 0,
-                               memReporte_->value(filas[i], clave).toString(),
-                               archivos.value(ArchivoClave(claves[i].first, claves[i].second))});
+            lote.spots = SpotsAVerificar(*memReporte_, filas, *conexion);
         }
         VerificaSpots(lote, [this, &filas](int i, const ResultadoVerificacion &resultado) {
             modelo_->PonVerificacion(filas[i], resultado);

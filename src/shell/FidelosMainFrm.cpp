@@ -118,13 +118,10 @@ QString TFrmFidelosMain::LeeRutaAudios(int ID)
 
 bool TFrmFidelosMain::AgregaRutaAudios()
 {
-    const auto columnas = AbreQry(dbConfig_, QStringLiteral("PRAGMA table_info(Estaciones)"));
-    if (columnas->isEmpty())
+    if (ConfigEstaciones::TieneCampo(dbConfig_, QStringLiteral("RutaAudios")))
+        return true;
+    if (!ConfigEstaciones::TieneCampo(dbConfig_, QStringLiteral("ID")))
         return false;  // no table Estaciones: the list of Estaciones reports it
-    for (columnas->first(); !columnas->eof(); columnas->next()) {
-        if (columnas->value(QStringLiteral("name")).toString().compare(QStringLiteral("RutaAudios"), Qt::CaseInsensitive) == 0)
-            return true;
-    }
     try {
         EjecutaSQL(dbConfig_, QStringLiteral("ALTER TABLE Estaciones ADD COLUMN RutaAudios VARCHAR(200) NOT NULL DEFAULT ''"));
         return true;

@@ -316,9 +316,9 @@ private Q_SLOTS:
                                            {QStringLiteral("--destino"), QStringLiteral("{config}/constancia")});
         QTest::newRow("constancia without a destination") << sin(constancia, QStringLiteral("--destino")) << ""
                                                           << "Falta la opción --destino (carpeta de los archivos).";
-        QTest::newRow("constancia with the airing check")
+        QTest::newRow("constancia checked on air without recordings")
             << con(constancia, {QStringLiteral("--verificar")}) << ""
-            << "La verificación al aire (--verificar) todavía no está disponible en esta versión";
+            << "No se encuentra la ruta de los archivos de grabex de la Estación";
         QTest::newRow("constancia of an unknown kind") << con(constancia, {QStringLiteral("--tipos"), QStringLiteral("z")}) << ""
                                                        << "Tipo de audio desconocido en --tipos: \"z\"";
         QTest::newRow("constancia, log server unreachable") << constancia << "closedPort" << "No fué posible conectarse a 127.0.0.1";

@@ -212,13 +212,13 @@ private Q_SLOTS:
         QTest::newRow("bad duration") << QStringLiteral("aired") << QStringList{QStringLiteral("--duration"), QStringLiteral("-3")}
                                       << 2 << QStringLiteral("--duration");
         QTest::newRow("missing option") << QStringLiteral("aired") << QStringList{QStringLiteral("--reference")} << 2
-                                        << QStringLiteral("--reference is required");
+                                        << QStringLiteral("Falta la opción --reference");
         QTest::newRow("unreadable reference") << QStringLiteral("aired")
                                               << QStringList{QStringLiteral("--reference"), QStringLiteral("=/no/such/spot.wav")}
                                               << 2 << QStringLiteral("no se puede leer");
         QTest::newRow("missing archive") << QStringLiteral("aired")
                                          << QStringList{QStringLiteral("--recordings"), QStringLiteral("=/no/such/folder")}
-                                         << 2 << QStringLiteral("recordings folder");
+                                         << 2 << QStringLiteral("carpeta de grabaciones");
         QTest::newRow("unknown option") << QStringLiteral("aired") << QStringList{QStringLiteral("--bogus"), QString()} << 2
                                         << QStringLiteral("bogus");
     }

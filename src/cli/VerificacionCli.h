@@ -1,0 +1,24 @@
+#pragma once
+// The airing check from the command line: the result of one check as JSON, and the check of every spot of
+// a loaded report. Nothing is asked: a spot whose own audio is not found by name in
+// the Estación's spot folder gets the status "error" with the reason.
+
+#include "verify/VerificaAire.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <optional>
+
+class ReporteCli;
+
+namespace VerificacionCli {
+
+// {"status", "offset", "coverage", "score"}: offset null unless verified or partial; numbers to 3 decimals.
+QJsonObject Objeto(const ResultadoVerificacion &Resultado);
+
+// Checks every spot of the loaded Reporte (the gap rows have no audio: none for them). One entry per row of
+// the report; the rows not reached when Ctrl+C stops the run stay none, and false is returned.
+// EArgumentoInvalido when the Estación's recording folder cannot be read.
+bool VerificaReporte(const ReporteCli &Reporte, int VentanaSegundos, QList<std::optional<ResultadoVerificacion>> &PorFila);
+
+}  // namespace VerificacionCli

@@ -1,0 +1,182 @@
+// fidelos-cli checking an Estación's report on air, and the Constancia with the check: the rows listed
+// from the private MariaDB log server with the files the automation logged, the spots' own audio found by
+// name in the Estación's spot folder, the real recordings of the airing check's test set.
+
+#include "CliFixture.h"
+#include "common/TestEnvironment.h"
+#include "reports/LogFixture.h"
+#include "verify/TestSet.h"
+
+#include "core/NvkStrings.h"
+#include "db/NvkDBUtils.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+const QString Estacion = QStringLiteral("Radio Prueba");
+
+}  // namespace
+
+class TestCliVerify : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir carpeta_;
+    QTemporaryDir set_;
+    QTemporaryDir destino_;
+    QList<TestSet::Case> cases_;
+    std::unique_ptr<NvkConnection> mysql_;
+
+    static constexpr int SinAudio = 4;  // the case whose own audio is not in the spot folder
+
+    QStringList Reporte(const QString &comando, const QStringList &mas = {}) const
+    {
+        return QStringList{comando, QStringLiteral("--config"), carpeta_.path(), QStringLiteral("--estacion"), Estacion,
+                           QStringLiteral("--desde"), QStringLiteral("2026-01-01"), QStringLiteral("--hasta"),
+                           QStringLiteral("2026-01-31")} + mas;
+    }
+
+    const TestSet::Case *CasoDe(const QString &clave) const
+    {
+        for (const TestSet::Case &c : cases_) {
+            if (QStringLiteral("CM-%1").arg(c.id) == clave)
+                return &c;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        REQUIRE_MYSQL(server);
+        QVERIFY(carpeta_.isValid() && set_.isValid() && destino_.isValid());
+        const QString error = TestSet::build(set_.path(), 9, 18, 20);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QString readError;
+        cases_ = TestSet::read(set_.path(), readError);
+        QCOMPARE(cases_.size(), 9);
+
+        // The spot folder holds the references under the names the automation logged, in other case.
+        const QString spots = set_.filePath(QStringLiteral("audios"));
+        QVERIFY(QDir().mkpath(spots));
+        for (const TestSet::Case &c : cases_) {
+            if (c.id != SinAudio)
+                QVERIFY(QFile::copy(c.reference, spots + QStringLiteral("/SPOT %1 Ñ.WAV").arg(c.id)));
+        }
+
+        CliFixture::PreparaCarpeta(carpeta_.path(), Estacion, server.host, TestSet::recordings(set_.path()) + QLatin1Char('/'));
+        mysql_ = NuevaConeccion(server.host, QStringLiteral("MySQL"), server.user, server.password);
+        QVERIFY(mysql_);
+        LogFixture::DropLogDatabases(*mysql_);
+        LogFixture::CreateLogTable(*mysql_, 2026, 1);
+        LogFixture::CreateLogTable(*mysql_, 2026, 2);  // the report also reads the day after its range
+        for (const TestSet::Case &c : cases_) {
+            LogFixture::Row row;
+            row.fecha = c.logged.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            row.fechaFin = c.logged.addSecs(qint64(c.duration)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            row.clave = QStringLiteral("CM-%1").arg(c.id);
+            row.titulo = c.kind;
+            row.archivo = QStringLiteral("C:\\Ondara\\Audios\\spot %1 ñ.wav").arg(c.id);
+            LogFixture::Insert(*mysql_, row);
+        }
+        NvkConnection config;
+        config.setProtocol(QStringLiteral("sqlite-3"));
+        config.setDatabase(carpeta_.filePath(QStringLiteral("Config.db")));
+        config.connect();
+        EjecutaSQL(&config, QStringLiteral("UPDATE Estaciones SET RutaAudios = %1").arg(CadenaSQL(spots + QLatin1Char('/'))));
+    }
+
+    void cleanupTestCase()
+    {
+        if (mysql_)
+            LogFixture::DropLogDatabases(*mysql_);
+    }
+
+    // One JSON object per spot with its row and its result; a spot whose audio is missing is an error,
+    // listed on stderr, and the run ends with status 1.
+    void checksEveryRowOfAReport()
+    {
+        const CliFixture::Salida salida = CliFixture::Ejecuta(Reporte(QStringLiteral("verify"), {QStringLiteral("--json")}));
+        QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));
+        const QStringList renglones = salida.stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(renglones.size(), cases_.size());
+        for (const QString &renglon : renglones) {
+            const QJsonObject objeto = QJsonDocument::fromJson(renglon.toUtf8()).object();
+            const TestSet::Case *c = CasoDe(objeto.value(QStringLiteral("Clave")).toString());
+            QVERIFY2(c, qPrintable(renglon));
+            QCOMPARE(objeto.value(QStringLiteral("Titulo")).toString(), c->kind);
+            const QString estado = objeto.value(QStringLiteral("status")).toString();
+            if (c->id == SinAudio) {
+                QCOMPARE(estado, QStringLiteral("error"));
+                QVERIFY(objeto.value(QStringLiteral("message")).toString().contains(QStringLiteral("spot 4 ñ.wav")));
+                QVERIFY2(salida.stderrText.contains(QStringLiteral("CM-4: No se encontró el audio del spot")), qPrintable(salida.stderrText));
+            } else if (c->expected == QLatin1String("verified")) {
+                QCOMPARE(estado, QStringLiteral("verified"));
+                QVERIFY2(std::abs(objeto.value(QStringLiteral("offset")).toDouble() - c->trueOffset) <= 0.25, qPrintable(renglon));
+            } else if (c->expected == QLatin1String("not_verified")) {
+                QVERIFY2(estado != QLatin1String("verified"), qPrintable(renglon));
+            } else {
+                QCOMPARE(estado, c->expected);
+            }
+        }
+    }
+
+    // Options of both forms together, or a form half given, are refused before anything is read.
+    void refusesMixedForms_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("report with a reference") << Reporte(QStringLiteral("verify"), {QStringLiteral("--reference"), QStringLiteral("x.wav")})
+                                                 << QStringLiteral("--reference");
+        QTest::newRow("bad window") << Reporte(QStringLiteral("verify"), {QStringLiteral("--window"), QStringLiteral("mucho")})
+                                    << QStringLiteral("--window");
+        QTest::newRow("unknown Estación") << QStringList{QStringLiteral("verify"), QStringLiteral("--config"), carpeta_.path(),
+                                                         QStringLiteral("--estacion"), QStringLiteral("Radio Nadie"),
+                                                         QStringLiteral("--desde"), QStringLiteral("2026-01-01"),
+                                                         QStringLiteral("--hasta"), QStringLiteral("2026-01-31")}
+                                          << QStringLiteral("Radio Nadie");
+    }
+    void refusesMixedForms()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, mensaje);
+        const CliFixture::Salida salida = CliFixture::Ejecuta(argumentos);
+        QCOMPARE(salida.codigo, 2);
+        QVERIFY2(salida.stderrText.contains(mensaje), qPrintable(salida.stderrText));
+        QVERIFY(salida.stdoutText.isEmpty());
+    }
+
+    // The Constancia with the check: every spot's status in its table, the spots not verified listed.
+    void constanciaWithTheCheck()
+    {
+        const CliFixture::Salida salida = CliFixture::Ejecuta(
+            Reporte(QStringLiteral("constancia"), {QStringLiteral("--destino"), destino_.path(), QStringLiteral("--verificar")}));
+        QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));
+        QVERIFY(salida.stderrText.contains(QStringLiteral("Spots no verificados al aire:")));
+        QFile csv(destino_.filePath(QStringLiteral("Constancia_Radio Prueba_2026-01-01_2026-01-31.csv")));
+        QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QDir(destino_.path()).entryList().join(QLatin1Char(','))));
+        const QStringList renglones = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(renglones.size(), cases_.size() + 1);
+        for (const QString &renglon : renglones.mid(1)) {
+            const QString claveDelRenglon = renglon.section(QLatin1Char(','), 2, 2);
+            const TestSet::Case *c = CasoDe(claveDelRenglon);
+            QVERIFY2(c, qPrintable(renglon));
+            if (c->id == SinAudio)
+                QVERIFY2(renglon.contains(QStringLiteral("Error: No se encontró el audio del spot")), qPrintable(renglon));
+            else if (c->expected == QLatin1String("verified"))
+                QVERIFY2(renglon.contains(QStringLiteral("Verificado (")), qPrintable(renglon));
+            else if (c->expected == QLatin1String("no_recording"))
+                QVERIFY2(renglon.contains(QStringLiteral("Sin grabación")), qPrintable(renglon));
+            else
+                QVERIFY2(!renglon.contains(QStringLiteral("Verificado")) && !renglon.contains(QStringLiteral("Sin verificar")),
+                         qPrintable(renglon));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliVerify)
+#include "test_CliVerify.moc"
