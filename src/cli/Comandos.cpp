@@ -7,7 +7,6 @@
 #include "platform/AppContext.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -40,7 +39,8 @@ const QCommandLineOption &OpcionConfig()
 {
     static const QCommandLineOption opcion(
         QStringLiteral("config"),
-        QStringLiteral("Carpeta que contiene Config.db y fidelos.ini (por omisión, la carpeta del programa)."),
+        QStringLiteral("Carpeta que contiene Config.db y fidelos.ini (por omisión, la del programa: "
+                       "~/.config/fidelos si está instalado; si no, la carpeta del programa)."),
         QStringLiteral("CARPETA"));
     return opcion;
 }
@@ -157,15 +157,17 @@ QString ErrorDeAnalisis(const QCommandLineParser &Parser)
 }
 
 // Puts the configuration folder in place: Config.db and the program's INI file (fidelos.ini) are read
-// from it, exactly as the program reads them from its own folder.
+// from the folder of --config, otherwise from where the program keeps them. The cutting tool stays the one
+// of this executable's own folder or installation.
 void UsaCarpetaDeConfiguracion(const QCommandLineParser &Parser)
 {
-    const QString carpeta = Parser.isSet(OpcionConfig()) ? Parser.value(OpcionConfig())
-                                                          : QCoreApplication::applicationDirPath();
+    AppContext::setExeBaseName(QStringLiteral("fidelos"));
+    if (!Parser.isSet(OpcionConfig()))
+        return;
+    const QString carpeta = Parser.value(OpcionConfig());
     if (!QFileInfo(carpeta).isDir())
         throw EArgumentoInvalido(QStringLiteral("No existe la carpeta de configuración %1").arg(carpeta));
-    AppContext::setAppDir(QFileInfo(carpeta).absoluteFilePath());
-    AppContext::setExeBaseName(QStringLiteral("fidelos"));
+    AppContext::setConfigDir(QFileInfo(carpeta).absoluteFilePath());
 }
 
 }  // namespace

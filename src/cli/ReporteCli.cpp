@@ -2,9 +2,9 @@
 
 #include "cli/ComandoCli.h"
 #include "cli/SalidaCli.h"
-#include "db/NvkConnection.h"
-#include "platform/AppContext.h"
 #include "core/ConfigEstaciones.h"
+#include "core/ConfigLocation.h"
+#include "db/NvkConnection.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -56,9 +56,10 @@ ConfigEstaciones::Estacion BuscaEstacion(NvkConnection &Config, const QString &N
     QStringList nombres;
     for (const ConfigEstaciones::Estacion &estacion : estaciones)
         nombres << QLatin1Char('"') + estacion.nombre + QLatin1Char('"');
-    throw EArgumentoInvalido(QStringLiteral("No existe la Estación \"%1\" en %2. Estaciones: %3.")
-                                 .arg(Nombre, AppContext::appDir() + QStringLiteral("Config.db"),
-                                      nombres.isEmpty() ? QStringLiteral("ninguna") : nombres.join(QStringLiteral(", "))));
+    throw EArgumentoInvalido(
+        QStringLiteral("No existe la Estación \"%1\" en %2. Estaciones: %3.")
+            .arg(Nombre, ConfigLocation::configDbPath(),
+                 nombres.isEmpty() ? QStringLiteral("ninguna") : nombres.join(QStringLiteral(", "))));
 }
 
 }  // namespace
@@ -91,9 +92,10 @@ ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPor
     LeeTipos(Parser.isSet(QStringLiteral("tipos")) ? Parser.value(QStringLiteral("tipos")) : TiposPorOmision, consulta_);
 
     NvkConnection config;
-    const QString ruta = AppContext::appDir() + QStringLiteral("Config.db");
+    const QString ruta = ConfigLocation::configDbPath();
     ConfigEstaciones::Estacion estacion;
     try {
+        ConfigLocation::preparedConfigDbPath();
         ConfigEstaciones::Conecta(config, ruta);
         estacion = BuscaEstacion(config, Parser.value(QStringLiteral("estacion")));
         cabinaIP_ = ConfigEstaciones::LeeCampo(&config, estacion.id, QStringLiteral("CabinaIP"));

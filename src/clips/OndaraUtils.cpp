@@ -77,7 +77,7 @@ ConfiguracionMP4Box LeeConfiguracion()
     const struct { const char *clave; QString omision; } claves[] = {
         {"CATPARAMS", QStringLiteral("-cat \"%ARCHIVO_FIN%\" \"%ARCHIVO_INICIO%\" -out \"%ARCHIVO_DESTINO%\"")},
         {"SPLITPARAMS", QStringLiteral("-splitx %TIEMPOS% \"%ARCHIVO_ORIGEN%\" -out \"%ARCHIVO_DESTINO%\" -tmp \"%RUTA_TEMP%\"")},
-        {"EXEPATH", AppContext::appDir() + QStringLiteral("mp4box")},
+        {"EXEPATH", AppContext::toolDir() + QStringLiteral("mp4box")},
     };
     QStringList valores;
     for (const auto &clave : claves)

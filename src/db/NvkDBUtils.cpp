@@ -263,7 +263,7 @@ bool CreaBaseDatos(NvkConnection *Conexion, const QString &Database, QString &Er
         sql += QStringLiteral(" COLLATE ") + Collation;
 
     const bool debug = IsDebugMode();
-    const QString debugFolder = AppContext::appDir() + QStringLiteral("DEBUG/");
+    const QString debugFolder = AppContext::recordsDir() + QStringLiteral("DEBUG/");
     const QString debugFile = debugFolder + QStringLiteral("CreateDatabase_") + Database + QStringLiteral(".sql");
     try {
         if (debug) {

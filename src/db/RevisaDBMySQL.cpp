@@ -187,11 +187,11 @@ QString nombreArchivo(const QString &name)
     return result;
 }
 
-// Saves a failed statement and its error in DEBUG/ beside the executable for the developers. Writing it
+// Saves a failed statement and its error in DEBUG/ of the records folder for the developers. Writing it
 // is a help only: a failure is logged and the statement's own error goes on.
 void guardaDebug(const QString &baseName, const QString &statement, const Exception &error)
 {
-    const QString folder = AppContext::appDir() + QStringLiteral("DEBUG/");
+    const QString folder = AppContext::recordsDir() + QStringLiteral("DEBUG/");
     const QString path = folder + nombreArchivo(baseName) + QStringLiteral(".sql");
     QDir().mkpath(folder);
     QFile file(path);

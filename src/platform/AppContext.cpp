@@ -1,5 +1,7 @@
 #include "platform/AppContext.h"
 
+#include "platform/InstallLayout.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 namespace {
 QString &appDirOverride() { static QString value; return value; }
 QString &exeNameOverride() { static QString value; return value; }
+QString &configDirOverride() { static QString value; return value; }
 std::function<QDateTime()> &nowOverride() { static std::function<QDateTime()> value; return value; }
 
 QString withTrailingSlash(QString folder)
@@ -42,7 +45,29 @@ void setExeBaseName(const QString &name) { exeNameOverride() = name; }
 
 QString exePath() { return appDir() + exeBaseName(); }
 
-QString iniPath() { return appDir() + exeBaseName() + QStringLiteral(".ini"); }
+bool isInstalled() { return InstallLayout::isInstalled(appDir()); }
+
+QString toolDir() { return isInstalled() ? InstallLayout::toolFolder(appDir()) : appDir(); }
+
+QString deliveredDir() { return isInstalled() ? InstallLayout::deliveredFolder(appDir()) : appDir(); }
+
+QString configDir()
+{
+    if (!configDirOverride().isEmpty())
+        return configDirOverride();
+    return isInstalled() ? InstallLayout::userConfigFolder() : appDir();
+}
+
+void setConfigDir(const QString &folder)
+{
+    configDirOverride() = folder.isEmpty() ? QString() : withTrailingSlash(QDir::cleanPath(folder));
+}
+
+bool usesUserConfigDir() { return configDirOverride().isEmpty() && isInstalled(); }
+
+QString recordsDir() { return isInstalled() ? InstallLayout::userStateFolder() : configDir(); }
+
+QString iniPath() { return configDir() + exeBaseName() + QStringLiteral(".ini"); }
 
 QDateTime now()
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Process-wide seams: the application folder, the executable's base name and "now". Tests set them so that
-// files land in a temporary folder and moments are fixed.
+// Process-wide seams: the application folder, the folders derived from it, the executable's base name and
+// "now". Tests set them so that files land in a temporary folder and moments are fixed.
 
 #include <QDateTime>
 #include <QString>
@@ -19,7 +19,30 @@ void setExeBaseName(const QString &name);
 // Full path of the executable (appDir + exeBaseName).
 QString exePath();
 
-// The INI file beside the executable: same base name, extension ".ini".
+// Whether the executable runs from an installation (see InstallLayout) rather than from a build or a
+// portable folder.
+bool isInstalled();
+
+// Folder of the cutting tool: the installation's private tool folder, otherwise the executable's folder.
+QString toolDir();
+
+// Folder of the files delivered with the program (the empty Config.db): the installation's data folder,
+// otherwise the executable's folder.
+QString deliveredDir();
+
+// Folder of Config.db and the INI file. A folder set here wins (fidelos-cli --config); otherwise it is the
+// user's configuration folder when installed, since no user may write in the installation, and the
+// executable's folder when the program runs from a build or a portable folder.
+QString configDir();
+void setConfigDir(const QString &folder);  // empty restores the default
+// Whether configDir() is the user's configuration folder of an installed program (none was set).
+bool usesUserConfigDir();
+
+// Folder below which the program writes the records of its runs (LOGS/, DEBUG/): the user's own state
+// folder when installed, otherwise the configuration folder.
+QString recordsDir();
+
+// The INI file in the configuration folder: the executable's base name, extension ".ini".
 QString iniPath();
 
 // Local wall-clock time as a zone-free moment (a Qt::UTC value holding the local fields), so that no time

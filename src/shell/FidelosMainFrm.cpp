@@ -1,12 +1,13 @@
 #include "shell/FidelosMainFrm.h"
 
+#include "core/ConfigEstaciones.h"
+#include "core/ConfigLocation.h"
 #include "core/GeneralErrorHandler.h"
 #include "core/NvkStrings.h"
 #include "core/Settings.h"
 #include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
 #include "forms/CatalogGridFrm.h"
-#include "core/ConfigEstaciones.h"
 #include "forms/EstacionFrm.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
@@ -55,7 +56,7 @@ TFrmFidelosMain::~TFrmFidelosMain()
 
 void TFrmFidelosMain::Create()
 {
-    ConfigEstaciones::Conecta(*dbConfig_, AppContext::appDir() + QStringLiteral("Config.db"));
+    ConfigEstaciones::Conecta(*dbConfig_, ConfigLocation::preparedConfigDbPath());
     hayRutaAudios_ = AgregaRutaAudios();
     qryEstaciones_->open();
     SetDefaultConnection(dbConfig_);

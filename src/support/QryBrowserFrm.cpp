@@ -278,8 +278,8 @@ void TFrmQryBrowser::ShowFieldType(int Column) { Prompts::showMessage(grid_->Fie
 
 void TFrmQryBrowser::actGuardarExecute()
 {
-    const QString fileName =
-        Prompts::handler().chooseSaveFile(QStringLiteral("Guardar query"), AppContext::appDir(), SqlFilter, QStringLiteral(".sql"));
+    const QString fileName = Prompts::handler().chooseSaveFile(
+        QStringLiteral("Guardar query"), AppContext::recordsDir(), SqlFilter, QStringLiteral(".sql"));
     if (fileName.isEmpty())
         return;
     // Lines end in CR LF, as the Windows machines write them.
@@ -293,7 +293,8 @@ void TFrmQryBrowser::actGuardarExecute()
 
 void TFrmQryBrowser::actCargarExecute()
 {
-    const QString fileName = Prompts::handler().chooseOpenFile(QStringLiteral("Cargar query"), AppContext::appDir(), SqlFilter);
+    const QString fileName =
+        Prompts::handler().chooseOpenFile(QStringLiteral("Cargar query"), AppContext::recordsDir(), SqlFilter);
     if (fileName.isEmpty())
         return;
     QFile file(fileName);

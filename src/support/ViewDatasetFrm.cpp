@@ -37,13 +37,13 @@ namespace {
 const QString Caption = QStringLiteral("Ver dataset de una forma");
 
 // The folder offered for saving a query's SQL: the developers' own folder (INI DEBUG/CarpetaSQL) when it
-// exists, else the executable's folder.
+// exists, else the records folder (the executable's folder, or the user's own one when installed).
 QString sqlFolder()
 {
     const QString folder = IniFile(AppContext::iniPath()).readString(QStringLiteral("DEBUG"), QStringLiteral("CarpetaSQL"));
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    return AppContext::appDir();
+    return AppContext::recordsDir();
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ const char *const kLineEnd = "\r\n";
 // The day's log file; its folder (with any missing parents) is created here, on every line.
 QString dayLogPath(const QDateTime &moment)
 {
-    const QString folder =
-        AppContext::appDir() + QStringLiteral("LOGS/") + moment.toString(QStringLiteral("yyyy/MM")) + QLatin1Char('/');
+    const QString folder = AppContext::recordsDir() + QStringLiteral("LOGS/")
+                           + moment.toString(QStringLiteral("yyyy/MM")) + QLatin1Char('/');
     QDir().mkpath(folder);
     return folder + AppContext::exeBaseName() + QLatin1Char('_') + moment.toString(QStringLiteral("yyyyMMdd")) +
            QStringLiteral(".log");
@@ -159,7 +159,7 @@ void LogLeave(const QString &Text, bool DebugOnly, const QString &FileName)
 void WriteSQLErrorFile(const Exception &Error, const QString &SQLText)
 {
     const QDateTime moment = AppContext::now();
-    const QString folder = AppContext::appDir() + QStringLiteral("DEBUG/");
+    const QString folder = AppContext::recordsDir() + QStringLiteral("DEBUG/");
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("SQLERROR_") +
                          moment.toString(QStringLiteral("yyyyMMdd_HHmmss.zzz")) + QStringLiteral(".txt");

@@ -1,7 +1,7 @@
 #pragma once
-// The debug log (one file per day below the executable's folder), the SQL error files and the process-wide
-// debug-mode flag. Every function here may be called from any thread and never raises, except
-// WriteSQLErrorFile (see there).
+// The debug log (one file per day below the program's records folder: the executable's folder, or the
+// user's own folder of an installed program), the SQL error files and the process-wide debug-mode flag.
+// Every function here may be called from any thread and never raises, except WriteSQLErrorFile (see there).
 
 #include <QString>
 

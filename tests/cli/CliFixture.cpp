@@ -3,7 +3,6 @@
 #include "common/TestEnvironment.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
-#include "platform/IniFile.h"
 #include "core/NvkStrings.h"
 
 #include <QCoreApplication>
@@ -35,16 +34,15 @@ void PreparaCarpeta(const QString &Carpeta, const QString &Nombre, const QString
     const TestEnvironment::MySqlServer server = TestEnvironment::mysqlServer();
     if (server.available())
         TestEnvironment::writeMySqlSettings(server);
-    IniFile(AppContext::iniPath())
-        .writeString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH"),
-                     QCoreApplication::applicationDirPath() + QStringLiteral("/mp4box"));
 }
 
-Salida Ejecuta(const QStringList &Argumentos, const QString &CarpetaDeTrabajo)
+Salida Ejecuta(const QStringList &Argumentos, const QString &CarpetaDeTrabajo, const QString &Ejecutable,
+               const QProcessEnvironment &Entorno)
 {
     QProcess proceso;
-    proceso.setProgram(Programa());
+    proceso.setProgram(Ejecutable);
     proceso.setArguments(Argumentos);
+    proceso.setProcessEnvironment(Entorno);
     if (!CarpetaDeTrabajo.isEmpty())
         proceso.setWorkingDirectory(CarpetaDeTrabajo);
     proceso.start();

@@ -18,15 +18,19 @@ struct Salida {
 };
 
 // Makes Carpeta a configuration folder: Config.db copied from beside the tests, with the Estación Nombre
-// at CabinaIP with RutaGrabex, and the INI file the program reads (fidelos.ini) with the server's account
-// and the cutting tool beside the tests. The application folder of the test process points there too.
+// at CabinaIP with RutaGrabex, and the INI file the program reads (fidelos.ini) with the server's account.
+// The INI names no cutting tool: fidelos-cli uses the one beside itself. The application folder of the test
+// process points there too.
 void PreparaCarpeta(const QString &Carpeta, const QString &Nombre, const QString &CabinaIP,
                     const QString &RutaGrabex = QString());
 
-// Runs fidelos-cli with Argumentos (without the program's name) and waits for it.
-Salida Ejecuta(const QStringList &Argumentos, const QString &CarpetaDeTrabajo = QString());
-
 // The path of the fidelos-cli executable beside the tests.
 QString Programa();
+
+// Runs fidelos-cli (Ejecutable, by default the one beside the tests) with Argumentos (without the
+// program's name) in Entorno, by default this process's, and waits for it.
+Salida Ejecuta(const QStringList &Argumentos, const QString &CarpetaDeTrabajo = QString(),
+               const QString &Ejecutable = Programa(),
+               const QProcessEnvironment &Entorno = QProcessEnvironment::systemEnvironment());
 
 }  // namespace CliFixture

@@ -5,9 +5,11 @@
 #include "CliFixture.h"
 #include "clips/ClockRecording.h"
 #include "common/TestEnvironment.h"
+#include "common/TestInstallation.h"
 #include "reports/LogFixture.h"
 
 #include "db/NvkDBUtils.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -142,6 +144,44 @@ private Q_SLOTS:
             const double segundos = ClockRecording::statedSeconds(destino.path() + QStringLiteral("/nuevo/") + clip);
             QVERIFY2(std::abs(segundos - 40.0) < 2 * ClockRecording::frameSeconds, qPrintable(QString::number(segundos)));
         }
+    }
+
+    // Installed, fidelos-cli reads the user's own Config.db and INI file, whose first use makes an empty
+    // Config.db from the delivered one, and cuts with the installation's tool: no INI key names it.
+    void installedCommandUsesTheUsersFoldersAndItsOwnTool()
+    {
+        TestInstallation instalacion;
+        QVERIFY(instalacion.addExecutable(QStringLiteral("fidelos-cli"), instalacion.binDir()));
+        QVERIFY(instalacion.addExecutable(QStringLiteral("mp4box"), instalacion.toolDir()));
+        const QString programa = instalacion.binDir() + QStringLiteral("fidelos-cli");
+        QTemporaryDir destino;
+        QStringList argumentos = Argumentos(
+            QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), destino.path(),
+            {QStringLiteral("--segundos"), QStringLiteral("5"), QStringLiteral("--tipos"), QStringLiteral("c")});
+        argumentos.remove(1, 2);  // no --config
+
+        const CliFixture::Salida primera =
+            CliFixture::Ejecuta(argumentos, QString(), programa, instalacion.environment());
+        QCOMPARE(primera.codigo, 2);
+        QVERIFY2(primera.stderrText.contains(QStringLiteral("No existe la Estación \"Radio Prueba\" en %1Config.db. "
+                                                            "Estaciones: ninguna.")
+                                                 .arg(instalacion.userConfigDir())),
+                 qPrintable(primera.stderrText));
+
+        CliFixture::PreparaCarpeta(instalacion.userConfigDir(), Estacion, TestEnvironment::mysqlServer().host,
+                                   archivo_.path() + QStringLiteral("/grabex/"));
+        const CliFixture::Salida segunda =
+            CliFixture::Ejecuta(argumentos, QString(), programa, instalacion.environment());
+        QVERIFY2(segunda.codigo == 1, qPrintable(segunda.stderrText));  // the 11:01 spot has no recording
+        QCOMPARE(Entradas(destino.path()), (QStringList{QStringLiteral("Radio Prueba_20120115_100100.m4a"),
+                                                        QStringLiteral("Radio Prueba_20120115_100430.m4a")}));
+        QCOMPARE(IniFile(instalacion.userConfigDir() + QStringLiteral("fidelos.ini"))
+                     .readString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH")),
+                 instalacion.toolDir() + QStringLiteral("mp4box"));
+        QCOMPARE(Entradas(instalacion.binDir()), QStringList{QStringLiteral("fidelos-cli")});
+
+        CliFixture::PreparaCarpeta(carpeta_.path(), Estacion, TestEnvironment::mysqlServer().host,
+                                   archivo_.path() + QStringLiteral("/grabex/"));
     }
 
     void refusesAMissingArchive()

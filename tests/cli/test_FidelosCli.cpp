@@ -298,6 +298,10 @@ private Q_SLOTS:
         QTest::newRow("unknown Estación")
             << con(sin(reporte, QStringLiteral("--estacion")), {QStringLiteral("--estacion"), QStringLiteral("Radio Nada")})
             << "" << "No existe la Estación \"Radio Nada\" en {config}/Config.db. Estaciones: \"Radio Prueba\".";
+        // Run from its build folder, fidelos-cli reads the Config.db beside itself.
+        QTest::newRow("without --config")
+            << con(sin(sin(reporte, c), QStringLiteral("--estacion")), {QStringLiteral("--estacion"), QStringLiteral("Radio Nada")})
+            << "" << "No existe la Estación \"Radio Nada\" en {program}/Config.db.";
         const QStringList fidelos = con(QStringList{QStringLiteral("fidelos")} + reporte.mid(1),
                                         {QStringLiteral("--destino"), QStringLiteral("{config}/clips")});
         QTest::newRow("fidelos without a destination") << sin(fidelos, QStringLiteral("--destino")) << ""
@@ -359,7 +363,9 @@ private Q_SLOTS:
             argumentos[i + 1] = config;
         const CliFixture::Salida salida = CliFixture::Ejecuta(argumentos);
         QCOMPARE(salida.codigo, 2);
-        QVERIFY2(salida.stderrText.contains(mensaje.replace(QStringLiteral("{config}"), config)), qPrintable(salida.stderrText));
+        mensaje.replace(QStringLiteral("{config}"), config)
+            .replace(QStringLiteral("{program}"), QCoreApplication::applicationDirPath());
+        QVERIFY2(salida.stderrText.contains(mensaje), qPrintable(salida.stderrText));
         QVERIFY(salida.stdoutText.isEmpty());
         CliFixture::PreparaCarpeta(carpeta_.path(), QStringLiteral("Radio Prueba"), server_.host);
     }

@@ -3,6 +3,7 @@
 
 #include "common/LayoutCheck.h"
 #include "common/TestEnvironment.h"
+#include "common/TestInstallation.h"
 #include "common/TestPrompts.h"
 #include "common/WithoutPermissionOverride.h"
 
@@ -221,6 +222,29 @@ private Q_SLOTS:
         file.close();
         TFrmFidelosMain main;
         QCOMPARE(main.reportWindow()->Segundos(), 40);
+    }
+
+    // Installed, the program keeps its files in the user's folders: a first start finds an empty Config.db
+    // there, the margin is stored there, and nothing is written below the installation.
+    void installedProgramUsesTheUsersFolders()
+    {
+        TestInstallation installation;
+        installation.useInThisProcess();
+        AppContext::setExeBaseName(QStringLiteral("fidelos"));
+        {
+            TFrmFidelosMain main;
+            main.show();
+            QCOMPARE(prompts_->texts(), QStringList());
+            QCOMPARE(DefaultConnection()->database(), installation.userConfigDir() + QStringLiteral("Config.db"));
+            QCOMPARE(main.reportWindow()->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->count(), 0);
+            main.reportWindow()->findChild<QSpinBox *>(QStringLiteral("edSegundos"))->setValue(25);
+            Leave(main, QStringLiteral("actSalir"));
+        }
+        QCOMPARE(IniFile(installation.userConfigDir() + QStringLiteral("fidelos.ini"))
+                     .readInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), -1),
+                 25);
+        QVERIFY(QDir(installation.binDir()).isEmpty());
+        AppContext::setExeBaseName(QString());
     }
 
     void missingConfigDbIsReportedAndNotCreated()
