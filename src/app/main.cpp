@@ -9,11 +9,16 @@
 #include "support/DebugFrm.h"
 #include "support/nvkDebugUtils.h"
 
+#include <QIcon>
+
 int main(int argc, char **argv)
 {
     FormatSettings::Install();
     FidelosApplication app(argc, argv);
     FidelosApplication::setApplicationName(QStringLiteral("Reportes Ondara"));
+    // The desktop ties the windows to the menu entry fidelos.desktop; the icon is the installed one.
+    FidelosApplication::setDesktopFileName(QStringLiteral("fidelos"));
+    FidelosApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("fidelos")));
     QtSpanish::Install(app);
     // Opened after the application object, which knows the executable's folder, and closed after the
     // last window.
