@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package needed to build, test and run the program.
+# Installs every Debian package needed to build, test, run and package the program.
 # Idempotent: packages already present are left alone; the package lists are refreshed once.
 set -euo pipefail
 
@@ -15,6 +15,7 @@ PACKAGES=(
   espeak-ng sox bc libchromaprint-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
   pulseaudio pulseaudio-utils
+  dpkg-dev lintian desktop-file-utils librsvg2-bin man-db
 )
 
 missing=()
