@@ -95,8 +95,7 @@ ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPor
     const QString ruta = ConfigLocation::configDbPath();
     ConfigEstaciones::Estacion estacion;
     try {
-        ConfigLocation::preparedConfigDbPath();
-        ConfigEstaciones::Conecta(config, ruta);
+        ConfigEstaciones::Conecta(config, ConfigLocation::preparedConfigDbPath());
         estacion = BuscaEstacion(config, Parser.value(QStringLiteral("estacion")));
         cabinaIP_ = ConfigEstaciones::LeeCampo(&config, estacion.id, QStringLiteral("CabinaIP"));
         rutaGrabex_ = ConfigEstaciones::LeeCampo(&config, estacion.id, QStringLiteral("RutaGrabex"));

@@ -150,35 +150,34 @@ private Q_SLOTS:
     // Config.db from the delivered one, and cuts with the installation's tool: no INI key names it.
     void installedCommandUsesTheUsersFoldersAndItsOwnTool()
     {
-        TestInstallation instalacion;
-        QVERIFY(instalacion.addExecutable(QStringLiteral("fidelos-cli"), instalacion.binDir()));
-        QVERIFY(instalacion.addExecutable(QStringLiteral("mp4box"), instalacion.toolDir()));
-        const QString programa = instalacion.binDir() + QStringLiteral("fidelos-cli");
-        QTemporaryDir destino;
-        QStringList argumentos = Argumentos(
-            QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), destino.path(),
+        TestInstallation installation;
+        QVERIFY(installation.addExecutable(QStringLiteral("fidelos-cli"), installation.binDir()));
+        QVERIFY(installation.addExecutable(QStringLiteral("mp4box"), installation.toolDir()));
+        const QString program = installation.binDir() + QStringLiteral("fidelos-cli");
+        QTemporaryDir destination;
+        QStringList arguments = Argumentos(
+            QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), destination.path(),
             {QStringLiteral("--segundos"), QStringLiteral("5"), QStringLiteral("--tipos"), QStringLiteral("c")});
-        argumentos.remove(1, 2);  // no --config
+        arguments.remove(1, 2);  // no --config
 
-        const CliFixture::Salida primera =
-            CliFixture::Ejecuta(argumentos, QString(), programa, instalacion.environment());
-        QCOMPARE(primera.codigo, 2);
-        QVERIFY2(primera.stderrText.contains(QStringLiteral("No existe la Estación \"Radio Prueba\" en %1Config.db. "
-                                                            "Estaciones: ninguna.")
-                                                 .arg(instalacion.userConfigDir())),
-                 qPrintable(primera.stderrText));
+        const CliFixture::Salida first = CliFixture::Ejecuta(arguments, QString(), program, installation.environment());
+        QCOMPARE(first.codigo, 2);
+        QVERIFY2(first.stderrText.contains(QStringLiteral("No existe la Estación \"Radio Prueba\" en %1Config.db. "
+                                                          "Estaciones: ninguna.")
+                                               .arg(installation.userConfigDir())),
+                 qPrintable(first.stderrText));
 
-        CliFixture::PreparaCarpeta(instalacion.userConfigDir(), Estacion, TestEnvironment::mysqlServer().host,
+        CliFixture::PreparaCarpeta(installation.userConfigDir(), Estacion, TestEnvironment::mysqlServer().host,
                                    archivo_.path() + QStringLiteral("/grabex/"));
-        const CliFixture::Salida segunda =
-            CliFixture::Ejecuta(argumentos, QString(), programa, instalacion.environment());
-        QVERIFY2(segunda.codigo == 1, qPrintable(segunda.stderrText));  // the 11:01 spot has no recording
-        QCOMPARE(Entradas(destino.path()), (QStringList{QStringLiteral("Radio Prueba_20120115_100100.m4a"),
-                                                        QStringLiteral("Radio Prueba_20120115_100430.m4a")}));
-        QCOMPARE(IniFile(instalacion.userConfigDir() + QStringLiteral("fidelos.ini"))
+        const CliFixture::Salida second =
+            CliFixture::Ejecuta(arguments, QString(), program, installation.environment());
+        QVERIFY2(second.codigo == 1, qPrintable(second.stderrText));  // the 11:01 spot has no recording
+        QCOMPARE(Entradas(destination.path()), (QStringList{QStringLiteral("Radio Prueba_20120115_100100.m4a"),
+                                                            QStringLiteral("Radio Prueba_20120115_100430.m4a")}));
+        QCOMPARE(IniFile(installation.userConfigDir() + QStringLiteral("fidelos.ini"))
                      .readString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH")),
-                 instalacion.toolDir() + QStringLiteral("mp4box"));
-        QCOMPARE(Entradas(instalacion.binDir()), QStringList{QStringLiteral("fidelos-cli")});
+                 installation.toolDir() + QStringLiteral("mp4box"));
+        QCOMPARE(Entradas(installation.binDir()), QStringList{QStringLiteral("fidelos-cli")});
 
         CliFixture::PreparaCarpeta(carpeta_.path(), Estacion, TestEnvironment::mysqlServer().host,
                                    archivo_.path() + QStringLiteral("/grabex/"));

@@ -15,13 +15,13 @@ const QString kDelivered = QStringLiteral("prefix/share/fidelos/");
 const QString kConfigHome = QStringLiteral("user/config/");
 const QString kStateHome = QStringLiteral("user/state/");
 
-// Sets a variable to Value, or unsets it when Value is null (it was not set).
-void restore(const char *Name, const QByteArray &Value)
+// Sets a variable to value, or unsets it when value is null (it was not set).
+void restore(const char *name, const QByteArray &value)
 {
-    if (Value.isNull())
-        qunsetenv(Name);
+    if (value.isNull())
+        qunsetenv(name);
     else
-        qputenv(Name, Value);
+        qputenv(name, value);
 }
 
 }  // namespace
@@ -53,21 +53,21 @@ QString TestInstallation::userConfigDir() const { return root_.filePath(kConfigH
 
 QString TestInstallation::userStateDir() const { return root_.filePath(kStateHome) + QStringLiteral("fidelos/"); }
 
-bool TestInstallation::addExecutable(const QString &Name, const QString &Folder) const
+bool TestInstallation::addExecutable(const QString &name, const QString &folder) const
 {
-    const QString origen = QCoreApplication::applicationDirPath() + QLatin1Char('/') + Name;
-    const QString destino = Folder + Name;
-    return ::link(QFile::encodeName(origen).constData(), QFile::encodeName(destino).constData()) == 0 ||
-           QFile::copy(origen, destino);
+    const QString source = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    const QString target = folder + name;
+    return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0
+           || QFile::copy(source, target);
 }
 
 QProcessEnvironment TestInstallation::environment() const
 {
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("HOME"), root_.filePath(QStringLiteral("user")));
-    entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), root_.filePath(kConfigHome));
-    entorno.insert(QStringLiteral("XDG_STATE_HOME"), root_.filePath(kStateHome));
-    return entorno;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), root_.filePath(QStringLiteral("user")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root_.filePath(kConfigHome));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), root_.filePath(kStateHome));
+    return environment;
 }
 
 void TestInstallation::useInThisProcess()

@@ -22,9 +22,9 @@ public:
     QString userConfigDir() const;  // XDG_CONFIG_HOME + "fidelos/"
     QString userStateDir() const;   // XDG_STATE_HOME + "fidelos/"
 
-    // Puts the executable Name from beside the tests into Folder (a hard link, or a copy across file
+    // Puts the executable name from beside the tests into folder (a hard link, or a copy across file
     // systems); false when it cannot.
-    bool addExecutable(const QString &Name, const QString &Folder) const;
+    bool addExecutable(const QString &name, const QString &folder) const;
 
     // The environment of a program run as this user.
     QProcessEnvironment environment() const;

@@ -18,12 +18,12 @@
 namespace {
 
 // The permission bits of a file or folder (0700, ...); -1 when it is missing.
-int Modo(const QString &ruta)
+int modeOf(const QString &path)
 {
-    struct stat datos {};
-    if (::stat(QFile::encodeName(ruta).constData(), &datos) != 0)
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return -1;
-    return int(datos.st_mode & 07777);
+    return int(status.st_mode & 07777);
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ private:
     QTemporaryDir chosen_;
 
     // The folder named by a placeholder of the table.
-    QString Folder(const QString &name) const
+    QString folder(const QString &name) const
     {
         if (name == QLatin1String("app"))
             return AppContext::appDir();
@@ -54,7 +54,7 @@ private:
         return QStringLiteral("?") + name;
     }
 
-    void UseMode(bool installed, bool chosen)
+    void useMode(bool installed, bool chosen)
     {
         if (installed)
             installation_->useInThisProcess();
@@ -101,14 +101,14 @@ private Q_SLOTS:
         QFETCH(QString, tool);
         QFETCH(QString, delivered);
         QFETCH(bool, userConfig);
-        UseMode(installed, chosen);
+        useMode(installed, chosen);
         QCOMPARE(AppContext::isInstalled(), installed);
-        QCOMPARE(AppContext::configDir(), Folder(config));
-        QCOMPARE(AppContext::iniPath(), Folder(config) + QStringLiteral("fidelos.ini"));
-        QCOMPARE(ConfigLocation::configDbPath(), Folder(config) + QStringLiteral("Config.db"));
-        QCOMPARE(AppContext::recordsDir(), Folder(records));
-        QCOMPARE(AppContext::toolDir(), Folder(tool));
-        QCOMPARE(AppContext::deliveredDir(), Folder(delivered));
+        QCOMPARE(AppContext::configDir(), folder(config));
+        QCOMPARE(AppContext::iniPath(), folder(config) + QStringLiteral("fidelos.ini"));
+        QCOMPARE(ConfigLocation::configDbPath(), folder(config) + QStringLiteral("Config.db"));
+        QCOMPARE(AppContext::recordsDir(), folder(records));
+        QCOMPARE(AppContext::toolDir(), folder(tool));
+        QCOMPARE(AppContext::deliveredDir(), folder(delivered));
         QCOMPARE(AppContext::usesUserConfigDir(), userConfig);
     }
 
@@ -123,7 +123,7 @@ private Q_SLOTS:
     void logLinesGoToTheRecordsFolder()
     {
         QFETCH(bool, installed);
-        UseMode(installed, false);
+        useMode(installed, false);
         WriteLog(QStringLiteral("línea de prueba"));
         const QDateTime now = AppContext::now();
         const QString log = AppContext::recordsDir() + QStringLiteral("LOGS/") +
@@ -135,12 +135,12 @@ private Q_SLOTS:
 
     void firstStartCopiesTheDeliveredConfigDb()
     {
-        UseMode(true, false);
+        useMode(true, false);
         const QString path = ConfigLocation::preparedConfigDbPath();
         QCOMPARE(path, installation_->userConfigDir() + QStringLiteral("Config.db"));
         QCOMPARE(readFile(path), readFile(installation_->deliveredDir() + QStringLiteral("Config.db")));
-        QCOMPARE(Modo(path), 0600);
-        QCOMPARE(Modo(installation_->userConfigDir()), 0700);
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(modeOf(installation_->userConfigDir()), 0700);
         NvkConnection config;
         config.setProtocol(QStringLiteral("sqlite-3"));
         config.setDatabase(path);
@@ -170,7 +170,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, installed);
         QFETCH(bool, chosen);
-        UseMode(installed, chosen);
+        useMode(installed, chosen);
         const QString path = ConfigLocation::preparedConfigDbPath();
         QCOMPARE(path, ConfigLocation::configDbPath());
         QVERIFY(!QFile::exists(path));
@@ -179,7 +179,7 @@ private Q_SLOTS:
 
     void missingDeliveredConfigDbIsReported()
     {
-        UseMode(true, false);
+        useMode(true, false);
         QVERIFY(QFile::remove(installation_->deliveredDir() + QStringLiteral("Config.db")));
         try {
             ConfigLocation::preparedConfigDbPath();
