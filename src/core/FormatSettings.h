@@ -5,12 +5,17 @@
 // goes into a date literal.
 
 #include <QString>
+#include <QtGlobal>
 
 namespace FormatSettings {
 
 inline const QString ShortDateFormat = QStringLiteral("dd/MM/yyyy");
 inline const QString LongTimeFormat = QStringLiteral("HH:mm:ss");
 inline const QString DateTimeFormat = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+
+// A signed length as hours, minutes and seconds, the fraction of a second dropped: "00:00:30",
+// "-00:00:06", "26:00:10". Lengths a time of day cannot hold (negative, a day or more) are shown too.
+QString TextoDuracion(qint64 Ms);
 
 // Makes Spanish (Mexico) the default locale of the process (month and day names, number grouping).
 void Install();
