@@ -1,6 +1,6 @@
 // The report window against real log tables on the private MariaDB server: the statement it builds, the
-// rows it loads (compared with an independent reading of the same tables), the key filter, the gap rows
-// and the failures a user meets.
+// rows it loads (compared with an independent reading of the same tables), the key filter, the gap rows,
+// the month tables a range reads, and the failures a user meets.
 
 #include "LogFixture.h"
 #include "common/TestEnvironment.h"
@@ -101,8 +101,8 @@ private:
         const QDateTime fin = AppContext::wallClock(hasta.addDays(1), QTime(0, 0));
         QList<Aired> rows;
         for (const QString &table : {QStringLiteral("REPORTES_ONDARA_2012.R01"), QStringLiteral("REPORTES_ONDARA_2012.R02"),
-                                     QStringLiteral("REPORTES_ONDARA_2012.R03"), QStringLiteral("REPORTES_ONDARA_2012.R12"),
-                                     QStringLiteral("REPORTES_ONDARA_2013.R01")}) {
+                                     QStringLiteral("REPORTES_ONDARA_2012.R03"), QStringLiteral("REPORTES_ONDARA_2012.R04"),
+                                     QStringLiteral("REPORTES_ONDARA_2012.R12"), QStringLiteral("REPORTES_ONDARA_2013.R01")}) {
             const auto all = AbreQry(mysql_.get(), QStringLiteral("SELECT ID, Fecha, Tipo, TipoAudio, Clave FROM ") + table);
             for (all->first(); !all->eof(); all->next()) {
                 const QDateTime fecha = all->value(QStringLiteral("Fecha")).toDateTime();
@@ -179,6 +179,7 @@ private Q_SLOTS:
         Insert(*mysql_, row("2012-12-31 23:00:00", "2012-12-31 23:00:30", 2, "CM-1"));
         Insert(*mysql_, row("2013-01-01 00:00:00", "2013-01-01 00:00:30", 2, "CM-1"));
         Insert(*mysql_, row("2013-01-01 00:00:01", "2013-01-01 00:00:31", 2, "CM-1"));
+        Insert(*mysql_, row("2012-04-30 10:00:00", "2012-04-30 10:00:30", 2, "CM-4"));
 
         // The delivered Config.db, with one Estación.
         config_ = TestEnvironment::installConfigDb();
@@ -215,14 +216,15 @@ private Q_SLOTS:
             "       (Tipo = 1) AND \r\n"
             "       (TipoAudio IN (2,7)))\r\n"
             "ORDER BY Fecha, ID");
-        QCOMPARE(ReporteSQL::SQLReporte(filtro), expected);
+        const QStringList enero{QStringLiteral("REPORTES_ONDARA_2012.R01")};
+        QCOMPARE(ReporteSQL::SQLReporte(filtro, enero), expected);
 
         filtro.clave.clear();
         filtro.comerciales = false;
-        QVERIFY(ReporteSQL::SQLReporte(filtro).contains(QStringLiteral("(TipoAudio IN (-2)))")));
+        QVERIFY(ReporteSQL::SQLReporte(filtro, enero).contains(QStringLiteral("(TipoAudio IN (-2)))")));
         filtro.otrosAudios = true;
-        QVERIFY(ReporteSQL::SQLReporte(filtro).contains(QStringLiteral("(TipoAudio IN (1,3,4,5,6,8)))")));
-        QVERIFY(!ReporteSQL::SQLReporte(filtro).contains(QStringLiteral("Clave =")));
+        QVERIFY(ReporteSQL::SQLReporte(filtro, enero).contains(QStringLiteral("(TipoAudio IN (1,3,4,5,6,8)))")));
+        QVERIFY(!ReporteSQL::SQLReporte(filtro, enero).contains(QStringLiteral("Clave =")));
     }
 
     void tablesOfARange_data()
@@ -248,10 +250,10 @@ private Q_SLOTS:
         QFETCH(QDate, desde);
         QFETCH(QDate, hasta);
         QFETCH(QStringList, tables);
-        QCOMPARE(ReporteSQL::TablasDelRango(desde, hasta), tables);
+        QCOMPARE(ReporteSQL::Nombres(ReporteSQL::TablasDelRango(desde, hasta)), tables);
         ReporteSQL::Filtro filtro{desde, hasta, QString(), true, false};
-        QCOMPARE(ReporteSQL::SQLReporte(filtro).count(QStringLiteral("(SELECT ")), tables.size());
-        QCOMPARE(ReporteSQL::SQLLocuciones(desde, hasta).count(QStringLiteral("(SELECT ")), tables.size());
+        QCOMPARE(ReporteSQL::SQLReporte(filtro, tables).count(QStringLiteral("(SELECT ")), tables.size());
+        QCOMPARE(ReporteSQL::SQLLocuciones(desde, hasta, tables).count(QStringLiteral("(SELECT ")), tables.size());
     }
 
     void loadedRowsMatchTheTables_data()
@@ -409,25 +411,52 @@ private Q_SLOTS:
             QCOMPARE(mem->value(row, mem->fieldIndex(QStringLiteral("ID"))).toInt(), -1);
     }
 
-    void missingMonthTableKeepsThePreviousRows()
+    // A range ending on the last day of a month reads the next month's table for its closing midnight only
+    // while the server has it; a month of the range itself that is missing is named in Spanish, and the
+    // rows shown before stay.
+    void monthTablesOfTheServer_data()
     {
+        QTest::addColumn<QDate>("desde");
+        QTest::addColumn<QDate>("hasta");
+        QTest::addColumn<QString>("mensaje");  // empty: the report loads
+        QTest::newRow("ends on April's last day, no May yet") << QDate(2012, 4, 30) << QDate(2012, 4, 30) << "";
+        QTest::newRow("ends on 31 January 2013, no February yet") << QDate(2013, 1, 31) << QDate(2013, 1, 31) << "";
+        QTest::newRow("ends on 31 December, next year there") << QDate(2012, 12, 31) << QDate(2012, 12, 31) << "";
+        QTest::newRow("a month of the range missing") << QDate(2012, 5, 10) << QDate(2012, 5, 10)
+                                                      << "No hay registro de mayo 2012 en el servidor {host}.";
+        QTest::newRow("two months missing inside") << QDate(2012, 4, 20) << QDate(2012, 6, 5)
+                                                   << "No hay registro de mayo 2012 y junio 2012 en el servidor {host}.";
+        QTest::newRow("a year without its database") << QDate(2011, 6, 10) << QDate(2011, 6, 10)
+                                                     << "No hay registro de junio 2011 en el servidor {host}.";
+        QTest::newRow("last day of a missing month") << QDate(2012, 5, 31) << QDate(2012, 5, 31)
+                                                     << "No hay registro de mayo 2012 en el servidor {host}.";
+    }
+
+    void monthTablesOfTheServer()
+    {
+        QFETCH(QDate, desde);
+        QFETCH(QDate, hasta);
+        QFETCH(QString, mensaje);
         auto frm = NuevaVentana();
         Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, false, false);
         frm->actMostrarExecute();
-        const int before = frm->memReporte()->recordCount();
-        QVERIFY(before > 0);
+        const QList<Aired> antes = FilasDelLog(*frm);
+        QVERIFY(!antes.isEmpty());
         const QDir debug(AppContext::appDir() + QStringLiteral("DEBUG"));
         const int errorFiles = debug.entryList({QStringLiteral("SQLERROR_*.txt")}, QDir::Files).size();
 
-        Elige(*frm, QDate(2012, 5, 10), QDate(2012, 5, 10), QString(), true, false, false);
+        Elige(*frm, desde, hasta, QString(), true, true, false);
         frm->actMostrarExecute();
-        QCOMPARE(prompts_->shown.size(), 1);
-        QCOMPARE(prompts_->shown.at(0).icon, int(Prompts::Icon::Error));
-        QVERIFY2(prompts_->shown.at(0).text.contains(QStringLiteral("REPORTES_ONDARA_2012.R05"), Qt::CaseInsensitive) &&
-                     prompts_->shown.at(0).text.contains(QStringLiteral("doesn't exist")),
-                 qPrintable(prompts_->shown.at(0).text));
-        QCOMPARE(frm->memReporte()->recordCount(), before);
-        QCOMPARE(debug.entryList({QStringLiteral("SQLERROR_*.txt")}, QDir::Files).size(), errorFiles + 1);
+        if (mensaje.isEmpty()) {
+            QCOMPARE(prompts_->texts(), QStringList());
+            QCOMPARE(FilasDelLog(*frm), Esperadas(desde, hasta, QString(), true, true));
+        } else {
+            QCOMPARE(prompts_->texts(), QStringList{mensaje.replace(QStringLiteral("{host}"), host_)});
+            QCOMPARE(prompts_->shown.at(0).icon, int(Prompts::Icon::Error));
+            QCOMPARE(FilasDelLog(*frm), antes);
+        }
+        // No statement failed on the server.
+        QCOMPARE(debug.entryList({QStringLiteral("SQLERROR_*.txt")}, QDir::Files).size(), errorFiles);
         QVERIFY(!frm->Ocupado());
         QVERIFY(frm->findChild<QAction *>(QStringLiteral("actMostrar"))->isEnabled());
     }
