@@ -161,7 +161,7 @@ private Q_SLOTS:
         QTest::newRow("replace") << QStringList{QStringLiteral("--existentes"), QStringLiteral("reemplazar")}
                                  << QStringList{viejo, otro} << false << "2 de 3 fidelos generados en la carpeta {d}/\n";
         QTest::newRow("keep both") << QStringList{QStringLiteral("--existentes"), QStringLiteral("numerar")}
-                                   << QStringList{viejo, QStringLiteral("Radio Prueba_20120115_100100 (2).m4a"), otro} << true
+                                   << QStringList{QStringLiteral("Radio Prueba_20120115_100100 (2).m4a"), viejo, otro} << true
                                    << "2 de 3 fidelos generados en la carpeta {d}/\n";
     }
 
@@ -172,9 +172,10 @@ private Q_SLOTS:
         QFETCH(bool, conservado);
         QFETCH(QString, resumen);
         QTemporaryDir destino;
+        const QString existente = QStringLiteral("Radio Prueba_20120115_100100.m4a");
         const QByteArray bytes("el fidelo de la semana pasada");
         {
-            QFile viejo(destino.filePath(archivos.constFirst()));
+            QFile viejo(destino.filePath(existente));
             QVERIFY(viejo.open(QIODevice::WriteOnly));
             viejo.write(bytes);
         }
@@ -184,11 +185,11 @@ private Q_SLOTS:
         QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));  // the 11:01 spot has no recording
         QCOMPARE(salida.stdoutText, resumen.replace(QStringLiteral("{d}"), destino.path()));
         QCOMPARE(Entradas(destino.path()), archivos);
-        QFile viejo(destino.filePath(archivos.constFirst()));
+        QFile viejo(destino.filePath(existente));
         QVERIFY(viejo.open(QIODevice::ReadOnly));
         QCOMPARE(viejo.readAll() == bytes, conservado);
         for (const QString &clip : archivos) {
-            if (clip != archivos.constFirst() || !conservado)
+            if (clip != existente || !conservado)
                 QVERIFY2(std::abs(ClockRecording::statedSeconds(destino.filePath(clip)) - 40.0) < 2 * ClockRecording::frameSeconds,
                          qPrintable(clip));
         }
