@@ -1,6 +1,7 @@
 #include "clips/EstimacionLote.h"
 
 #include "clips/OndaraUtils.h"
+#include "core/FormatSettings.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -10,13 +11,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-const QLocale &Espanol()
-{
-    static const QLocale locale(QLocale::Spanish, QLocale::Mexico);
-    return locale;
-}
-
-QString Tamano(qint64 Bytes) { return Espanol().formattedDataSize(Bytes, 1, QLocale::DataSizeSIFormat); }
+QString Tamano(qint64 Bytes) { return FormatSettings::Locale().formattedDataSize(Bytes, 1, QLocale::DataSizeSIFormat); }
 
 // Bytes per second of the recording that holds Momento; 0 when there is none to measure.
 double BytesPorSegundo(const QString &RutaGrabex, const QDateTime &Momento)
@@ -58,7 +53,7 @@ EstimacionLote EstimaLote(const QString &RutaGrabex, const QList<SpotDelReporte>
 QString TextoEstimacion(const EstimacionLote &Estimacion, const QString &Carpeta, bool &Cabe)
 {
     Cabe = Estimacion.bytes < 0 || Estimacion.libres < 0 || Estimacion.bytes <= Estimacion.libres;
-    QString texto = QStringLiteral("Se generarán %1 fidelos").arg(Espanol().toString(Estimacion.fidelos));
+    QString texto = QStringLiteral("Se generarán %1 fidelos").arg(FormatSettings::Locale().toString(Estimacion.fidelos));
     texto += Estimacion.bytes >= 0 ? QStringLiteral(", que ocuparán unos ") + Tamano(Estimacion.bytes) + QLatin1Char('.')
                                    : QStringLiteral(" (no se encontró una grabación con que estimar cuánto ocupan).");
     texto += CRLF + QStringLiteral("La carpeta:") + CRLF + QStringLiteral("  ") + Carpeta + CRLF;

@@ -8,6 +8,7 @@
 #include "support/NvkProgress.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <optional>
 
 namespace {
@@ -39,14 +40,16 @@ QString AvisosAire(const LoteFidelos &Lote)
     return texto.isEmpty() ? texto : CRLF + QStringLiteral("Spots no verificados al aire:") + CRLF + texto;
 }
 
+QString Cantidad(qsizetype Numero) { return FormatSettings::Locale().toString(qint64(Numero)); }
+
 // The clips skipped because their file was there, as a paragraph of the summary.
 QString TextoOmitidos(const QStringList &Omitidos)
 {
     if (Omitidos.isEmpty())
         return QString();
-    QString texto = CRLF + (Omitidos.size() == 1 ? QStringLiteral("Se omitió 1 fidelo que ya existía en la carpeta:")
-                                                 : QStringLiteral("Se omitieron %1 fidelos que ya existían en la carpeta:")
-                                                       .arg(Omitidos.size())) + CRLF;
+    QString texto = (Omitidos.size() == 1 ? QStringLiteral("Se omitió 1 fidelo que ya existía en la carpeta:")
+                                          : QStringLiteral("Se omitieron %1 fidelos que ya existían en la carpeta:")
+                                                .arg(Cantidad(Omitidos.size()))) + CRLF;
     for (const QString &nombre : Omitidos)
         texto += QStringLiteral("  ") + nombre + CRLF;
     return texto;
@@ -67,13 +70,16 @@ void MuestraResumen(const Resumen &Lote, const QString &Avisos)
                                        ? QStringLiteral("No se generó ningún archivo en la carpeta:")
                                        : QStringLiteral("Los archivos fueron generados en la carpeta:");
         Prompts::messageBox(Avisos.isEmpty() ? Prompts::Icon::Information : Prompts::Icon::Warning, QString(),
-                            encabezado + CRLF + Lote.carpeta + omitidos + Avisos, Prompts::Ok);
+                            encabezado + CRLF + Lote.carpeta + (omitidos.isEmpty() ? QString() : CRLF + CRLF + omitidos) +
+                                Avisos,
+                            Prompts::Ok);
         return;
     }
     QString texto = QStringLiteral("Ocurrieron los siguientes errores:") + CRLF + CRLF;
     for (const QString &error : Lote.errores)
         texto += error + CRLF;
-    Prompts::messageBox(Prompts::Icon::Error, QString(), texto + omitidos + Avisos, Prompts::Ok);
+    Prompts::messageBox(Prompts::Icon::Error, QString(), texto + (omitidos.isEmpty() ? QString() : CRLF + omitidos) + Avisos,
+                        Prompts::Ok);
 }
 
 // Asked once per batch when clip files are in the folder already; none when the user cancels.
@@ -94,18 +100,20 @@ std::optional<ReglaExistentes> PreguntaExistentes(const LoteFidelos &Lote, const
     if (existentes == 0)
         return ReglaExistentes::Omitir;
     const QString texto =
-        (existentes == 1 ? QStringLiteral("Ya existe 1 de los %1 fidelos en la carpeta:").arg(spots.size())
-                         : QStringLiteral("Ya existen %1 de los %2 fidelos en la carpeta:").arg(existentes).arg(spots.size())) +
+        (existentes == 1
+             ? QStringLiteral("Ya existe 1 de los %1 fidelos en la carpeta:").arg(Cantidad(spots.size()))
+             : QStringLiteral("Ya existen %1 de los %2 fidelos en la carpeta:").arg(Cantidad(existentes), Cantidad(spots.size()))) +
         CRLF + QStringLiteral("  ") + Carpeta + CRLF + CRLF +
-        QStringLiteral("Puede reemplazar los archivos que ya existen, conservar ambos (el nuevo con un nombre "
-                       "numerado, como \"%1\") u omitir esos fidelos.")
+        QStringLiteral("Puede omitir esos fidelos, conservar ambos archivos (el nuevo con un nombre numerado, como "
+                       "\"%1\") o reemplazar los que ya existen.")
             .arg(ejemplo);
+    // Skipping loses nothing: it is the answer of a stray Enter.
     switch (Prompts::handler().askChoice(Prompts::Icon::Question, QString(), texto,
-                                         {QStringLiteral("Reemplazar"), QStringLiteral("Conservar ambos"),
-                                          QStringLiteral("Omitir")})) {
-    case 0: return ReglaExistentes::Reemplazar;
+                                         {QStringLiteral("Omitir"), QStringLiteral("Conservar ambos"),
+                                          QStringLiteral("Reemplazar")})) {
+    case 0: return ReglaExistentes::Omitir;
     case 1: return ReglaExistentes::Numerar;
-    case 2: return ReglaExistentes::Omitir;
+    case 2: return ReglaExistentes::Reemplazar;
     default: return std::nullopt;
     }
 }

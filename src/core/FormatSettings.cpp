@@ -4,14 +4,19 @@
 
 namespace FormatSettings {
 
-void Install()
+const QLocale &Locale()
 {
     // es_MX already groups thousands with "," and separates decimals with "."; the date and time
     // separators are fixed by the explicit formats above.
-    QLocale locale(QLocale::Spanish, QLocale::Mexico);
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    QLocale::setDefault(locale);
+    static const QLocale locale = [] {
+        QLocale espanol(QLocale::Spanish, QLocale::Mexico);
+        espanol.setNumberOptions(QLocale::DefaultNumberOptions);
+        return espanol;
+    }();
+    return locale;
 }
+
+void Install() { QLocale::setDefault(Locale()); }
 
 QString TextoDuracion(qint64 Ms)
 {

@@ -113,6 +113,8 @@ int QtPrompts::askChoice(Icon icon, const QString &caption, const QString &text,
     QList<QAbstractButton *> buttons;
     for (const QString &choice : choices)
         buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.constFirst()));
     box.setEscapeButton(box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
     box.exec();
     return int(buttons.indexOf(box.clickedButton()));

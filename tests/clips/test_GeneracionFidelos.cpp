@@ -187,25 +187,25 @@ private Q_SLOTS:
     void existingClipFiles_data()
     {
         QTest::addColumn<QString>("existente");  // file already in the folder
-        QTest::addColumn<int>("respuesta");      // 0 Reemplazar, 1 Conservar ambos, 2 Omitir, -1 Cancelar
+        QTest::addColumn<int>("respuesta");      // 0 Omitir, 1 Conservar ambos, 2 Reemplazar, -1 Cancelar
         QTest::addColumn<QStringList>("archivos");
         QTest::addColumn<bool>("conservado");    // the old file keeps its bytes
         QTest::addColumn<QString>("resumen");
         const QString viejo = QStringLiteral("Estéreo 97.7_20120131_140500.m4a");
         const QString otro = QStringLiteral("Estéreo 97.7_20120131_140700.m4a");
         const QString numerado = QStringLiteral("Estéreo 97.7_20120131_140500 (2).m4a");
-        QTest::newRow("replace") << viejo << 0 << QStringList{viejo, otro} << false
+        QTest::newRow("replace") << viejo << 2 << QStringList{viejo, otro} << false
                                  << "Los archivos fueron generados en la carpeta:\r\n{out}/";
         QTest::newRow("keep both") << viejo << 1 << QStringList{numerado, viejo, otro} << true
                                    << "Los archivos fueron generados en la carpeta:\r\n{out}/";
-        QTest::newRow("skip") << viejo << 2 << QStringList{viejo, otro} << true
-                              << "Los archivos fueron generados en la carpeta:\r\n{out}/\r\n"
+        QTest::newRow("skip") << viejo << 0 << QStringList{viejo, otro} << true
+                              << "Los archivos fueron generados en la carpeta:\r\n{out}/\r\n\r\n"
                                  "Se omitió 1 fidelo que ya existía en la carpeta:\r\n  " + viejo + "\r\n";
         QTest::newRow("cancel") << viejo << -1 << QStringList{viejo} << true
                                 << "Ocurrieron los siguientes errores:\r\n\r\n- Se canceló la generación de archivos.\r\n";
         const QString mayusculas = QStringLiteral("Estéreo 97.7_20120131_140500.M4A");
-        QTest::newRow("extension in capitals, skip") << mayusculas << 2 << QStringList{mayusculas, otro} << true
-                                                     << "Los archivos fueron generados en la carpeta:\r\n{out}/\r\n"
+        QTest::newRow("extension in capitals, skip") << mayusculas << 0 << QStringList{mayusculas, otro} << true
+                                                     << "Los archivos fueron generados en la carpeta:\r\n{out}/\r\n\r\n"
                                                         "Se omitió 1 fidelo que ya existía en la carpeta:\r\n  " + viejo + "\r\n";
     }
 
@@ -223,12 +223,12 @@ private Q_SLOTS:
         GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0)), Spot(At(1, 31, 14, 7, 0))}));
 
         QCOMPARE(prompts_->shown.at(1).kind, QStringLiteral("choice"));  // asked once, right after the folder
-        QCOMPARE(prompts_->shown.at(1).heading, QStringLiteral("Reemplazar|Conservar ambos|Omitir"));
+        QCOMPARE(prompts_->shown.at(1).heading, QStringLiteral("Omitir|Conservar ambos|Reemplazar"));
         QCOMPARE(prompts_->shown.at(1).text,
                  QStringLiteral("Ya existe 1 de los 2 fidelos en la carpeta:\r\n  ") + out_->path() +
-                     QStringLiteral("/\r\n\r\nPuede reemplazar los archivos que ya existen, conservar ambos (el nuevo "
-                                    "con un nombre numerado, como \"Estéreo 97.7_20120131_140500 (2).m4a\") u omitir esos "
-                                    "fidelos."));
+                     QStringLiteral("/\r\n\r\nPuede omitir esos fidelos, conservar ambos archivos (el nuevo con un "
+                                    "nombre numerado, como \"Estéreo 97.7_20120131_140500 (2).m4a\") o reemplazar los que "
+                                    "ya existen."));
         QCOMPARE(prompts_->shown.size(), 3);
         QCOMPARE(Clips(), archivos);
         QCOMPARE(Contenido(out_->filePath(existente)) == bytes, conservado);
