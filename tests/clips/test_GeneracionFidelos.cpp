@@ -239,6 +239,23 @@ private Q_SLOTS:
         QCOMPARE(Summary(), resumen.replace(QStringLiteral("{out}"), out_->path()));
     }
 
+    // Every clip's file was there and the user kept them: nothing was generated, and the summary says so.
+    void everyClipThereAndKept()
+    {
+        for (const QString &hora : {QStringLiteral("140500"), QStringLiteral("140700")})
+            Escribe(Clip(hora), "de otro día");
+        prompts_->answer(out_->path());
+        prompts_->answer(0);
+        GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0)), Spot(At(1, 31, 14, 7, 0))}));
+        QVERIFY(prompts_->shown.at(1).text.startsWith(QStringLiteral("Ya existen 2 de los 2 fidelos en la carpeta:")));
+        QCOMPARE(Contenido(Clip(QStringLiteral("140500"))), QByteArray("de otro día"));
+        QCOMPARE(Contenido(Clip(QStringLiteral("140700"))), QByteArray("de otro día"));
+        QCOMPARE(prompts_->shown.constLast().icon, int(Prompts::Icon::Information));
+        QCOMPARE(Summary(), QStringLiteral("No se generó ningún archivo en la carpeta:\r\n") + out_->path() +
+                                QStringLiteral("/\r\n\r\nSe omitieron 2 fidelos que ya existían en la carpeta:\r\n"
+                                               "  Estéreo 97.7_20120131_140500.m4a\r\n  Estéreo 97.7_20120131_140700.m4a\r\n"));
+    }
+
     // Two rows of the same second (a log row and a gap row) never write one file over the other.
     void twoSpotsOfOneSecondGetTwoFiles()
     {
