@@ -27,8 +27,9 @@ ComandoCli ComandoFidelos()
 {
     ComandoCli comando;
     comando.nombre = QStringLiteral("fidelos");
-    comando.uso = QStringLiteral("--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] "
-                                 "[--tipos c,o,l] --destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar]");
+    comando.uso = QStringLiteral(
+        "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] "
+        "[--tipos c,o,l] --destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar]");
     comando.descripcion = QStringLiteral(
         "Genera los fidelos de todos los renglones del reporte, como \"Generar archivos\" en la ventana de "
         "reportes: los mismos nombres, revisiones y margen, y la misma herramienta de corte. Un archivo que ya "

@@ -49,7 +49,8 @@ LoteCli::LoteCli(const QCommandLineParser &Parser, const ReporteCli &Reporte) : 
         regla_ = ReglaExistentes::Numerar;
     else if (existentes != QLatin1String("omitir"))
         throw EArgumentoInvalido(
-            QStringLiteral("Regla desconocida en --existentes: \"%1\" (use omitir, reemplazar o numerar).").arg(existentes));
+            QStringLiteral("Regla desconocida en --existentes: \"%1\" (use omitir, reemplazar o numerar).")
+                .arg(existentes));
     const QString destino = Parser.value(QStringLiteral("destino"));
     if (destino.isEmpty())
         throw EArgumentoInvalido(QStringLiteral("Falta la opción --destino (carpeta de los archivos)."));
@@ -103,8 +104,9 @@ LoteCli::Resultado LoteCli::Corta() const
                           .arg(lote.filas.size())
                           .arg(destino_);
     if (!omitidos.isEmpty())
-        resumen += QStringLiteral("%1 omitidos porque su archivo ya existía (--existentes reemplazar o numerar los "
-                                  "genera):\n  %2\n")
+        resumen += QStringLiteral(
+                       "%1 omitidos porque su archivo ya existía (--existentes reemplazar o numerar los "
+                       "genera):\n  %2\n")
                        .arg(omitidos.size())
                        .arg(omitidos.join(QStringLiteral("\n  ")));
     SalidaCli::Resultado(resumen);

@@ -4,9 +4,9 @@
 // one each). Nobody is there to ask, so a clip whose file is in the folder already follows --existentes:
 // skipped unless the option says to replace it or to keep both; a file is never replaced silently.
 
+#include "cli/ComandoCli.h"
 #include "clips/DestinoFidelos.h"
 #include "clips/GeneracionFidelos.h"
-#include "cli/ComandoCli.h"
 
 #include <QCommandLineOption>
 #include <QList>

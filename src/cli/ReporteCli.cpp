@@ -116,7 +116,8 @@ void ReporteCli::Carga()
     try {
         ConsultaReporte::Carga(filas_, *conexion_, consulta_, true, [this](const std::exception &error) {
             fallaLocuciones_ = true;
-            SalidaCli::Error(QStringLiteral("No se pudieron calcular las locuciones: ") + QString::fromUtf8(error.what()));
+            SalidaCli::Error(QStringLiteral("No se pudieron calcular las locuciones: ")
+                             + QString::fromUtf8(error.what()));
         });
     } catch (const ConsultaReporte::ESinRegistro &error) {
         throw EArgumentoInvalido(error.message());

@@ -53,9 +53,11 @@ EstimacionLote EstimaLote(const QString &RutaGrabex, const QList<SpotDelReporte>
 QString TextoEstimacion(const EstimacionLote &Estimacion, const QString &Carpeta, bool &Cabe)
 {
     Cabe = Estimacion.bytes < 0 || Estimacion.libres < 0 || Estimacion.bytes <= Estimacion.libres;
-    QString texto = QStringLiteral("Se generarán %1 fidelos").arg(FormatSettings::Locale().toString(Estimacion.fidelos));
-    texto += Estimacion.bytes >= 0 ? QStringLiteral(", que ocuparán unos ") + Tamano(Estimacion.bytes) + QLatin1Char('.')
-                                   : QStringLiteral(" (no se encontró una grabación con que estimar cuánto ocupan).");
+    QString texto =
+        QStringLiteral("Se generarán %1 fidelos").arg(FormatSettings::Locale().toString(Estimacion.fidelos));
+    texto += Estimacion.bytes >= 0
+                 ? QStringLiteral(", que ocuparán unos ") + Tamano(Estimacion.bytes) + QLatin1Char('.')
+                 : QStringLiteral(" (no se encontró una grabación con que estimar cuánto ocupan).");
     texto += CRLF + QStringLiteral("La carpeta:") + CRLF + QStringLiteral("  ") + Carpeta + CRLF;
     if (Estimacion.libres >= 0)
         texto += QStringLiteral("tiene ") + Tamano(Estimacion.libres) + QStringLiteral(" libres.");
@@ -63,5 +65,6 @@ QString TextoEstimacion(const EstimacionLote &Estimacion, const QString &Carpeta
         texto += QStringLiteral("no informa su espacio libre.");
     if (!Cabe)
         texto += CRLF + CRLF + QStringLiteral("Los fidelos no caben en el espacio libre.");
-    return texto + CRLF + CRLF + (Cabe ? QStringLiteral("¿Desea generarlos?") : QStringLiteral("¿Desea generarlos de todos modos?"));
+    return texto + CRLF + CRLF
+           + (Cabe ? QStringLiteral("¿Desea generarlos?") : QStringLiteral("¿Desea generarlos de todos modos?"));
 }

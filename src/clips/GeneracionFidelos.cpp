@@ -47,9 +47,11 @@ QString TextoOmitidos(const QStringList &Omitidos)
 {
     if (Omitidos.isEmpty())
         return QString();
-    QString texto = (Omitidos.size() == 1 ? QStringLiteral("Se omitió 1 fidelo que ya existía en la carpeta:")
-                                          : QStringLiteral("Se omitieron %1 fidelos que ya existían en la carpeta:")
-                                                .arg(Cantidad(Omitidos.size()))) + CRLF;
+    QString texto =
+        (Omitidos.size() == 1
+             ? QStringLiteral("Se omitió 1 fidelo que ya existía en la carpeta:")
+             : QStringLiteral("Se omitieron %1 fidelos que ya existían en la carpeta:").arg(Cantidad(Omitidos.size())))
+        + CRLF;
     for (const QString &nombre : Omitidos)
         texto += QStringLiteral("  ") + nombre + CRLF;
     return texto;
@@ -69,17 +71,17 @@ void MuestraResumen(const Resumen &Lote, const QString &Avisos)
         const QString encabezado = Lote.generados == 0 && !Lote.omitidos.isEmpty()
                                        ? QStringLiteral("No se generó ningún archivo en la carpeta:")
                                        : QStringLiteral("Los archivos fueron generados en la carpeta:");
-        Prompts::messageBox(Avisos.isEmpty() ? Prompts::Icon::Information : Prompts::Icon::Warning, QString(),
-                            encabezado + CRLF + Lote.carpeta + (omitidos.isEmpty() ? QString() : CRLF + CRLF + omitidos) +
-                                Avisos,
-                            Prompts::Ok);
+        Prompts::messageBox(
+            Avisos.isEmpty() ? Prompts::Icon::Information : Prompts::Icon::Warning, QString(),
+            encabezado + CRLF + Lote.carpeta + (omitidos.isEmpty() ? QString() : CRLF + CRLF + omitidos) + Avisos,
+            Prompts::Ok);
         return;
     }
     QString texto = QStringLiteral("Ocurrieron los siguientes errores:") + CRLF + CRLF;
     for (const QString &error : Lote.errores)
         texto += error + CRLF;
-    Prompts::messageBox(Prompts::Icon::Error, QString(), texto + (omitidos.isEmpty() ? QString() : CRLF + omitidos) + Avisos,
-                        Prompts::Ok);
+    Prompts::messageBox(Prompts::Icon::Error, QString(),
+                        texto + (omitidos.isEmpty() ? QString() : CRLF + omitidos) + Avisos, Prompts::Ok);
 }
 
 // Asked once per batch when clip files are in the folder already; none when the user cancels.
@@ -100,17 +102,18 @@ std::optional<ReglaExistentes> PreguntaExistentes(const LoteFidelos &Lote, const
     if (existentes == 0)
         return ReglaExistentes::Omitir;
     const QString texto =
-        (existentes == 1
-             ? QStringLiteral("Ya existe 1 de los %1 fidelos en la carpeta:").arg(Cantidad(spots.size()))
-             : QStringLiteral("Ya existen %1 de los %2 fidelos en la carpeta:").arg(Cantidad(existentes), Cantidad(spots.size()))) +
-        CRLF + QStringLiteral("  ") + Carpeta + CRLF + CRLF +
-        QStringLiteral("Puede omitir esos fidelos, conservar ambos archivos (el nuevo con un nombre numerado, como "
-                       "\"%1\") o reemplazar los que ya existen.")
-            .arg(ejemplo);
+        (existentes == 1 ? QStringLiteral("Ya existe 1 de los %1 fidelos en la carpeta:").arg(Cantidad(spots.size()))
+                         : QStringLiteral("Ya existen %1 de los %2 fidelos en la carpeta:")
+                               .arg(Cantidad(existentes), Cantidad(spots.size())))
+        + CRLF + QStringLiteral("  ") + Carpeta + CRLF + CRLF
+        + QStringLiteral(
+              "Puede omitir esos fidelos, conservar ambos archivos (el nuevo con un nombre numerado, como "
+              "\"%1\") o reemplazar los que ya existen.")
+              .arg(ejemplo);
     // Skipping loses nothing: it is the answer of a stray Enter.
-    switch (Prompts::handler().askChoice(Prompts::Icon::Question, QString(), texto,
-                                         {QStringLiteral("Omitir"), QStringLiteral("Conservar ambos"),
-                                          QStringLiteral("Reemplazar")})) {
+    switch (Prompts::handler().askChoice(
+        Prompts::Icon::Question, QString(), texto,
+        {QStringLiteral("Omitir"), QStringLiteral("Conservar ambos"), QStringLiteral("Reemplazar")})) {
     case 0: return ReglaExistentes::Omitir;
     case 1: return ReglaExistentes::Numerar;
     case 2: return ReglaExistentes::Reemplazar;
@@ -133,7 +136,8 @@ bool ConfirmaTamano(const LoteFidelos &Lote, const QString &RutaGrabex, const QS
     bool cabe = true;
     const QString texto = TextoEstimacion(EstimaLote(RutaGrabex, spots, Lote.margen(), Carpeta), Carpeta, cabe);
     return Prompts::messageBox(cabe ? Prompts::Icon::Question : Prompts::Icon::Warning, QString(), texto,
-                               Prompts::Yes | Prompts::No) == Prompts::mrYes;
+                               Prompts::Yes | Prompts::No)
+           == Prompts::mrYes;
 }
 
 }  // namespace
@@ -164,7 +168,8 @@ bool RevisaLote(const LoteFidelos &Lote, QString &RutaGrabex, QStringList &Error
         AddError(Errores, QStringLiteral("No hay spots que cumplan con los filtros seleccionados"));
         return false;
     }
-    if (std::none_of(Lote.filas.cbegin(), Lote.filas.cend(), [](const SpotDelReporte &fila) { return fila.seleccionado; })) {
+    if (std::none_of(Lote.filas.cbegin(), Lote.filas.cend(),
+                     [](const SpotDelReporte &fila) { return fila.seleccionado; })) {
         AddError(Errores, QStringLiteral("No hay renglones marcados para generar fidelos."));
         return false;
     }
@@ -207,10 +212,10 @@ bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QStr
         FideloCortado fidelo{fila, NombreFidelo(Carpeta, Lote.nombreEstacion, fila.fecha), {}, false};
         if (fila.duracionMs <= 0) {
             // An overlap or an end logged before the start: there is nothing aired to cut.
-            AddError(fidelo.errores, QStringLiteral("No se generó el fidelo del spot del ") +
-                                         fila.fecha.toString(FormatSettings::DateTimeFormat) +
-                                         QStringLiteral(": su duración (") + FormatSettings::TextoDuracion(fila.duracionMs) +
-                                         QStringLiteral(") no es mayor que cero"));
+            AddError(fidelo.errores,
+                     QStringLiteral("No se generó el fidelo del spot del ")
+                         + fila.fecha.toString(FormatSettings::DateTimeFormat) + QStringLiteral(": su duración (")
+                         + FormatSettings::TextoDuracion(fila.duracionMs) + QStringLiteral(") no es mayor que cero"));
         } else if (const QString archivo = Destino.Asigna(fidelo.archivo); archivo.isEmpty()) {
             fidelo.omitido = true;
         } else {
@@ -247,13 +252,13 @@ void GeneraFidelos(const LoteFidelos &Lote)
                 AddError(resumen.errores, QStringLiteral("Se canceló la generación de archivos"));
             } else {
                 destino.PonRegla(*regla);
-                const bool cancelado =
-                    CortaFidelos(Lote, rutaGrabex, resumen.carpeta, destino, resumen.errores, [&](const FideloCortado &fidelo) {
-                        if (fidelo.omitido)
-                            resumen.omitidos << QFileInfo(fidelo.archivo).fileName();
-                        else if (fidelo.errores.isEmpty())
-                            ++resumen.generados;
-                    });
+                const bool cancelado = CortaFidelos(Lote, rutaGrabex, resumen.carpeta, destino, resumen.errores,
+                                                    [&](const FideloCortado &fidelo) {
+                                                        if (fidelo.omitido)
+                                                            resumen.omitidos << QFileInfo(fidelo.archivo).fileName();
+                                                        else if (fidelo.errores.isEmpty())
+                                                            ++resumen.generados;
+                                                    });
                 if (cancelado)
                     Prompts::messageBox(Prompts::Icon::Error, QString(),
                                         QStringLiteral("Se canceló la generación de fidelos."), Prompts::Ok);

@@ -13,7 +13,7 @@ class DestinoFidelos;
 struct SpotDelReporte {
     bool seleccionado = false;
     QDateTime fecha;       // the spot's start
-    qint64 duracionMs = 0; // its aired length, signed (0 when unknown); no clip unless it is positive
+    qint64 duracionMs = 0;  // its aired length, signed (0 when unknown); no clip unless it is positive
     QString avisoAire;     // checked on air and not verified: its line in the summary; empty otherwise
 };
 

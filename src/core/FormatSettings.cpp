@@ -22,8 +22,8 @@ QString TextoDuracion(qint64 Ms)
 {
     const qint64 segundos = (Ms < 0 ? -Ms : Ms) / 1000;
     const auto dos = [](qint64 n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
-    return (Ms <= -1000 ? QStringLiteral("-") : QString()) + dos(segundos / 3600) + QLatin1Char(':') +
-           dos(segundos / 60 % 60) + QLatin1Char(':') + dos(segundos % 60);
+    return (Ms <= -1000 ? QStringLiteral("-") : QString()) + dos(segundos / 3600) + QLatin1Char(':')
+           + dos(segundos / 60 % 60) + QLatin1Char(':') + dos(segundos % 60);
 }
 
 }  // namespace FormatSettings

@@ -50,8 +50,8 @@ QStringList TablasDelReporte(NvkConnection &Conexion, const QDate &Desde, const 
             faltan << tabla.mes;
     }
     if (!faltan.isEmpty())
-        throw ESinRegistro(QStringLiteral("No hay registro de ") + NombresDeMeses(faltan) +
-                           QStringLiteral(" en el servidor ") + Conexion.hostName() + QLatin1Char('.'));
+        throw ESinRegistro(QStringLiteral("No hay registro de ") + NombresDeMeses(faltan)
+                           + QStringLiteral(" en el servidor ") + Conexion.hostName() + QLatin1Char('.'));
     return ReporteSQL::Nombres(tablas);
 }
 

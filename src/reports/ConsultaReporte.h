@@ -47,9 +47,9 @@ std::unique_ptr<NvkConnection> ConectaServidor(const QString &CabinaIP);
 QStringList TablasDelReporte(NvkConnection &Conexion, const QDate &Desde, const QDate &Hasta);
 
 // Replaces the rows of memReporte with the report: the log rows of TablasDelReporte (one UNION
-// statement), then, when asked, the gap rows, sorted on Fecha and ID. ConProgreso shows the load in the progress functions. A failure
-// of the gap search leaves the log rows in place and is handed to FallaLocuciones; any other failure
-// reaches the caller with memReporte as it was before the statement opened.
+// statement), then, when asked, the gap rows, sorted on Fecha and ID. ConProgreso shows the load in the progress
+// functions. A failure of the gap search leaves the log rows in place and is handed to FallaLocuciones; any other
+// failure reaches the caller with memReporte as it was before the statement opened.
 void Carga(MemTable &memReporte, NvkConnection &Conexion, const Opciones &opciones, bool ConProgreso,
            const std::function<void(const std::exception &)> &FallaLocuciones);
 

@@ -230,8 +230,9 @@ QLabel *TfrmFidelos::CreaAvisoVigencia()
     lblVigencia_->setWordWrap(true);
     lblVigencia_->setMargin(6);
     // Dark text on a light warning colour in either theme.
-    lblVigencia_->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #3d3000; border-top: 1px solid #e0c060;"
-                                               " border-bottom: 1px solid #e0c060; }"));
+    lblVigencia_->setStyleSheet(
+        QStringLiteral("QLabel { background: #fff4c2; color: #3d3000; border-top: 1px solid #e0c060;"
+                       " border-bottom: 1px solid #e0c060; }"));
     lblVigencia_->hide();
     return lblVigencia_;
 }
@@ -460,8 +461,8 @@ std::unique_ptr<NvkConnection> TfrmFidelos::ConectaA(int Estacion)
     const QString cabinaIP = callbacks_.LeeCabinaIP(Estacion);
     auto conexion = ConsultaReporte::ConectaServidor(cabinaIP);
     if (!conexion)
-        Prompts::messageBox(Prompts::Icon::Information, QString(), QStringLiteral("No fué posible conectarse a ") + cabinaIP,
-                            Prompts::Ok);
+        Prompts::messageBox(Prompts::Icon::Information, QString(),
+                            QStringLiteral("No fué posible conectarse a ") + cabinaIP, Prompts::Ok);
     return conexion;
 }
 
@@ -508,7 +509,8 @@ void TfrmFidelos::actMostrarExecute()
 
 void TfrmFidelos::CargaReporte(NvkConnection &Conexion, const ConsultaReporte::Origen &Origen)
 {
-    ConsultaReporte::Carga(*memReporte_, Conexion, Origen.opciones, true, [](const std::exception &e) { ShowException(e); });
+    ConsultaReporte::Carga(*memReporte_, Conexion, Origen.opciones, true,
+                           [](const std::exception &e) { ShowException(e); });
     cargado_ = Origen;
 }
 
@@ -527,10 +529,11 @@ void TfrmFidelos::actGenerarArchivosExecute()
     lote.filas = ConsultaReporte::Spots(*memReporte_);
     const int clave = memReporte_->fieldIndex(QStringLiteral("Clave"));
     for (int row = 0; row < lote.filas.size(); ++row) {
-        if (const ResultadoVerificacion *aire = modelo_->VerificacionDe(row); aire && aire->estado != EstadoAire::Verified)
-            lote.filas[row].avisoAire = lote.filas[row].fecha.toString(FormatSettings::DateTimeFormat) + QLatin1Char(' ') +
-                                        memReporte_->value(row, clave).toString() + QStringLiteral(": ") +
-                                        TextoVerificacion(*aire);
+        if (const ResultadoVerificacion *aire = modelo_->VerificacionDe(row);
+            aire && aire->estado != EstadoAire::Verified)
+            lote.filas[row].avisoAire = lote.filas[row].fecha.toString(FormatSettings::DateTimeFormat)
+                                        + QLatin1Char(' ') + memReporte_->value(row, clave).toString()
+                                        + QStringLiteral(": ") + TextoVerificacion(*aire);
     }
     const int estacion = cargado_->estacion;
     lote.nombreEstacion = cargado_->nombreEstacion;
@@ -575,9 +578,9 @@ void TfrmFidelos::actConstanciaExecute()
         const Ocupacion ocupado(*this);
         CursorEsperaPrincipal espera;
         // The clips already in the folder (those "&Generar archivos" cut there) are listed with their hashes.
-        const DatosConstancia datos =
-            Constancia::Prepara(cargado_->nombreEstacion, cargado_->opciones.filtro.desde, cargado_->opciones.filtro.hasta,
-                                cargado_->opciones.filtro.clave, Constancia::Renglones(*memReporte_, marcado), carpeta);
+        const DatosConstancia datos = Constancia::Prepara(
+            cargado_->nombreEstacion, cargado_->opciones.filtro.desde, cargado_->opciones.filtro.hasta,
+            cargado_->opciones.filtro.clave, Constancia::Renglones(*memReporte_, marcado), carpeta);
         Constancia::Escribe(datos, carpeta);
     } catch (const std::exception &e) {
         ShowException(e);

@@ -85,8 +85,9 @@ QString SQLTablasExistentes(const QList<TablaMes> &tablas)
         if (!bases.contains(base))
             bases << base;
     }
-    return QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE LOWER(TABLE_SCHEMA) IN (") +
-           bases.join(QLatin1Char(',')) + QLatin1Char(')');
+    return QStringLiteral(
+               "SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE LOWER(TABLE_SCHEMA) IN (")
+           + bases.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 QString SQLReporte(const Filtro &filtro, const QStringList &tablas)
@@ -111,8 +112,8 @@ QString SQLReporte(const Filtro &filtro, const QStringList &tablas)
                  [&](const QString &table) {
                      return QStringLiteral("(SELECT ") + SelectReporte + CRLF + QStringLiteral(" FROM ") + table +
                             CRLF + QStringLiteral(" WHERE ") + W + QLatin1Char(')');
-                 }) +
-           CRLF + QStringLiteral("ORDER BY Fecha, ID");
+                 })
+           + CRLF + QStringLiteral("ORDER BY Fecha, ID");
 }
 
 QString SQLLocuciones(const QDate &desde, const QDate &hasta, const QStringList &tablas)
@@ -126,8 +127,8 @@ QString SQLLocuciones(const QDate &desde, const QDate &hasta, const QStringList 
                             QStringLiteral("       (Tipo = 1) AND") + blanks + CRLF +
                             QStringLiteral("       (TipoAudio <> 0) AND") + blanks + CRLF +
                             QStringLiteral("       (Fuente <> \"BOTONES\"))") + blanks;
-                 }) +
-           QStringLiteral(" ORDER BY Fecha, ID");
+                 })
+           + QStringLiteral(" ORDER BY Fecha, ID");
 }
 
 QList<Locucion> CalculaLocuciones(DataSet &Audios, const QDate &desde)

@@ -155,14 +155,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("resumen");
         const QString viejo = QStringLiteral("Radio Prueba_20120115_100100.m4a");
         const QString otro = QStringLiteral("Radio Prueba_20120115_100430.m4a");
-        QTest::newRow("default: skip") << QStringList{} << QStringList{viejo, otro} << true
-                                       << "1 de 3 fidelos generados en la carpeta {d}/\n1 omitidos porque su archivo ya "
-                                          "existía (--existentes reemplazar o numerar los genera):\n  " + viejo + "\n";
+        QTest::newRow("default: skip")
+            << QStringList{} << QStringList{viejo, otro} << true
+            << "1 de 3 fidelos generados en la carpeta {d}/\n1 omitidos porque su archivo ya "
+               "existía (--existentes reemplazar o numerar los genera):\n  "
+                   + viejo + "\n";
         QTest::newRow("replace") << QStringList{QStringLiteral("--existentes"), QStringLiteral("reemplazar")}
-                                 << QStringList{viejo, otro} << false << "2 de 3 fidelos generados en la carpeta {d}/\n";
+                                 << QStringList{viejo, otro} << false
+                                 << "2 de 3 fidelos generados en la carpeta {d}/\n";
         QTest::newRow("keep both") << QStringList{QStringLiteral("--existentes"), QStringLiteral("numerar")}
-                                   << QStringList{QStringLiteral("Radio Prueba_20120115_100100 (2).m4a"), viejo, otro} << true
-                                   << "2 de 3 fidelos generados en la carpeta {d}/\n";
+                                   << QStringList{QStringLiteral("Radio Prueba_20120115_100100 (2).m4a"), viejo, otro}
+                                   << true << "2 de 3 fidelos generados en la carpeta {d}/\n";
     }
 
     void existingClipFiles()
@@ -179,9 +182,9 @@ private Q_SLOTS:
             QVERIFY(viejo.open(QIODevice::WriteOnly));
             viejo.write(bytes);
         }
-        const CliFixture::Salida salida = CliFixture::Ejecuta(
-            Argumentos(QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), destino.path(),
-                       QStringList{QStringLiteral("--segundos"), QStringLiteral("5")} + opcion));
+        const CliFixture::Salida salida =
+            CliFixture::Ejecuta(Argumentos(QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), destino.path(),
+                                           QStringList{QStringLiteral("--segundos"), QStringLiteral("5")} + opcion));
         QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));  // the 11:01 spot has no recording
         QCOMPARE(salida.stdoutText, resumen.replace(QStringLiteral("{d}"), destino.path()));
         QCOMPARE(Entradas(destino.path()), archivos);
@@ -190,7 +193,8 @@ private Q_SLOTS:
         QCOMPARE(viejo.readAll() == bytes, conservado);
         for (const QString &clip : archivos) {
             if (clip != existente || !conservado)
-                QVERIFY2(std::abs(ClockRecording::statedSeconds(destino.filePath(clip)) - 40.0) < 2 * ClockRecording::frameSeconds,
+                QVERIFY2(std::abs(ClockRecording::statedSeconds(destino.filePath(clip)) - 40.0)
+                             < 2 * ClockRecording::frameSeconds,
                          qPrintable(clip));
         }
     }

@@ -311,8 +311,10 @@ private Q_SLOTS:
             << "Regla desconocida en --existentes: \"borrar\" (use omitir, reemplazar o numerar).";
         QTest::newRow("a month the server has no log of")
             << con(sin(sin(reporte, QStringLiteral("--desde")), QStringLiteral("--hasta")),
-                   {QStringLiteral("--desde"), QStringLiteral("2012-05-10"), QStringLiteral("--hasta"), QStringLiteral("2012-05-10")})
-            << "server" << "No hay registro de mayo 2012 en el servidor {host}.";
+                   {QStringLiteral("--desde"), QStringLiteral("2012-05-10"), QStringLiteral("--hasta"),
+                    QStringLiteral("2012-05-10")})
+            << "server"
+            << "No hay registro de mayo 2012 en el servidor {host}.";
         QTest::newRow("margin too long") << con(fidelos, {QStringLiteral("--segundos"), QStringLiteral("3601")}) << ""
                                          << "El valor de --segundos debe ser un número entero de 0 a 3600: \"3601\".";
         QTest::newRow("fidelos of an unknown Estación")
@@ -388,7 +390,8 @@ private Q_SLOTS:
             QVERIFY(ayuda.stdoutText.contains(QStringLiteral("Opciones comunes:")));
             QVERIFY(ayuda.stdoutText.contains(QStringLiteral("Estado de salida:")));
             // The commands that cut say what happens to a clip file that is there already.
-            QCOMPARE(ayuda.stdoutText.contains(QStringLiteral("--existentes REGLA")), comando != QLatin1String("report"));
+            QCOMPARE(ayuda.stdoutText.contains(QStringLiteral("--existentes REGLA")),
+                     comando != QLatin1String("report"));
             QVERIFY(!ayuda.stdoutText.contains(QStringLiteral("Usage")));
         }
     }

@@ -189,7 +189,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("existente");  // file already in the folder
         QTest::addColumn<int>("respuesta");      // 0 Omitir, 1 Conservar ambos, 2 Reemplazar, -1 Cancelar
         QTest::addColumn<QStringList>("archivos");
-        QTest::addColumn<bool>("conservado");    // the old file keeps its bytes
+        QTest::addColumn<bool>("conservado");  // the old file keeps its bytes
         QTest::addColumn<QString>("resumen");
         const QString viejo = QStringLiteral("Estéreo 97.7_20120131_140500.m4a");
         const QString otro = QStringLiteral("Estéreo 97.7_20120131_140700.m4a");
@@ -200,13 +200,16 @@ private Q_SLOTS:
                                    << "Los archivos fueron generados en la carpeta:\r\n{out}/";
         QTest::newRow("skip") << viejo << 0 << QStringList{viejo, otro} << true
                               << "Los archivos fueron generados en la carpeta:\r\n{out}/\r\n\r\n"
-                                 "Se omitió 1 fidelo que ya existía en la carpeta:\r\n  " + viejo + "\r\n";
-        QTest::newRow("cancel") << viejo << -1 << QStringList{viejo} << true
-                                << "Ocurrieron los siguientes errores:\r\n\r\n- Se canceló la generación de archivos.\r\n";
+                                 "Se omitió 1 fidelo que ya existía en la carpeta:\r\n  "
+                                     + viejo + "\r\n";
+        QTest::newRow("cancel")
+            << viejo << -1 << QStringList{viejo} << true
+            << "Ocurrieron los siguientes errores:\r\n\r\n- Se canceló la generación de archivos.\r\n";
         const QString mayusculas = QStringLiteral("Estéreo 97.7_20120131_140500.M4A");
         QTest::newRow("extension in capitals, skip") << mayusculas << 0 << QStringList{mayusculas, otro} << true
                                                      << "Los archivos fueron generados en la carpeta:\r\n{out}/\r\n\r\n"
-                                                        "Se omitió 1 fidelo que ya existía en la carpeta:\r\n  " + viejo + "\r\n";
+                                                        "Se omitió 1 fidelo que ya existía en la carpeta:\r\n  "
+                                                            + viejo + "\r\n";
     }
 
     void existingClipFiles()
@@ -224,11 +227,12 @@ private Q_SLOTS:
 
         QCOMPARE(prompts_->shown.at(1).kind, QStringLiteral("choice"));  // asked once, right after the folder
         QCOMPARE(prompts_->shown.at(1).heading, QStringLiteral("Omitir|Conservar ambos|Reemplazar"));
-        QCOMPARE(prompts_->shown.at(1).text,
-                 QStringLiteral("Ya existe 1 de los 2 fidelos en la carpeta:\r\n  ") + out_->path() +
-                     QStringLiteral("/\r\n\r\nPuede omitir esos fidelos, conservar ambos archivos (el nuevo con un "
-                                    "nombre numerado, como \"Estéreo 97.7_20120131_140500 (2).m4a\") o reemplazar los que "
-                                    "ya existen."));
+        QCOMPARE(
+            prompts_->shown.at(1).text,
+            QStringLiteral("Ya existe 1 de los 2 fidelos en la carpeta:\r\n  ") + out_->path()
+                + QStringLiteral("/\r\n\r\nPuede omitir esos fidelos, conservar ambos archivos (el nuevo con un "
+                                 "nombre numerado, como \"Estéreo 97.7_20120131_140500 (2).m4a\") o reemplazar los que "
+                                 "ya existen."));
         QCOMPARE(prompts_->shown.size(), 3);
         QCOMPARE(Clips(), archivos);
         QCOMPARE(Contenido(out_->filePath(existente)) == bytes, conservado);
@@ -251,9 +255,10 @@ private Q_SLOTS:
         QCOMPARE(Contenido(Clip(QStringLiteral("140500"))), QByteArray("de otro día"));
         QCOMPARE(Contenido(Clip(QStringLiteral("140700"))), QByteArray("de otro día"));
         QCOMPARE(prompts_->shown.constLast().icon, int(Prompts::Icon::Information));
-        QCOMPARE(Summary(), QStringLiteral("No se generó ningún archivo en la carpeta:\r\n") + out_->path() +
-                                QStringLiteral("/\r\n\r\nSe omitieron 2 fidelos que ya existían en la carpeta:\r\n"
-                                               "  Estéreo 97.7_20120131_140500.m4a\r\n  Estéreo 97.7_20120131_140700.m4a\r\n"));
+        QCOMPARE(Summary(),
+                 QStringLiteral("No se generó ningún archivo en la carpeta:\r\n") + out_->path()
+                     + QStringLiteral("/\r\n\r\nSe omitieron 2 fidelos que ya existían en la carpeta:\r\n"
+                                      "  Estéreo 97.7_20120131_140500.m4a\r\n  Estéreo 97.7_20120131_140700.m4a\r\n"));
     }
 
     // Two rows of the same second (a log row and a gap row) never write one file over the other.
@@ -265,8 +270,8 @@ private Q_SLOTS:
         QCOMPARE(Clips(), (QStringList{QStringLiteral("Estéreo 97.7_20120131_140500 (2).m4a"),
                                        QStringLiteral("Estéreo 97.7_20120131_140500.m4a")}));
         QVERIFY(EsFidelo(Clip(QStringLiteral("140500"))));
-        QVERIFY(std::abs(ClockRecording::statedSeconds(out_->filePath(Clips().constFirst())) - 20.0) <
-                2 * ClockRecording::frameSeconds);
+        QVERIFY(std::abs(ClockRecording::statedSeconds(out_->filePath(Clips().constFirst())) - 20.0)
+                < 2 * ClockRecording::frameSeconds);
     }
 
     // Up to ten clips start at once; more are announced with their count, their rough size and the
@@ -298,9 +303,10 @@ private Q_SLOTS:
         const TestPrompts::Shown &pregunta = prompts_->shown.at(1);
         QCOMPARE(pregunta.buttons, int(Prompts::Yes | Prompts::No));
         QCOMPARE(pregunta.icon, int(Prompts::Icon::Question));
-        const QRegularExpression texto(QStringLiteral("^Se generarán 11 fidelos, que ocuparán unos ([0-9.]+ [kMGT]B)\\.\r\n"
-                                                      "La carpeta:\r\n  (.*)\r\ntiene ([0-9.]+ [kMGT]B) libres\\.\r\n\r\n"
-                                                      "¿Desea generarlos\\?$"));
+        const QRegularExpression texto(
+            QStringLiteral("^Se generarán 11 fidelos, que ocuparán unos ([0-9.]+ [kMGT]B)\\.\r\n"
+                           "La carpeta:\r\n  (.*)\r\ntiene ([0-9.]+ [kMGT]B) libres\\.\r\n\r\n"
+                           "¿Desea generarlos\\?$"));
         const QRegularExpressionMatch partes = texto.match(pregunta.text);
         QVERIFY2(partes.hasMatch(), qPrintable(pregunta.text));
         QCOMPARE(partes.captured(2), out_->path() + QLatin1Char('/'));
@@ -310,7 +316,9 @@ private Q_SLOTS:
         };
         QVERIFY(std::abs(bytes(partes.captured(3)) - double(libres)) < 0.05 * double(libres) + 1e6);
         if (cortados == 0) {
-            QCOMPARE(Summary(), QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n- Se canceló la generación de archivos.\r\n"));
+            QCOMPARE(Summary(),
+                     QStringLiteral(
+                         "Ocurrieron los siguientes errores:\r\n\r\n- Se canceló la generación de archivos.\r\n"));
             return;
         }
         // The estimate is the recordings' rate times the clips' seconds: close to what was written.
@@ -332,14 +340,16 @@ private Q_SLOTS:
         QTest::newRow("fits") << qint64(3712000000) << qint64(120400000000) << true
                               << "Se generarán 8,293 fidelos, que ocuparán unos 3.7 GB.\r\nLa carpeta:\r\n  /x/\r\n"
                                  "tiene 120.4 GB libres.\r\n\r\n¿Desea generarlos?";
-        QTest::newRow("does not fit") << qint64(3712000000) << qint64(1200000000) << false
-                                      << "Se generarán 8,293 fidelos, que ocuparán unos 3.7 GB.\r\nLa carpeta:\r\n  /x/\r\n"
-                                         "tiene 1.2 GB libres.\r\n\r\nLos fidelos no caben en el espacio libre.\r\n\r\n"
-                                         "¿Desea generarlos de todos modos?";
-        QTest::newRow("no recording to measure") << qint64(-1) << qint64(1200000000) << true
-                                                 << "Se generarán 8,293 fidelos (no se encontró una grabación con que "
-                                                    "estimar cuánto ocupan).\r\nLa carpeta:\r\n  /x/\r\ntiene 1.2 GB libres."
-                                                    "\r\n\r\n¿Desea generarlos?";
+        QTest::newRow("does not fit")
+            << qint64(3712000000) << qint64(1200000000) << false
+            << "Se generarán 8,293 fidelos, que ocuparán unos 3.7 GB.\r\nLa carpeta:\r\n  /x/\r\n"
+               "tiene 1.2 GB libres.\r\n\r\nLos fidelos no caben en el espacio libre.\r\n\r\n"
+               "¿Desea generarlos de todos modos?";
+        QTest::newRow("no recording to measure")
+            << qint64(-1) << qint64(1200000000) << true
+            << "Se generarán 8,293 fidelos (no se encontró una grabación con que "
+               "estimar cuánto ocupan).\r\nLa carpeta:\r\n  /x/\r\ntiene 1.2 GB libres."
+               "\r\n\r\n¿Desea generarlos?";
     }
 
     void estimateTexts()
@@ -368,15 +378,16 @@ private Q_SLOTS:
         QFETCH(qint64, ms);
         QFETCH(QString, duracion);
         prompts_->answer(out_->path());
-        GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0), true, ms), Spot(At(1, 31, 14, 6, 0), true, ms),
-                            Spot(At(1, 31, 14, 7, 0))}));
+        GeneraFidelos(Lote(
+            {Spot(At(1, 31, 14, 5, 0), true, ms), Spot(At(1, 31, 14, 6, 0), true, ms), Spot(At(1, 31, 14, 7, 0))}));
         QCOMPARE(Clips(), QStringList{QStringLiteral("Estéreo 97.7_20120131_140700.m4a")});
-        QCOMPARE(Summary(), QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n"
-                                           "- No se generó el fidelo del spot del 31/01/2012 14:05:00: su duración (%1) "
-                                           "no es mayor que cero.\r\n"
-                                           "- No se generó el fidelo del spot del 31/01/2012 14:06:00: su duración (%1) "
-                                           "no es mayor que cero.\r\n")
-                                .arg(duracion));
+        QCOMPARE(Summary(),
+                 QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n"
+                                "- No se generó el fidelo del spot del 31/01/2012 14:05:00: su duración (%1) "
+                                "no es mayor que cero.\r\n"
+                                "- No se generó el fidelo del spot del 31/01/2012 14:06:00: su duración (%1) "
+                                "no es mayor que cero.\r\n")
+                     .arg(duracion));
     }
 
     // Ticked spots that the airing check did not verify are listed after the summary; unticked ones and

@@ -11,7 +11,7 @@
 class TestPrompts : public Prompts::PromptHandler {
 public:
     struct Shown {
-        QString kind;     // "message", "choice", "folder", "save", "open", "password", "text"
+        QString kind;  // "message", "choice", "folder", "save", "open", "password", "text"
         QString caption;
         QString text;     // message text, prompt, or the lines of a text list
         QString heading;  // heading of a text list; the choices of a choice, joined by "|"

@@ -76,8 +76,9 @@ private Q_SLOTS:
             }
         });
         QtPrompts prompts;
-        QCOMPARE(prompts.askChoice(Prompts::Icon::Question, QString(), QStringLiteral("¿Qué hacer con los que ya existen?"),
-                                   {QStringLiteral("Omitir"), QStringLiteral("Conservar ambos"), QStringLiteral("Reemplazar")}),
+        QCOMPARE(prompts.askChoice(
+                     Prompts::Icon::Question, QString(), QStringLiteral("¿Qué hacer con los que ya existen?"),
+                     {QStringLiteral("Omitir"), QStringLiteral("Conservar ambos"), QStringLiteral("Reemplazar")}),
                  respuesta);
         QCOMPARE(textos, (QStringList{"Omitir", "Conservar ambos", "Reemplazar", "Cancelar"}));
         QCOMPARE(predeterminado, QStringLiteral("Omitir"));

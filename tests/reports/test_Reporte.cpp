@@ -69,8 +69,8 @@ private:
     // Estación's folder does not exist.
     QTemporaryDir archivo_;
     int idDos_ = -1;
-    QList<int> guardadas_;                    // the Estación of every RutaGuardar stored
-    std::function<void()> alGuardarRuta_;     // runs when a RutaGuardar is stored (inside a batch)
+    QList<int> guardadas_;                 // the Estación of every RutaGuardar stored
+    std::function<void()> alGuardarRuta_;  // runs when a RutaGuardar is stored (inside a batch)
 
     QString RutaGrabexDos() const { return archivo_.path() + QStringLiteral("/grabex/"); }
 
@@ -139,9 +139,10 @@ private:
         const QDateTime inicio = AppContext::wallClock(desde, QTime(0, 0));
         const QDateTime fin = AppContext::wallClock(hasta.addDays(1), QTime(0, 0));
         QList<Aired> rows;
-        for (const QString &table : {QStringLiteral("REPORTES_ONDARA_2012.R01"), QStringLiteral("REPORTES_ONDARA_2012.R02"),
-                                     QStringLiteral("REPORTES_ONDARA_2012.R03"), QStringLiteral("REPORTES_ONDARA_2012.R04"),
-                                     QStringLiteral("REPORTES_ONDARA_2012.R12"), QStringLiteral("REPORTES_ONDARA_2013.R01")}) {
+        for (const QString &table :
+             {QStringLiteral("REPORTES_ONDARA_2012.R01"), QStringLiteral("REPORTES_ONDARA_2012.R02"),
+              QStringLiteral("REPORTES_ONDARA_2012.R03"), QStringLiteral("REPORTES_ONDARA_2012.R04"),
+              QStringLiteral("REPORTES_ONDARA_2012.R12"), QStringLiteral("REPORTES_ONDARA_2013.R01")}) {
             const auto all = AbreQry(mysql_.get(), QStringLiteral("SELECT ID, Fecha, Tipo, TipoAudio, Clave FROM ") + table);
             for (all->first(); !all->eof(); all->next()) {
                 const QDateTime fecha = all->value(QStringLiteral("Fecha")).toDateTime();
@@ -232,15 +233,19 @@ private Q_SLOTS:
         config_ = TestEnvironment::installConfigDb();
         QVERIFY(config_);
         EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Prueba', 'x')"));
-        EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Dos', 'x')"));
+        EjecutaSQL(config_.get(),
+                   QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Dos', 'x')"));
         estaciones_ = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones ORDER BY ID"));
         estaciones_->last();
         idDos_ = estaciones_->value(QStringLiteral("ID")).toInt();
 
         QVERIFY(QDir().mkpath(RutaGrabexDos() + QStringLiteral("2012 01")));
-        QVERIFY(ClockRecording::make(RutaGrabexDos() + QStringLiteral("2012 01/g 20120120_100000.m4a"), 0, 600, 16000, 1).isEmpty());
-        IniFile(AppContext::iniPath()).writeString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH"),
-                                                   QCoreApplication::applicationDirPath() + QStringLiteral("/mp4box"));
+        QVERIFY(
+            ClockRecording::make(RutaGrabexDos() + QStringLiteral("2012 01/g 20120120_100000.m4a"), 0, 600, 16000, 1)
+                .isEmpty());
+        IniFile(AppContext::iniPath())
+            .writeString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH"),
+                         QCoreApplication::applicationDirPath() + QStringLiteral("/mp4box"));
     }
 
     void cleanupTestCase()
@@ -482,14 +487,14 @@ private Q_SLOTS:
         QTest::newRow("ends on April's last day, no May yet") << QDate(2012, 4, 30) << QDate(2012, 4, 30) << "";
         QTest::newRow("ends on 31 January 2013, no February yet") << QDate(2013, 1, 31) << QDate(2013, 1, 31) << "";
         QTest::newRow("ends on 31 December, next year there") << QDate(2012, 12, 31) << QDate(2012, 12, 31) << "";
-        QTest::newRow("a month of the range missing") << QDate(2012, 5, 10) << QDate(2012, 5, 10)
-                                                      << "No hay registro de mayo 2012 en el servidor {host}.";
-        QTest::newRow("two months missing inside") << QDate(2012, 4, 20) << QDate(2012, 6, 5)
-                                                   << "No hay registro de mayo 2012 y junio 2012 en el servidor {host}.";
-        QTest::newRow("a year without its database") << QDate(2011, 6, 10) << QDate(2011, 6, 10)
-                                                     << "No hay registro de junio 2011 en el servidor {host}.";
-        QTest::newRow("last day of a missing month") << QDate(2012, 5, 31) << QDate(2012, 5, 31)
-                                                     << "No hay registro de mayo 2012 en el servidor {host}.";
+        QTest::newRow("a month of the range missing")
+            << QDate(2012, 5, 10) << QDate(2012, 5, 10) << "No hay registro de mayo 2012 en el servidor {host}.";
+        QTest::newRow("two months missing inside") << QDate(
+            2012, 4, 20) << QDate(2012, 6, 5) << "No hay registro de mayo 2012 y junio 2012 en el servidor {host}.";
+        QTest::newRow("a year without its database")
+            << QDate(2011, 6, 10) << QDate(2011, 6, 10) << "No hay registro de junio 2011 en el servidor {host}.";
+        QTest::newRow("last day of a missing month")
+            << QDate(2012, 5, 31) << QDate(2012, 5, 31) << "No hay registro de mayo 2012 en el servidor {host}.";
     }
 
     void monthTablesOfTheServer()
@@ -577,9 +582,10 @@ private Q_SLOTS:
             QCOMPARE(Accion(*frm, accion)->isEnabled(), vigentes);
         QVERIFY(Accion(*frm, "actMostrar")->isEnabled());
         if (!vigentes) {
-            QCOMPARE(aviso->text(), QStringLiteral("Los filtros cambiaron: estos renglones son los que se mostraron de Radio "
-                                                   "Prueba, del 15/01/2012 al 15/01/2012. Presione \"Mostrar\" para ver los "
-                                                   "de los filtros elegidos."));
+            QCOMPARE(aviso->text(),
+                     QStringLiteral("Los filtros cambiaron: estos renglones son los que se mostraron de Radio "
+                                    "Prueba, del 15/01/2012 al 15/01/2012. Presione \"Mostrar\" para ver los "
+                                    "de los filtros elegidos."));
             Accion(*frm, "actGenerarArchivos")->trigger();
             QCOMPARE(prompts_->texts(), QStringList());  // nothing asked, nothing cut
             frm->actMostrarExecute();
@@ -607,21 +613,27 @@ private Q_SLOTS:
         frm->findChild<QSpinBox *>(QStringLiteral("edSegundos"))->setValue(5);
         frm->MarcaTodos(0);
         auto *grid = frm->findChild<QTableView *>(QStringLiteral("cxgReportes"));
-        QCOMPARE(Columna(*frm, ReporteModel::Clave).mid(0, 2), (QStringList{QStringLiteral("DUR-30"), QStringLiteral("DUR-MENOS6")}));
+        QCOMPARE(Columna(*frm, ReporteModel::Clave).mid(0, 2),
+                 (QStringList{QStringLiteral("DUR-30"), QStringLiteral("DUR-MENOS6")}));
         for (int row : {0, 1})
-            QVERIFY(grid->model()->setData(grid->model()->index(row, ReporteModel::Seleccionado), Qt::Checked, Qt::CheckStateRole));
+            QVERIFY(grid->model()->setData(grid->model()->index(row, ReporteModel::Seleccionado), Qt::Checked,
+                                           Qt::CheckStateRole));
         auto *estaciones = frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"));
         alGuardarRuta_ = [estaciones] { estaciones->setCurrentIndex(0); };  // the user picks another Estación
         prompts_->answer(destino.path());
         Accion(*frm, "actGenerarArchivos")->trigger();
 
         QCOMPARE(guardadas_, QList<int>{idDos_});
-        QCOMPARE(QDir(destino.path()).entryList(QDir::Files), QStringList{QStringLiteral("Radio Dos_20120120_100100.m4a")});
-        QVERIFY(std::abs(ClockRecording::statedSeconds(destino.filePath(QStringLiteral("Radio Dos_20120120_100100.m4a"))) - 40.0) <
-                2 * ClockRecording::frameSeconds);
-        QCOMPARE(prompts_->texts().constLast(),
-                 QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n- No se generó el fidelo del spot del 20/01/2012 "
-                                "11:00:06: su duración (-00:00:06) no es mayor que cero.\r\n"));
+        QCOMPARE(QDir(destino.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Radio Dos_20120120_100100.m4a")});
+        QVERIFY(
+            std::abs(ClockRecording::statedSeconds(destino.filePath(QStringLiteral("Radio Dos_20120120_100100.m4a")))
+                     - 40.0)
+            < 2 * ClockRecording::frameSeconds);
+        QCOMPARE(
+            prompts_->texts().constLast(),
+            QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n- No se generó el fidelo del spot del 20/01/2012 "
+                           "11:00:06: su duración (-00:00:06) no es mayor que cero.\r\n"));
         QCOMPARE(frm->memReporte()->recordCount(), 0);
         QVERIFY(!frm->Ocupado());
     }
