@@ -107,7 +107,8 @@ int main(int argc, char **argv)
         window.findChild<QCheckBox *>(QStringLiteral("chkOtrosAudios"))->setChecked(true);
         window.show();
 
-        const QString sql = ReporteSQL::SQLReporte({kFrom, kTo, QString(), true, true});
+        const QString sql = ReporteSQL::SQLReporte({kFrom, kTo, QString(), true, true},
+                                                   ReporteSQL::Nombres(ReporteSQL::TablasDelRango(kFrom, kTo)));
         int rows = 0;
         TimeMariadbClient(host, port, user, password, sql);  // one unmeasured round each, for the caches
         TimeReportWindow(window, rows);

@@ -76,14 +76,16 @@ ComandoCli ComandoConstancia()
 {
     ComandoCli comando;
     comando.nombre = QStringLiteral("constancia");
-    comando.uso = QStringLiteral("--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] [--tipos c,o,l] "
-                                 "--destino CARPETA [--segundos N] [--fidelos] [--verificar]");
+    comando.uso = QStringLiteral(
+        "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] [--tipos c,o,l] "
+        "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar]");
     comando.descripcion = QStringLiteral(
         "Escribe la constancia de transmisión del reporte en la carpeta destino. Se compone de: un PDF tamaño carta "
         "con cada transmisión, su fidelo y la huella SHA-256 de éste, los totales por clave y el bloque de firma "
         "y sello; la misma tabla en CSV; y SHA256SUMS, que \"sha256sum -c SHA256SUMS\" revisa. Los tres archivos "
         "aparecen juntos al final: si algo falla o se interrumpe, la constancia anterior queda intacta. Con "
-        "--fidelos genera antes los fidelos en la misma carpeta; sin él, la constancia incluye los fidelos que "
+        "--fidelos genera antes los fidelos en la misma carpeta (uno cuyo archivo ya existe se trata según "
+        "--existentes: por omisión se conserva el que estaba); sin él, la constancia incluye los fidelos que "
         "ya estén en ella. Con --verificar revisa antes al aire cada spot (su audio se busca por nombre en la "
         "carpeta de audios de la Estación) y la constancia muestra el estado de cada uno; los spots no "
         "verificados se listan en la salida de errores.");

@@ -23,6 +23,12 @@ QList<QCommandLineOption> LoteCli::Opciones()
         {QStringLiteral("segundos"),
          QStringLiteral("Segundos a incluir antes y después de cada fidelo (por omisión, los de fidelos.ini)."),
          QStringLiteral("N")},
+        {QStringLiteral("existentes"),
+         QStringLiteral("Qué hacer con un fidelo cuyo archivo ya existe en la carpeta destino: omitir (por omisión: "
+                        "se conserva el archivo y el fidelo no se genera), reemplazar (el archivo se reemplaza) o "
+                        "numerar (se conservan ambos: el nuevo se guarda como \"NOMBRE (2).m4a\"). Nunca se "
+                        "reemplaza un archivo sin esta opción."),
+         QStringLiteral("REGLA"), QStringLiteral("omitir")},
     };
 }
 
@@ -36,6 +42,15 @@ LoteCli::LoteCli(const QCommandLineParser &Parser, const ReporteCli &Reporte) : 
             throw EArgumentoInvalido(QStringLiteral("El valor de --segundos debe ser un número entero de 0 a 3600: \"%1\".")
                                          .arg(Parser.value(QStringLiteral("segundos"))));
     }
+    const QString existentes = Parser.value(QStringLiteral("existentes"));
+    if (existentes == QLatin1String("reemplazar"))
+        regla_ = ReglaExistentes::Reemplazar;
+    else if (existentes == QLatin1String("numerar"))
+        regla_ = ReglaExistentes::Numerar;
+    else if (existentes != QLatin1String("omitir"))
+        throw EArgumentoInvalido(
+            QStringLiteral("Regla desconocida en --existentes: \"%1\" (use omitir, reemplazar o numerar).")
+                .arg(existentes));
     const QString destino = Parser.value(QStringLiteral("destino"));
     if (destino.isEmpty())
         throw EArgumentoInvalido(QStringLiteral("Falta la opción --destino (carpeta de los archivos)."));
@@ -72,18 +87,29 @@ LoteCli::Resultado LoteCli::Corta() const
         return resultado;
     }
     int fallidos = 0;
-    const bool cancelado = CortaFidelos(lote, rutaGrabex, destino_, errores, [&](const FideloCortado &fidelo) {
+    QStringList omitidos;
+    DestinoFidelos destino(destino_, regla_);
+    const bool cancelado = CortaFidelos(lote, rutaGrabex, destino_, destino, errores, [&](const FideloCortado &fidelo) {
         resultado.fidelos.append(fidelo);
-        if (!fidelo.errores.isEmpty()) {
+        if (fidelo.omitido) {
+            omitidos << QFileInfo(fidelo.archivo).fileName();
+        } else if (!fidelo.errores.isEmpty()) {
             ++fallidos;
             SalidaCli::Error(QFileInfo(fidelo.archivo).fileName() + QStringLiteral(":\n") +
                              SinCRLF(fidelo.errores.join(QStringLiteral("\n"))));
         }
     });
-    SalidaCli::Resultado(QStringLiteral("%1 de %2 fidelos generados en la carpeta %3\n")
-                             .arg(resultado.fidelos.size() - fallidos)
-                             .arg(lote.filas.size())
-                             .arg(destino_));
+    QString resumen = QStringLiteral("%1 de %2 fidelos generados en la carpeta %3\n")
+                          .arg(resultado.fidelos.size() - fallidos - omitidos.size())
+                          .arg(lote.filas.size())
+                          .arg(destino_);
+    if (!omitidos.isEmpty())
+        resumen += QStringLiteral(
+                       "%1 omitidos porque su archivo ya existía (--existentes reemplazar o numerar los "
+                       "genera):\n  %2\n")
+                       .arg(omitidos.size())
+                       .arg(omitidos.join(QStringLiteral("\n  ")));
+    SalidaCli::Resultado(resumen);
     if (cancelado) {
         SalidaCli::Error(QStringLiteral("Se canceló la generación de fidelos."));
         resultado.estado = SalidaInterrumpida;

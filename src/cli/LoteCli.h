@@ -1,9 +1,12 @@
 #pragma once
-// The clips of a report cut from the command line: the options --destino and --segundos, the checks of
-// the report window's batch, the cut of every row and the summary (failed clips on stderr, one each).
+// The clips of a report cut from the command line: the options --destino, --segundos and --existentes,
+// the checks of the report window's batch, the cut of every row and the summary (failed clips on stderr,
+// one each). Nobody is there to ask, so a clip whose file is in the folder already follows --existentes:
+// skipped unless the option says to replace it or to keep both; a file is never replaced silently.
 
-#include "clips/GeneracionFidelos.h"
 #include "cli/ComandoCli.h"
+#include "clips/DestinoFidelos.h"
+#include "clips/GeneracionFidelos.h"
 
 #include <QCommandLineOption>
 #include <QList>
@@ -16,7 +19,8 @@ public:
     static QList<QCommandLineOption> Opciones();
 
     // Reads the options; the destination folder is made when missing. EArgumentoInvalido for a margin that
-    // is not a whole number of seconds from 0 to 3600, or a destination that cannot be made or written.
+    // is not a whole number of seconds from 0 to 3600, a destination that cannot be made or written, or an
+    // unknown --existentes.
     LoteCli(const QCommandLineParser &Parser, const ReporteCli &Reporte);
 
     struct Resultado {
@@ -24,8 +28,9 @@ public:
         QList<FideloCortado> fidelos;  // every clip tried, in the report's order
     };
 
-    // Cuts the clip of every row of the (loaded) report and writes the summary. ErrorDeUso when the
-    // batch's checks refuse to start (archive or month folders missing); an empty report cuts nothing.
+    // Cuts the clip of every row of the (loaded) report and writes the summary, the skipped clips listed.
+    // ErrorDeUso when the batch's checks refuse to start (archive or month folders missing); an empty
+    // report cuts nothing.
     Resultado Corta() const;
 
     const QString &Destino() const { return destino_; }
@@ -34,4 +39,5 @@ private:
     const ReporteCli &reporte_;
     QString destino_;  // with its trailing "/"
     int segundos_ = 0;
+    ReglaExistentes regla_ = ReglaExistentes::Omitir;
 };

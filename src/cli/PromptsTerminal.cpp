@@ -12,6 +12,12 @@ int PromptsTerminal::messageBox(Prompts::Icon, const QString &, const QString &t
     return Prompts::mrOk;
 }
 
+int PromptsTerminal::askChoice(Prompts::Icon, const QString &, const QString &text, const QStringList &)
+{
+    SalidaCli::Linea(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    return -1;
+}
+
 QString PromptsTerminal::chooseFolder(const QString &, const QString &) { return QString(); }
 
 QString PromptsTerminal::chooseSaveFile(const QString &, const QString &, const QString &, const QString &)

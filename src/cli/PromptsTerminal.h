@@ -7,6 +7,7 @@
 class PromptsTerminal : public Prompts::PromptHandler {
 public:
     int messageBox(Prompts::Icon icon, const QString &caption, const QString &text, int buttons) override;
+    int askChoice(Prompts::Icon icon, const QString &caption, const QString &text, const QStringList &choices) override;
     QString chooseFolder(const QString &caption, const QString &startFolder) override;
     QString chooseSaveFile(const QString &caption, const QString &startPath, const QString &filter,
                            const QString &defaultSuffix) override;

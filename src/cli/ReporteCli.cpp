@@ -114,8 +114,13 @@ void ReporteCli::Carga()
     conexion_ = ConsultaReporte::ConectaServidor(cabinaIP_);
     if (!conexion_)
         throw EArgumentoInvalido(QStringLiteral("No fué posible conectarse a ") + cabinaIP_);
-    ConsultaReporte::Carga(filas_, *conexion_, consulta_, true, [this](const std::exception &error) {
-        fallaLocuciones_ = true;
-        SalidaCli::Error(QStringLiteral("No se pudieron calcular las locuciones: ") + QString::fromUtf8(error.what()));
-    });
+    try {
+        ConsultaReporte::Carga(filas_, *conexion_, consulta_, true, [this](const std::exception &error) {
+            fallaLocuciones_ = true;
+            SalidaCli::Error(QStringLiteral("No se pudieron calcular las locuciones: ")
+                             + QString::fromUtf8(error.what()));
+        });
+    } catch (const ConsultaReporte::ESinRegistro &error) {
+        throw EArgumentoInvalido(error.message());
+    }
 }

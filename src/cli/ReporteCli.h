@@ -23,8 +23,9 @@ public:
     ReporteCli(const QCommandLineParser &Parser, const QString &TiposPorOmision);
 
     // Connects to the Estación's log server and loads the rows. EArgumentoInvalido when the server cannot
-    // be reached; an error of the report statement reaches the caller; a failure of the gap search is
-    // written on stderr and remembered (FallaLocuciones()). The connection stays open for Conexion().
+    // be reached or has no log of a month of the range; an error of the report statement reaches the
+    // caller; a failure of the gap search is written on stderr and remembered (FallaLocuciones()). The
+    // connection stays open for Conexion().
     void Carga();
 
     // The log server's connection, once Carga() made it.

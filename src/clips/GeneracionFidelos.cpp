@@ -1,14 +1,22 @@
 #include "clips/GeneracionFidelos.h"
 
+#include "clips/DestinoFidelos.h"
+#include "clips/EstimacionLote.h"
 #include "clips/OndaraUtils.h"
+#include "core/FormatSettings.h"
 #include "platform/Prompts.h"
 #include "support/NvkProgress.h"
 
 #include <QFileInfo>
+#include <QLocale>
+#include <optional>
 
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
+
+// A batch of up to this many clips starts without asking how much it takes.
+constexpr int kPocosFidelos = 10;
 
 QString ConDiagonal(const QString &folder)
 {
@@ -32,18 +40,104 @@ QString AvisosAire(const LoteFidelos &Lote)
     return texto.isEmpty() ? texto : CRLF + QStringLiteral("Spots no verificados al aire:") + CRLF + texto;
 }
 
-void MuestraResumen(const QStringList &Errores, const QString &Carpeta, const QString &Avisos)
+QString Cantidad(qsizetype Numero) { return FormatSettings::Locale().toString(qint64(Numero)); }
+
+// The clips skipped because their file was there, as a paragraph of the summary.
+QString TextoOmitidos(const QStringList &Omitidos)
 {
-    if (Errores.isEmpty()) {
-        Prompts::messageBox(Avisos.isEmpty() ? Prompts::Icon::Information : Prompts::Icon::Warning, QString(),
-                            QStringLiteral("Los archivos fueron generados en la carpeta:") + CRLF + Carpeta + Avisos,
-                            Prompts::Ok);
+    if (Omitidos.isEmpty())
+        return QString();
+    QString texto =
+        (Omitidos.size() == 1
+             ? QStringLiteral("Se omitió 1 fidelo que ya existía en la carpeta:")
+             : QStringLiteral("Se omitieron %1 fidelos que ya existían en la carpeta:").arg(Cantidad(Omitidos.size())))
+        + CRLF;
+    for (const QString &nombre : Omitidos)
+        texto += QStringLiteral("  ") + nombre + CRLF;
+    return texto;
+}
+
+struct Resumen {
+    QStringList errores;
+    QString carpeta;
+    int generados = 0;
+    QStringList omitidos;  // file names
+};
+
+void MuestraResumen(const Resumen &Lote, const QString &Avisos)
+{
+    const QString omitidos = TextoOmitidos(Lote.omitidos);
+    if (Lote.errores.isEmpty()) {
+        const QString encabezado = Lote.generados == 0 && !Lote.omitidos.isEmpty()
+                                       ? QStringLiteral("No se generó ningún archivo en la carpeta:")
+                                       : QStringLiteral("Los archivos fueron generados en la carpeta:");
+        Prompts::messageBox(
+            Avisos.isEmpty() ? Prompts::Icon::Information : Prompts::Icon::Warning, QString(),
+            encabezado + CRLF + Lote.carpeta + (omitidos.isEmpty() ? QString() : CRLF + CRLF + omitidos) + Avisos,
+            Prompts::Ok);
         return;
     }
     QString texto = QStringLiteral("Ocurrieron los siguientes errores:") + CRLF + CRLF;
-    for (const QString &error : Errores)
+    for (const QString &error : Lote.errores)
         texto += error + CRLF;
-    Prompts::messageBox(Prompts::Icon::Error, QString(), texto + Avisos, Prompts::Ok);
+    Prompts::messageBox(Prompts::Icon::Error, QString(),
+                        texto + (omitidos.isEmpty() ? QString() : CRLF + omitidos) + Avisos, Prompts::Ok);
+}
+
+// Asked once per batch when clip files are in the folder already; none when the user cancels.
+std::optional<ReglaExistentes> PreguntaExistentes(const LoteFidelos &Lote, const QString &Carpeta,
+                                                  const DestinoFidelos &Destino)
+{
+    const QList<SpotDelReporte> spots = SpotsACortar(Lote);
+    QString ejemplo;
+    int existentes = 0;
+    for (const SpotDelReporte &spot : spots) {
+        const QString nombre = NombreFidelo(Carpeta, Lote.nombreEstacion, spot.fecha);
+        if (Destino.Existe(nombre)) {
+            ++existentes;
+            if (ejemplo.isEmpty())
+                ejemplo = QFileInfo(DestinoFidelos::Numerado(nombre, 2)).fileName();
+        }
+    }
+    if (existentes == 0)
+        return ReglaExistentes::Omitir;
+    const QString texto =
+        (existentes == 1 ? QStringLiteral("Ya existe 1 de los %1 fidelos en la carpeta:").arg(Cantidad(spots.size()))
+                         : QStringLiteral("Ya existen %1 de los %2 fidelos en la carpeta:")
+                               .arg(Cantidad(existentes), Cantidad(spots.size())))
+        + CRLF + QStringLiteral("  ") + Carpeta + CRLF + CRLF
+        + QStringLiteral(
+              "Puede omitir esos fidelos, conservar ambos archivos (el nuevo con un nombre numerado, como "
+              "\"%1\") o reemplazar los que ya existen.")
+              .arg(ejemplo);
+    // Skipping loses nothing: it is the answer of a stray Enter.
+    switch (Prompts::handler().askChoice(
+        Prompts::Icon::Question, QString(), texto,
+        {QStringLiteral("Omitir"), QStringLiteral("Conservar ambos"), QStringLiteral("Reemplazar")})) {
+    case 0: return ReglaExistentes::Omitir;
+    case 1: return ReglaExistentes::Numerar;
+    case 2: return ReglaExistentes::Reemplazar;
+    default: return std::nullopt;
+    }
+}
+
+// Before more than a few clips: how many, about how much disk and the folder's free space. True to go on.
+bool ConfirmaTamano(const LoteFidelos &Lote, const QString &RutaGrabex, const QString &Carpeta,
+                    const DestinoFidelos &Destino, ReglaExistentes Regla)
+{
+    QList<SpotDelReporte> spots = SpotsACortar(Lote);
+    if (Regla == ReglaExistentes::Omitir) {
+        spots.removeIf([&](const SpotDelReporte &spot) {
+            return Destino.Existe(NombreFidelo(Carpeta, Lote.nombreEstacion, spot.fecha));
+        });
+    }
+    if (spots.size() <= kPocosFidelos)
+        return true;
+    bool cabe = true;
+    const QString texto = TextoEstimacion(EstimaLote(RutaGrabex, spots, Lote.margen(), Carpeta), Carpeta, cabe);
+    return Prompts::messageBox(cabe ? Prompts::Icon::Question : Prompts::Icon::Warning, QString(), texto,
+                               Prompts::Yes | Prompts::No)
+           == Prompts::mrYes;
 }
 
 }  // namespace
@@ -74,6 +168,11 @@ bool RevisaLote(const LoteFidelos &Lote, QString &RutaGrabex, QStringList &Error
         AddError(Errores, QStringLiteral("No hay spots que cumplan con los filtros seleccionados"));
         return false;
     }
+    if (std::none_of(Lote.filas.cbegin(), Lote.filas.cend(),
+                     [](const SpotDelReporte &fila) { return fila.seleccionado; })) {
+        AddError(Errores, QStringLiteral("No hay renglones marcados para generar fidelos."));
+        return false;
+    }
     // Only the months of the spots themselves, from the first row shown to the last.
     const QDate primero = Lote.filas.constFirst().fecha.date();
     const QDate ultimo = Lote.filas.constLast().fecha.date();
@@ -89,8 +188,18 @@ bool RevisaLote(const LoteFidelos &Lote, QString &RutaGrabex, QStringList &Error
     return !faltan;
 }
 
-bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QString &Carpeta, QStringList &Errores,
-                  const std::function<void(const FideloCortado &)> &AlCortar)
+QList<SpotDelReporte> SpotsACortar(const LoteFidelos &Lote)
+{
+    QList<SpotDelReporte> spots;
+    for (const SpotDelReporte &fila : Lote.filas) {
+        if (fila.seleccionado && fila.duracionMs > 0)
+            spots.append(fila);
+    }
+    return spots;
+}
+
+bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QString &Carpeta, DestinoFidelos &Destino,
+                  QStringList &Errores, const std::function<void(const FideloCortado &)> &AlCortar)
 {
     const int marcadas = int(std::count_if(Lote.filas.cbegin(), Lote.filas.cend(),
                                            [](const SpotDelReporte &fila) { return fila.seleccionado; }));
@@ -100,8 +209,19 @@ bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QStr
             return true;
         if (!fila.seleccionado)
             continue;
-        FideloCortado fidelo{fila, NombreFidelo(Carpeta, Lote.nombreEstacion, fila.fecha), {}};
-        CutClip(RutaGrabex, fidelo.archivo, Lote.margen(), fila.fecha, fila.duracionMs, fidelo.errores);
+        FideloCortado fidelo{fila, NombreFidelo(Carpeta, Lote.nombreEstacion, fila.fecha), {}, false};
+        if (fila.duracionMs <= 0) {
+            // An overlap or an end logged before the start: there is nothing aired to cut.
+            AddError(fidelo.errores,
+                     QStringLiteral("No se generó el fidelo del spot del ")
+                         + fila.fecha.toString(FormatSettings::DateTimeFormat) + QStringLiteral(": su duración (")
+                         + FormatSettings::TextoDuracion(fila.duracionMs) + QStringLiteral(") no es mayor que cero"));
+        } else if (const QString archivo = Destino.Asigna(fidelo.archivo); archivo.isEmpty()) {
+            fidelo.omitido = true;
+        } else {
+            fidelo.archivo = archivo;
+            CutClip(RutaGrabex, fidelo.archivo, Lote.margen(), fila.fecha, fila.duracionMs, fidelo.errores);
+        }
         for (const QString &error : fidelo.errores) {
             if (!Errores.contains(error))
                 Errores << error;
@@ -115,21 +235,36 @@ bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QStr
 
 void GeneraFidelos(const LoteFidelos &Lote)
 {
-    QStringList errores;
+    Resumen resumen;
+    QString avisos;
     QString rutaGrabex;
-    QString carpeta;
-    if (RevisaLote(Lote, rutaGrabex, errores)) {
-        carpeta = PideCarpeta(Lote);
-        if (carpeta.isEmpty()) {
-            AddError(errores, QStringLiteral("Se canceló la generación de archivos"));
-        } else if (RevisaCarpetaDestino(rutaGrabex, carpeta, errores)) {
+    if (RevisaLote(Lote, rutaGrabex, resumen.errores)) {
+        resumen.carpeta = PideCarpeta(Lote);
+        if (resumen.carpeta.isEmpty()) {
+            AddError(resumen.errores, QStringLiteral("Se canceló la generación de archivos"));
+        } else if (RevisaCarpetaDestino(rutaGrabex, resumen.carpeta, resumen.errores)) {
             // A folder where the clips would be found as recordings is refused before anything is cut.
-            carpeta = ConDiagonal(carpeta);
-            Lote.guardaRutaGuardar(carpeta);
-            if (CortaFidelos(Lote, rutaGrabex, carpeta, errores))
-                Prompts::messageBox(Prompts::Icon::Error, QString(), QStringLiteral("Se canceló la generación de fidelos."),
-                                    Prompts::Ok);
+            resumen.carpeta = ConDiagonal(resumen.carpeta);
+            Lote.guardaRutaGuardar(resumen.carpeta);
+            DestinoFidelos destino(resumen.carpeta, ReglaExistentes::Omitir);
+            const std::optional<ReglaExistentes> regla = PreguntaExistentes(Lote, resumen.carpeta, destino);
+            if (!regla || !ConfirmaTamano(Lote, rutaGrabex, resumen.carpeta, destino, *regla)) {
+                AddError(resumen.errores, QStringLiteral("Se canceló la generación de archivos"));
+            } else {
+                destino.PonRegla(*regla);
+                const bool cancelado = CortaFidelos(Lote, rutaGrabex, resumen.carpeta, destino, resumen.errores,
+                                                    [&](const FideloCortado &fidelo) {
+                                                        if (fidelo.omitido)
+                                                            resumen.omitidos << QFileInfo(fidelo.archivo).fileName();
+                                                        else if (fidelo.errores.isEmpty())
+                                                            ++resumen.generados;
+                                                    });
+                if (cancelado)
+                    Prompts::messageBox(Prompts::Icon::Error, QString(),
+                                        QStringLiteral("Se canceló la generación de fidelos."), Prompts::Ok);
+                avisos = AvisosAire(Lote);
+            }
         }
     }
-    MuestraResumen(errores, carpeta, carpeta.isEmpty() ? QString() : AvisosAire(Lote));
+    MuestraResumen(resumen, avisos);
 }

@@ -4,13 +4,26 @@
 
 namespace FormatSettings {
 
-void Install()
+const QLocale &Locale()
 {
     // es_MX already groups thousands with "," and separates decimals with "."; the date and time
     // separators are fixed by the explicit formats above.
-    QLocale locale(QLocale::Spanish, QLocale::Mexico);
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    QLocale::setDefault(locale);
+    static const QLocale locale = [] {
+        QLocale espanol(QLocale::Spanish, QLocale::Mexico);
+        espanol.setNumberOptions(QLocale::DefaultNumberOptions);
+        return espanol;
+    }();
+    return locale;
+}
+
+void Install() { QLocale::setDefault(Locale()); }
+
+QString TextoDuracion(qint64 Ms)
+{
+    const qint64 segundos = (Ms < 0 ? -Ms : Ms) / 1000;
+    const auto dos = [](qint64 n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
+    return (Ms <= -1000 ? QStringLiteral("-") : QString()) + dos(segundos / 3600) + QLatin1Char(':')
+           + dos(segundos / 60 % 60) + QLatin1Char(':') + dos(segundos % 60);
 }
 
 }  // namespace FormatSettings

@@ -4,6 +4,7 @@
 // that answers from a script and records what was asked.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace Prompts {
@@ -24,6 +25,9 @@ public:
     // Returns the ModalResult of the button pressed; closing the box counts as mrCancel (or mrNo when the
     // box has No but no Cancel).
     virtual int messageBox(Icon icon, const QString &caption, const QString &text, int buttons) = 0;
+    // A question answered by one of several actions, shown as buttons in that order beside "Cancelar"; the
+    // first is the default. Returns the index of the action chosen; -1 for Cancelar or when the box is closed.
+    virtual int askChoice(Icon icon, const QString &caption, const QString &text, const QStringList &choices) = 0;
     // Each chooser returns the chosen path, or an empty text when cancelled.
     virtual QString chooseFolder(const QString &caption, const QString &startFolder) = 0;
     virtual QString chooseSaveFile(const QString &caption, const QString &startPath, const QString &filter,

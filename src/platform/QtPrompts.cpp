@@ -103,6 +103,23 @@ int QtPrompts::messageBox(Icon icon, const QString &caption, const QString &text
     return (buttons & No) && !(buttons & Cancel) ? mrNo : mrCancel;
 }
 
+int QtPrompts::askChoice(Icon icon, const QString &caption, const QString &text, const QStringList &choices)
+{
+    const NormalCursor cursor;
+    QMessageBox box(qtIcon(icon), caption.isEmpty() ? QApplication::applicationName() : caption, text,
+                    QMessageBox::NoButton, dialogParent());
+    ScrollLongText(box, text);
+    WidenForCaption(box);
+    QList<QAbstractButton *> buttons;
+    for (const QString &choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.constFirst()));
+    box.setEscapeButton(box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
 QString QtPrompts::chooseFolder(const QString &caption, const QString &startFolder)
 {
     const NormalCursor cursor;

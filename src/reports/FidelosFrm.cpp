@@ -116,6 +116,7 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks ca
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(CreaPanelSuperior());
+    layout->addWidget(CreaAvisoVigencia());
     CreaRejilla();
     layout->addWidget(dbtvReportes_, 1);
     layout->addWidget(lblPie_->parentWidget());
@@ -128,6 +129,7 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks ca
     Fecha1_->setDate(hoy);
     Fecha2_->setDate(hoy);
     LlenaEstaciones();
+    ConectaVigencia();
 }
 
 TfrmFidelos::~TfrmFidelos() = default;
@@ -219,6 +221,87 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     filtros->addLayout(tipos);
     row->addWidget(grupoFiltros, 3);
     return panel;
+}
+
+QLabel *TfrmFidelos::CreaAvisoVigencia()
+{
+    lblVigencia_ = new QLabel(this);
+    lblVigencia_->setObjectName(QStringLiteral("lblVigencia"));
+    lblVigencia_->setWordWrap(true);
+    lblVigencia_->setMargin(6);
+    // Dark text on a light warning colour in either theme.
+    lblVigencia_->setStyleSheet(
+        QStringLiteral("QLabel { background: #fff4c2; color: #3d3000; border-top: 1px solid #e0c060;"
+                       " border-bottom: 1px solid #e0c060; }"));
+    lblVigencia_->hide();
+    return lblVigencia_;
+}
+
+void TfrmFidelos::ConectaVigencia()
+{
+    // Any change of what a report is asked for makes the rows shown stale until "&Mostrar" runs again.
+    connect(Fecha1_, &QDateEdit::dateChanged, this, &TfrmFidelos::RevisaVigencia);
+    connect(Fecha2_, &QDateEdit::dateChanged, this, &TfrmFidelos::RevisaVigencia);
+    connect(edClave_, &QLineEdit::textChanged, this, &TfrmFidelos::RevisaVigencia);
+    for (QCheckBox *tipo : {chkComerciales_, chkOtrosAudios_, chkLocuciones_})
+        connect(tipo, &QCheckBox::toggled, this, &TfrmFidelos::RevisaVigencia);
+}
+
+ConsultaReporte::Opciones TfrmFidelos::OpcionesElegidas() const
+{
+    ConsultaReporte::Opciones opciones;
+    opciones.filtro.desde = Fecha1_->date();
+    opciones.filtro.hasta = Fecha2_->date();
+    opciones.filtro.clave = edClave_->text();
+    opciones.filtro.comerciales = chkComerciales_->isChecked();
+    opciones.filtro.otrosAudios = chkOtrosAudios_->isChecked();
+    opciones.locuciones = chkLocuciones_->isChecked();
+    return opciones;
+}
+
+bool TfrmFidelos::Vigente() const
+{
+    return !cargado_ || (cargado_->estacion == EstacionActual() && cargado_->opciones == OpcionesElegidas());
+}
+
+void TfrmFidelos::RevisaVigencia()
+{
+    // Rows of one Estación are never shown under another's name: they go. While a report loads or a batch
+    // runs they stay (both work on them) and go once it ends.
+    if (cargado_ && cargado_->estacion != EstacionActual() && !ocupado_) {
+        memReporte_->close();
+        modelo_->BorraVerificaciones();
+        referenciasManuales_.clear();
+        cargado_.reset();
+    }
+    const bool vigente = Vigente();
+    if (!vigente) {
+        const ReporteSQL::Filtro &filtro = cargado_->opciones.filtro;
+        lblVigencia_->setText(
+            QStringLiteral("Los filtros cambiaron: estos renglones son los que se mostraron de %1, del %2 al %3. "
+                           "Presione \"Mostrar\" para ver los de los filtros elegidos.")
+                .arg(cargado_->nombreEstacion, filtro.desde.toString(FormatSettings::ShortDateFormat),
+                     filtro.hasta.toString(FormatSettings::ShortDateFormat)));
+    }
+    lblVigencia_->setVisible(!vigente);
+    dbtvReportes_->setEnabled(vigente);
+    ActualizaAcciones();
+}
+
+bool TfrmFidelos::HayRenglones() const { return cargado_ && memReporte_->isActive() && !memReporte_->isEmpty(); }
+
+QString TfrmFidelos::RutaGrabexCargada() const
+{
+    return cargado_ && callbacks_.LeeRutaGrabex ? callbacks_.LeeRutaGrabex(cargado_->estacion) : QString();
+}
+
+void TfrmFidelos::ActualizaAcciones()
+{
+    for (QAction *action : {actMostrar_, actSalir_})
+        action->setEnabled(!ocupado_);
+    const bool vigente = Vigente();
+    for (QAction *action : {actGenerarArchivos_, actVerificarAire_, actConstancia_, Reproduciraudio1_})
+        action->setEnabled(!ocupado_ && vigente);
 }
 
 void TfrmFidelos::CreaRejilla()
@@ -330,6 +413,7 @@ int TfrmFidelos::Segundos() const { return edSegundos_->value(); }
 void TfrmFidelos::cbEstacionesPropertiesChange()
 {
     edRutaGrabex_->setText(callbacks_.LeeRutaGrabex ? callbacks_.LeeRutaGrabex(EstacionActual()) : QString());
+    RevisaVigencia();
 }
 
 void TfrmFidelos::Fecha1Change()
@@ -369,20 +453,23 @@ std::unique_ptr<NvkConnection> TfrmFidelos::ConectaServer()
                             QStringLiteral("Escriba el nombre de la computadora que tiene los reportes"), Prompts::Ok);
         return nullptr;
     }
-    auto conexion = ConsultaReporte::ConectaServidor(callbacks_.LeeCabinaIP(EstacionActual()));
-    if (!conexion) {
+    return ConectaA(EstacionActual());
+}
+
+std::unique_ptr<NvkConnection> TfrmFidelos::ConectaA(int Estacion)
+{
+    const QString cabinaIP = callbacks_.LeeCabinaIP(Estacion);
+    auto conexion = ConsultaReporte::ConectaServidor(cabinaIP);
+    if (!conexion)
         Prompts::messageBox(Prompts::Icon::Information, QString(),
-                            QStringLiteral("No fué posible conectarse a ") + callbacks_.LeeCabinaIP(EstacionActual()),
-                            Prompts::Ok);
-    }
+                            QStringLiteral("No fué posible conectarse a ") + cabinaIP, Prompts::Ok);
     return conexion;
 }
 
 void TfrmFidelos::MarcaOcupado(bool ocupado)
 {
     ocupado_ = ocupado;
-    for (QAction *action : {actMostrar_, actGenerarArchivos_, actVerificarAire_, actConstancia_, actSalir_, Reproduciraudio1_})
-        action->setEnabled(!ocupado);
+    RevisaVigencia();
 }
 
 void TfrmFidelos::actMostrarExecute()
@@ -399,9 +486,11 @@ void TfrmFidelos::actMostrarExecute()
         const Ocupacion ocupado(*this);
         CursorEsperaPrincipal espera;
         try {
+            // What the rows will belong to, read before anything can change the choices meanwhile.
+            const ConsultaReporte::Origen origen{EstacionActual(), NombreEstacion(), OpcionesElegidas()};
             if (const auto conexion = ConectaServer()) {
                 modelo_->BorraVerificaciones();
-                CargaReporte(*conexion);
+                CargaReporte(*conexion, origen);
             }
         } catch (...) {
             error = std::current_exception();
@@ -418,46 +507,37 @@ void TfrmFidelos::actMostrarExecute()
     }
 }
 
-void TfrmFidelos::CargaReporte(NvkConnection &Conexion)
+void TfrmFidelos::CargaReporte(NvkConnection &Conexion, const ConsultaReporte::Origen &Origen)
 {
-    ConsultaReporte::Opciones opciones;
-    opciones.filtro.desde = Fecha1_->date();
-    opciones.filtro.hasta = Fecha2_->date();
-    opciones.filtro.clave = edClave_->text();
-    opciones.filtro.comerciales = chkComerciales_->isChecked();
-    opciones.filtro.otrosAudios = chkOtrosAudios_->isChecked();
-    opciones.locuciones = chkLocuciones_->isChecked();
-    ConsultaReporte::Carga(*memReporte_, Conexion, opciones, true, [](const std::exception &e) { ShowException(e); });
-    cargado_ = opciones;
-    estacionCargada_ = NombreEstacion();
+    ConsultaReporte::Carga(*memReporte_, Conexion, Origen.opciones, true,
+                           [](const std::exception &e) { ShowException(e); });
+    cargado_ = Origen;
 }
 
 void TfrmFidelos::actGenerarArchivosExecute()
 {
-    if (ocupado_)
+    if (ocupado_ || !Vigente())
         return;
     LoteFidelos lote;
-    lote.reporteVacio = !memReporte_->isActive() || memReporte_->isEmpty();
-    if (!lote.reporteVacio) {
-        const int seleccionado = memReporte_->fieldIndex(QStringLiteral("Seleccionado"));
-        const int fecha = memReporte_->fieldIndex(QStringLiteral("Fecha"));
-        const int durAire = memReporte_->fieldIndex(QStringLiteral("DurAire"));
-        const int clave = memReporte_->fieldIndex(QStringLiteral("Clave"));
-        for (int row = 0; row < memReporte_->recordCount(); ++row) {
-            const QTime duracion = memReporte_->value(row, durAire).toTime();
-            const QDateTime inicio = memReporte_->value(row, fecha).toDateTime();
-            QString avisoAire;
-            if (const ResultadoVerificacion *aire = modelo_->VerificacionDe(row);
-                aire && aire->estado != EstadoAire::Verified)
-                avisoAire = inicio.toString(FormatSettings::DateTimeFormat) + QLatin1Char(' ')
-                            + memReporte_->value(row, clave).toString() + QStringLiteral(": ") + TextoVerificacion(*aire);
-            lote.filas.append({memReporte_->value(row, seleccionado).toInt() == 1, inicio,
-                               duracion.isValid() ? duracion.msecsSinceStartOfDay() : 0, avisoAire});
-        }
+    lote.reporteVacio = !HayRenglones();
+    if (lote.reporteVacio) {
+        // Said by the batch's summary; nothing belongs to an Estación yet.
+        GeneraFidelos(lote);
+        return;
     }
-    const int estacion = EstacionActual();
-    lote.nombreEstacion = NombreEstacion();
-    lote.rutaGrabex = callbacks_.LeeRutaGrabex ? callbacks_.LeeRutaGrabex(estacion) : QString();
+    // The same signed lengths as the command line's batch.
+    lote.filas = ConsultaReporte::Spots(*memReporte_);
+    const int clave = memReporte_->fieldIndex(QStringLiteral("Clave"));
+    for (int row = 0; row < lote.filas.size(); ++row) {
+        if (const ResultadoVerificacion *aire = modelo_->VerificacionDe(row);
+            aire && aire->estado != EstadoAire::Verified)
+            lote.filas[row].avisoAire = lote.filas[row].fecha.toString(FormatSettings::DateTimeFormat)
+                                        + QLatin1Char(' ') + memReporte_->value(row, clave).toString()
+                                        + QStringLiteral(": ") + TextoVerificacion(*aire);
+    }
+    const int estacion = cargado_->estacion;
+    lote.nombreEstacion = cargado_->nombreEstacion;
+    lote.rutaGrabex = RutaGrabexCargada();
     lote.rutaGuardar = callbacks_.LeeRutaGuardar(estacion);
     lote.guardaRutaGuardar = [this, estacion](const QString &ruta) { callbacks_.GuardaRutaGuardar(estacion, ruta); };
     lote.margen = [this] { return edSegundos_->value(); };
@@ -473,9 +553,9 @@ void TfrmFidelos::actGenerarArchivosExecute()
 
 void TfrmFidelos::actConstanciaExecute()
 {
-    if (ocupado_)
+    if (ocupado_ || !Vigente())
         return;
-    if (!memReporte_->isActive() || memReporte_->isEmpty()) {
+    if (!HayRenglones()) {
         Prompts::showError(QStringLiteral("La lista de spots se encuentra vacia."));
         return;
     }
@@ -488,7 +568,7 @@ void TfrmFidelos::actConstanciaExecute()
         Prompts::showError(QStringLiteral("No hay renglones marcados para la constancia."));
         return;
     }
-    const QString rutaGuardar = callbacks_.LeeRutaGuardar ? callbacks_.LeeRutaGuardar(EstacionActual()) : QString();
+    const QString rutaGuardar = callbacks_.LeeRutaGuardar ? callbacks_.LeeRutaGuardar(cargado_->estacion) : QString();
     const QString carpeta =
         Prompts::handler().chooseFolder(QStringLiteral("Seleccione la carpeta donde se guardará la constancia"),
                                         QFileInfo(rutaGuardar).isDir() ? rutaGuardar : QString());
@@ -498,9 +578,9 @@ void TfrmFidelos::actConstanciaExecute()
         const Ocupacion ocupado(*this);
         CursorEsperaPrincipal espera;
         // The clips already in the folder (those "&Generar archivos" cut there) are listed with their hashes.
-        const DatosConstancia datos =
-            Constancia::Prepara(estacionCargada_, cargado_.filtro.desde, cargado_.filtro.hasta, cargado_.filtro.clave,
-                                Constancia::Renglones(*memReporte_, marcado), carpeta);
+        const DatosConstancia datos = Constancia::Prepara(
+            cargado_->nombreEstacion, cargado_->opciones.filtro.desde, cargado_->opciones.filtro.hasta,
+            cargado_->opciones.filtro.clave, Constancia::Renglones(*memReporte_, marcado), carpeta);
         Constancia::Escribe(datos, carpeta);
     } catch (const std::exception &e) {
         ShowException(e);
@@ -511,13 +591,12 @@ void TfrmFidelos::actConstanciaExecute()
 
 void TfrmFidelos::Reproduciraudio1Click()
 {
-    if (ocupado_)
+    if (ocupado_ || !Vigente())
         return;
     QStringList errores;
-    const QString rutaGrabex = callbacks_.LeeRutaGrabex ? callbacks_.LeeRutaGrabex(EstacionActual()) : QString();
-    if (!memReporte_->isActive() || memReporte_->isEmpty()) {
+    if (!HayRenglones()) {
         AddError(errores, QStringLiteral("La lista de spots se encuentra vacia."));
-    } else if (!QFileInfo(rutaGrabex).isDir()) {
+    } else if (const QString rutaGrabex = RutaGrabexCargada(); !QFileInfo(rutaGrabex).isDir()) {
         AddError(errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex."));
     } else {
         const int fila = dbtvReportes_->currentIndex().isValid() ? dbtvReportes_->currentIndex().row() : memReporte_->recNo();
@@ -640,15 +719,15 @@ void TfrmFidelos::pnlBotonesClick(const QPoint &posicion)
 
 void TfrmFidelos::actVerificarAireExecute()
 {
-    if (ocupado_)
+    if (ocupado_ || !Vigente())
         return;
-    if (!memReporte_->isActive() || memReporte_->isEmpty()) {
+    if (!HayRenglones()) {
         Prompts::showError(QStringLiteral("La lista de spots se encuentra vacia."));
         return;
     }
-    const int estacion = EstacionActual();
+    const int estacion = cargado_->estacion;
     LoteVerificacion lote;
-    lote.rutaGrabex = callbacks_.LeeRutaGrabex ? callbacks_.LeeRutaGrabex(estacion) : QString();
+    lote.rutaGrabex = RutaGrabexCargada();
     lote.rutaAudios = callbacks_.LeeRutaAudios ? callbacks_.LeeRutaAudios(estacion) : QString();
     lote.manuales = &referenciasManuales_;
     if (lote.rutaGrabex.isEmpty() || !QFileInfo(lote.rutaGrabex).isDir()) {
@@ -666,7 +745,7 @@ void TfrmFidelos::actVerificarAireExecute()
         const Ocupacion ocupado(*this);
         {
             CursorEsperaPrincipal espera;
-            const auto conexion = ConectaServer();
+            const auto conexion = ConectaA(estacion);
             if (!conexion)
                 return;
             lote.spots = SpotsAVerificar(*memReporte_, filas, *conexion);

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class DataSet;
 class MemTable;
@@ -44,6 +45,9 @@ public:
 
     // A new connection to the chosen Estación's log server, or none after telling the user why.
     std::unique_ptr<NvkConnection> ConectaServer();
+    // Whether the rows shown were loaded for the Estación and filters chosen now (true before any load).
+    // Otherwise the actions on the rows wait for "&Mostrar".
+    bool Vigente() const;
     // Ticks (Valor 1) or clears (any other value) every row.
     void MarcaTodos(int Valor);
 
@@ -73,16 +77,26 @@ private:
     void cbEstacionesPropertiesChange();
     void Fecha1Change();
     void Fecha2Change();
-    void CargaReporte(NvkConnection &Conexion);
+    void CargaReporte(NvkConnection &Conexion, const ConsultaReporte::Origen &Origen);
+    std::unique_ptr<NvkConnection> ConectaA(int Estacion);
+    ConsultaReporte::Opciones OpcionesElegidas() const;
+    QLabel *CreaAvisoVigencia();
+    void ConectaVigencia();
+    void RevisaVigencia();
+    void ActualizaAcciones();
+    // Whether memReporte holds the rows of a report (of cargado_).
+    bool HayRenglones() const;
+    // The recordings folder of the Estación the rows were loaded for.
+    QString RutaGrabexCargada() const;
     void ActualizaPie();
     void AjustaColumnas();
     void pnlBotonesClick(const QPoint &posicion);
     void MarcaOcupado(bool ocupado);
 
     DataSet *Estaciones_;
-    // What the rows of memReporte were loaded for: the Constancia states it.
-    ConsultaReporte::Opciones cargado_;
-    QString estacionCargada_;
+    // What the rows of memReporte were loaded for: every action on them works with this Estación, and
+    // the Constancia states it. None before the first load and once the rows are cleared.
+    std::optional<ConsultaReporte::Origen> cargado_;
     ReportCallbacks callbacks_;
     MemTable *memReporte_;
     ReporteModel *modelo_;
@@ -97,6 +111,7 @@ private:
     QCheckBox *chkComerciales_;
     QCheckBox *chkOtrosAudios_;
     QCheckBox *chkLocuciones_;
+    QLabel *lblVigencia_;
     QTableView *dbtvReportes_;
     QLabel *lblPie_;
     QWidget *pnlBotones_;

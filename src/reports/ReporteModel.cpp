@@ -3,11 +3,11 @@
 #include "core/FormatSettings.h"
 #include "db/MemTable.h"
 #include "reports/AudioPictures.h"
+#include "reports/ConsultaReporte.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
-#include <QTime>
 
 namespace {
 
@@ -24,21 +24,12 @@ const Definicion Columnas[ReporteModel::NumColumnas] = {
     {"dbtvReportesTipoAudio", "TipoAudio", "", 32, ""},
     {"dbtvReportesFecha", "Fecha", "Fecha", 157, "00/00/0000 00:00:00"},
     {"dbtvReportesClave", "Clave", "Clave", 66, "CM-00000"},
-    {"dbtvReportesDurAire", "DurAire", "Duración", 0, "00:00:00"},
+    {"dbtvReportesDurAire", "DurAire", "Duración", 0, "-00:00:00"},
     {"dbtvReportesDescripcion", "Descripcion", "Descripción", 313, ""},
     {"dbtvReportesTitulo", "Titulo", "Título", 356, ""},
     {"dbtvReportesFuente", "Fuente", "Fuente", 90, "AUTOMATICO"},
     {"dbtvReportesVerificacion", "", "Al aire", 0, "Parcial 100 % (+00.00 s)"},
 };
-
-// A duration held as a time of day; a negative or overlong one (a gap whose end lies before its start)
-// arrives as text from the server and is shown as it came.
-QString TextoDuracion(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QTime)
-        return value.toTime().toString(FormatSettings::LongTimeFormat);
-    return value.toString();
-}
 
 QColor ColorDeEstado(EstadoAire estado)
 {
@@ -116,10 +107,18 @@ QVariant ReporteModel::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole)
             return value.toDateTime().toString(FormatSettings::DateTimeFormat);
         return {};
-    case DurAire:
+    case DurAire: {
+        // Signed, from the row's end and start: overlaps, gaps of a day or more and ends logged before
+        // their start are shown as they are, never as a time of day.
+        const std::optional<qint64> ms = ConsultaReporte::DuracionAireMs(*memReporte_, index.row());
         if (role == Qt::DisplayRole)
-            return TextoDuracion(value);
+            return ms ? FormatSettings::TextoDuracion(*ms) : QString();
+        if (role == RolValor)
+            return ms ? QVariant(*ms) : QVariant();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
+    }
     case Verificacion: {
         const ResultadoVerificacion *resultado = VerificacionDe(index.row());
         if (!resultado)

@@ -17,6 +17,10 @@ class ReporteModel : public QAbstractTableModel {
 public:
     enum Columna { Seleccionado, TipoAudio, Fecha, Clave, DurAire, Descripcion, Titulo, Fuente, Verificacion, NumColumnas };
 
+    // The value a column is ordered by, where its text would order wrongly: the signed length in
+    // milliseconds of Duración ("-00:00:06" before "00:00:05").
+    static constexpr int RolValor = Qt::UserRole;
+
     explicit ReporteModel(MemTable *memReporte, QObject *parent = nullptr);
 
     // The objectName of each column of the view ("dbtvReportesFecha", ...).

@@ -45,10 +45,10 @@ const QString SelectReporte = QStringLiteral(
 
 // One part per table, joined by " UNION ".
 template <typename PartFor>
-QString Union(const QDate &desde, const QDate &hasta, PartFor part)
+QString Union(const QStringList &tablas, PartFor part)
 {
     QString query;
-    for (const QString &table : TablasDelRango(desde, hasta)) {
+    for (const QString &table : tablas) {
         if (!query.isEmpty())
             query += QStringLiteral(" UNION ");
         query += part(table);
@@ -58,18 +58,39 @@ QString Union(const QDate &desde, const QDate &hasta, PartFor part)
 
 }  // namespace
 
-QStringList TablasDelRango(const QDate &desde, const QDate &hasta)
+QList<TablaMes> TablasDelRango(const QDate &desde, const QDate &hasta)
 {
-    QStringList tables;
+    QList<TablaMes> tables;
     for (QDate day = desde; day <= hasta.addDays(1); day = day.addDays(1)) {
         const QString table = TablaReportes(Medianoche(day));
-        if (tables.isEmpty() || tables.last() != table)
-            tables << table;
+        if (tables.isEmpty() || tables.last().nombre != table)
+            tables.append({table, QDate(day.year(), day.month(), 1)});
     }
     return tables;
 }
 
-QString SQLReporte(const Filtro &filtro)
+QStringList Nombres(const QList<TablaMes> &tablas)
+{
+    QStringList nombres;
+    for (const TablaMes &tabla : tablas)
+        nombres << tabla.nombre;
+    return nombres;
+}
+
+QString SQLTablasExistentes(const QList<TablaMes> &tablas)
+{
+    QStringList bases;
+    for (const TablaMes &tabla : tablas) {
+        const QString base = CadenaMySQL(tabla.nombre.section(QLatin1Char('.'), 0, 0).toLower());
+        if (!bases.contains(base))
+            bases << base;
+    }
+    return QStringLiteral(
+               "SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE LOWER(TABLE_SCHEMA) IN (")
+           + bases.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString SQLReporte(const Filtro &filtro, const QStringList &tablas)
 {
     QString W;
     AgregaCondicion(W, QStringLiteral("Fecha BETWEEN ") + LiteralDesde(filtro.desde) + QStringLiteral(" AND ") +
@@ -87,18 +108,18 @@ QString SQLReporte(const Filtro &filtro)
                            (tipos.isEmpty() ? QStringLiteral("-2") : tipos.join(QLatin1Char(','))) +
                            QLatin1Char(')'));
 
-    return Union(filtro.desde, filtro.hasta,
+    return Union(tablas,
                  [&](const QString &table) {
                      return QStringLiteral("(SELECT ") + SelectReporte + CRLF + QStringLiteral(" FROM ") + table +
                             CRLF + QStringLiteral(" WHERE ") + W + QLatin1Char(')');
-                 }) +
-           CRLF + QStringLiteral("ORDER BY Fecha, ID");
+                 })
+           + CRLF + QStringLiteral("ORDER BY Fecha, ID");
 }
 
-QString SQLLocuciones(const QDate &desde, const QDate &hasta)
+QString SQLLocuciones(const QDate &desde, const QDate &hasta, const QStringList &tablas)
 {
     const QString blanks = QStringLiteral("                    ");
-    return Union(desde, hasta,
+    return Union(tablas,
                  [&](const QString &table) {
                      return QStringLiteral("(SELECT  ID, Fecha, fechafin") + blanks + CRLF + QStringLiteral(" FROM ") +
                             table + blanks + CRLF + QStringLiteral(" WHERE (Fecha BETWEEN ") + LiteralDesde(desde) +
@@ -106,8 +127,8 @@ QString SQLLocuciones(const QDate &desde, const QDate &hasta)
                             QStringLiteral("       (Tipo = 1) AND") + blanks + CRLF +
                             QStringLiteral("       (TipoAudio <> 0) AND") + blanks + CRLF +
                             QStringLiteral("       (Fuente <> \"BOTONES\"))") + blanks;
-                 }) +
-           QStringLiteral(" ORDER BY Fecha, ID");
+                 })
+           + QStringLiteral(" ORDER BY Fecha, ID");
 }
 
 QList<Locucion> CalculaLocuciones(DataSet &Audios, const QDate &desde)

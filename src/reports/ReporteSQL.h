@@ -17,16 +17,30 @@ struct Filtro {
     QString clave;           // empty: every key
     bool comerciales = false;
     bool otrosAudios = false;
+    bool operator==(const Filtro &) const = default;
 };
 
-// The qualified log tables read for the range: one per month from desde to the day after hasta.
-QStringList TablasDelRango(const QDate &desde, const QDate &hasta);
+// One month's log table.
+struct TablaMes {
+    QString nombre;  // qualified: "REPORTES_ONDARA_2012.R05"
+    QDate mes;       // the first day of its month
+};
 
-// The report statement; Clave becomes a MySQL string literal with every special character escaped.
-QString SQLReporte(const Filtro &filtro);
+// The log tables of the range: one per month from desde to the day after hasta. The last one may be
+// there only for the closing midnight (a range ending on the last day of a month).
+QList<TablaMes> TablasDelRango(const QDate &desde, const QDate &hasta);
+QStringList Nombres(const QList<TablaMes> &tablas);
 
-// The statement of the aired audios used by the gap search (no key or kind filter).
-QString SQLLocuciones(const QDate &desde, const QDate &hasta);
+// The statement that lists which of the tables exist on the server: rows of TABLE_SCHEMA and TABLE_NAME,
+// to be compared without regard to case (servers of the broadcasters fold names to lower case).
+QString SQLTablasExistentes(const QList<TablaMes> &tablas);
+
+// The report statement over the given tables, joined with UNION; Clave becomes a MySQL string literal
+// with every special character escaped.
+QString SQLReporte(const Filtro &filtro, const QStringList &tablas);
+
+// The statement of the aired audios used by the gap search (no key or kind filter), over the same tables.
+QString SQLLocuciones(const QDate &desde, const QDate &hasta, const QStringList &tablas);
 
 struct Locucion {
     QDateTime inicio;

@@ -1,6 +1,7 @@
 // fidelos-cli cutting clips from real recordings with the real cutting tool: every row of the report,
-// the failed ones listed on stderr with exit status 1, and a clean stop on Ctrl+C in the middle of a
-// batch (no partial file under a final name).
+// the failed ones listed on stderr with exit status 1, clip files already in the folder left alone unless
+// --existentes says otherwise, and a clean stop on Ctrl+C in the middle of a batch (no partial file under
+// a final name).
 
 #include "CliFixture.h"
 #include "clips/ClockRecording.h"
@@ -181,6 +182,60 @@ private Q_SLOTS:
 
         CliFixture::PreparaCarpeta(carpeta_.path(), Estacion, TestEnvironment::mysqlServer().host,
                                    archivo_.path() + QStringLiteral("/grabex/"));
+    }
+
+    // Nobody is asked: a clip file already in the folder is kept and its clip skipped (listed in the
+    // summary), replaced, or kept beside the new clip under a numbered name, as --existentes says.
+    void existingClipFiles_data()
+    {
+        QTest::addColumn<QStringList>("opcion");
+        QTest::addColumn<QStringList>("archivos");
+        QTest::addColumn<bool>("conservado");
+        QTest::addColumn<QString>("resumen");
+        const QString viejo = QStringLiteral("Radio Prueba_20120115_100100.m4a");
+        const QString otro = QStringLiteral("Radio Prueba_20120115_100430.m4a");
+        QTest::newRow("default: skip")
+            << QStringList{} << QStringList{viejo, otro} << true
+            << "1 de 3 fidelos generados en la carpeta {d}/\n1 omitidos porque su archivo ya "
+               "existía (--existentes reemplazar o numerar los genera):\n  "
+                   + viejo + "\n";
+        QTest::newRow("replace") << QStringList{QStringLiteral("--existentes"), QStringLiteral("reemplazar")}
+                                 << QStringList{viejo, otro} << false
+                                 << "2 de 3 fidelos generados en la carpeta {d}/\n";
+        QTest::newRow("keep both") << QStringList{QStringLiteral("--existentes"), QStringLiteral("numerar")}
+                                   << QStringList{QStringLiteral("Radio Prueba_20120115_100100 (2).m4a"), viejo, otro}
+                                   << true << "2 de 3 fidelos generados en la carpeta {d}/\n";
+    }
+
+    void existingClipFiles()
+    {
+        QFETCH(QStringList, opcion);
+        QFETCH(QStringList, archivos);
+        QFETCH(bool, conservado);
+        QFETCH(QString, resumen);
+        QTemporaryDir destino;
+        const QString existente = QStringLiteral("Radio Prueba_20120115_100100.m4a");
+        const QByteArray bytes("el fidelo de la semana pasada");
+        {
+            QFile viejo(destino.filePath(existente));
+            QVERIFY(viejo.open(QIODevice::WriteOnly));
+            viejo.write(bytes);
+        }
+        const CliFixture::Salida salida =
+            CliFixture::Ejecuta(Argumentos(QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), destino.path(),
+                                           QStringList{QStringLiteral("--segundos"), QStringLiteral("5")} + opcion));
+        QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));  // the 11:01 spot has no recording
+        QCOMPARE(salida.stdoutText, resumen.replace(QStringLiteral("{d}"), destino.path()));
+        QCOMPARE(Entradas(destino.path()), archivos);
+        QFile viejo(destino.filePath(existente));
+        QVERIFY(viejo.open(QIODevice::ReadOnly));
+        QCOMPARE(viejo.readAll() == bytes, conservado);
+        for (const QString &clip : archivos) {
+            if (clip != existente || !conservado)
+                QVERIFY2(std::abs(ClockRecording::statedSeconds(destino.filePath(clip)) - 40.0)
+                             < 2 * ClockRecording::frameSeconds,
+                         qPrintable(clip));
+        }
     }
 
     void refusesAMissingArchive()

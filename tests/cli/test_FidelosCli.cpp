@@ -310,6 +310,15 @@ private Q_SLOTS:
                                                << "" << "No se pudo crear la carpeta destino {config}/Config.db";
         QTest::newRow("margin not a number") << con(fidelos, {QStringLiteral("--segundos"), QStringLiteral("diez")}) << ""
                                              << "El valor de --segundos debe ser un número entero de 0 a 3600: \"diez\".";
+        QTest::newRow("unknown rule for existing clips")
+            << con(fidelos, {QStringLiteral("--existentes"), QStringLiteral("borrar")}) << ""
+            << "Regla desconocida en --existentes: \"borrar\" (use omitir, reemplazar o numerar).";
+        QTest::newRow("a month the server has no log of")
+            << con(sin(sin(reporte, QStringLiteral("--desde")), QStringLiteral("--hasta")),
+                   {QStringLiteral("--desde"), QStringLiteral("2012-05-10"), QStringLiteral("--hasta"),
+                    QStringLiteral("2012-05-10")})
+            << "server"
+            << "No hay registro de mayo 2012 en el servidor {host}.";
         QTest::newRow("margin too long") << con(fidelos, {QStringLiteral("--segundos"), QStringLiteral("3601")}) << ""
                                          << "El valor de --segundos debe ser un número entero de 0 a 3600: \"3601\".";
         QTest::newRow("fidelos of an unknown Estación")
@@ -340,6 +349,9 @@ private Q_SLOTS:
         QTemporaryDir otra;
         QString config = otra.path();
         CliFixture::PreparaCarpeta(config, QStringLiteral("Radio Prueba"), QStringLiteral("127.0.0.1"));
+        if (preparacion == QLatin1String("server"))
+            CliFixture::PreparaCarpeta(config, QStringLiteral("Radio Prueba"), server_.host);
+        mensaje.replace(QStringLiteral("{host}"), server_.host);
         if (preparacion == QLatin1String("noFolder"))
             config += QStringLiteral("/nada");
         if (preparacion == QLatin1String("noConfigDb"))
@@ -383,6 +395,9 @@ private Q_SLOTS:
             QVERIFY(ayuda.stdoutText.startsWith(QStringLiteral("Uso: fidelos-cli ") + comando + QLatin1Char(' ')));
             QVERIFY(ayuda.stdoutText.contains(QStringLiteral("Opciones comunes:")));
             QVERIFY(ayuda.stdoutText.contains(QStringLiteral("Estado de salida:")));
+            // The commands that cut say what happens to a clip file that is there already.
+            QCOMPARE(ayuda.stdoutText.contains(QStringLiteral("--existentes REGLA")),
+                     comando != QLatin1String("report"));
             QVERIFY(!ayuda.stdoutText.contains(QStringLiteral("Usage")));
         }
     }

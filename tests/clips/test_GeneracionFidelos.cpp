@@ -1,10 +1,12 @@
 // The batch that cuts a fidelo for every ticked row: its checks, the folder it asks for and stores, the
-// progress window with Cancelar, and the one summary at the end.
+// question about clip files already in the folder, the question before a large batch, the progress window
+// with Cancelar, and the one summary at the end.
 
 #include "ClockRecording.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 
+#include "clips/EstimacionLote.h"
 #include "clips/GeneracionFidelos.h"
 #include "clips/OndaraUtils.h"
 #include "core/NvkStrings.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QtTest>
 
 namespace {
@@ -55,6 +58,39 @@ private:
     QString Summary() const { return prompts_->shown.isEmpty() ? QString() : prompts_->shown.constLast().text; }
 
     QStringList Clips() const { return QDir(out_->path()).entryList(QDir::Files, QDir::Name); }
+
+    QString Clip(const QString &hora) const
+    {
+        return out_->path() + QStringLiteral("/Estéreo 97.7_20120131_") + hora + QStringLiteral(".m4a");
+    }
+
+    static QByteArray Contenido(const QString &ruta)
+    {
+        QFile archivo(ruta);
+        return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
+    }
+
+    static void Escribe(const QString &ruta, const QByteArray &contenido)
+    {
+        QFile archivo(ruta);
+        QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        archivo.write(contenido);
+    }
+
+    // A clip cut from the test recordings: the spot of 20 s with the 5 s margins.
+    static bool EsFidelo(const QString &ruta)
+    {
+        return std::abs(ClockRecording::statedSeconds(ruta) - 30.0) < 2 * ClockRecording::frameSeconds;
+    }
+
+    // n ticked spots of 20 s, one every 40 s from 14:00:30 on 31 January (all in the test recording).
+    static QList<SpotDelReporte> Spots(int n)
+    {
+        QList<SpotDelReporte> spots;
+        for (int i = 0; i < n; ++i)
+            spots.append(Spot(At(1, 31, 14, 0, 30).addSecs(40 * i)));
+        return spots;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -111,7 +147,7 @@ private Q_SLOTS:
     void monthCheckSkippedWhenTheFirstRowIsLater()
     {
         prompts_->answer(out_->path());
-        GeneraFidelos(Lote({Spot(At(3, 1, 10, 5, 0), false), Spot(At(1, 31, 14, 5, 0), false)}));
+        GeneraFidelos(Lote({Spot(At(3, 1, 10, 5, 0)), Spot(At(1, 31, 14, 5, 0), false)}));
         QCOMPARE(prompts_->shown.at(0).kind, QStringLiteral("folder"));
     }
 
@@ -132,14 +168,226 @@ private Q_SLOTS:
         QVERIFY(stored_.isEmpty());
     }
 
+    // Nothing is asked, stored or cut, and the user is told why.
     void noRowTickedCutsNothing()
     {
         prompts_->answer(out_->path());
-        GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0), false)}));
-        QCOMPARE(stored_, out_->path() + QLatin1Char('/'));
+        GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0), false), Spot(At(1, 31, 14, 6, 0), false)}));
+        QVERIFY(stored_.isEmpty());
         QCOMPARE(Clips(), QStringList());
+        QCOMPARE(prompts_->shown.size(), 1);
+        QCOMPARE(prompts_->shown.constLast().icon, int(Prompts::Icon::Error));
+        QCOMPARE(Summary(), QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n"
+                                           "- No hay renglones marcados para generar fidelos.\r\n"));
+    }
+
+    // A clip file already in the folder is replaced, kept beside a numbered new one, or kept with its clip
+    // skipped, as the user answers the one question of the batch; Cancelar cuts nothing. A file whose
+    // extension differs only in case is the same clip (one file on a card or a Windows share).
+    void existingClipFiles_data()
+    {
+        QTest::addColumn<QString>("existente");  // file already in the folder
+        QTest::addColumn<int>("respuesta");      // 0 Omitir, 1 Conservar ambos, 2 Reemplazar, -1 Cancelar
+        QTest::addColumn<QStringList>("archivos");
+        QTest::addColumn<bool>("conservado");  // the old file keeps its bytes
+        QTest::addColumn<QString>("resumen");
+        const QString viejo = QStringLiteral("Estéreo 97.7_20120131_140500.m4a");
+        const QString otro = QStringLiteral("Estéreo 97.7_20120131_140700.m4a");
+        const QString numerado = QStringLiteral("Estéreo 97.7_20120131_140500 (2).m4a");
+        QTest::newRow("replace") << viejo << 2 << QStringList{viejo, otro} << false
+                                 << "Los archivos fueron generados en la carpeta:\r\n{out}/";
+        QTest::newRow("keep both") << viejo << 1 << QStringList{numerado, viejo, otro} << true
+                                   << "Los archivos fueron generados en la carpeta:\r\n{out}/";
+        QTest::newRow("skip") << viejo << 0 << QStringList{viejo, otro} << true
+                              << "Los archivos fueron generados en la carpeta:\r\n{out}/\r\n\r\n"
+                                 "Se omitió 1 fidelo que ya existía en la carpeta:\r\n  "
+                                     + viejo + "\r\n";
+        QTest::newRow("cancel")
+            << viejo << -1 << QStringList{viejo} << true
+            << "Ocurrieron los siguientes errores:\r\n\r\n- Se canceló la generación de archivos.\r\n";
+        const QString mayusculas = QStringLiteral("Estéreo 97.7_20120131_140500.M4A");
+        QTest::newRow("extension in capitals, skip") << mayusculas << 0 << QStringList{mayusculas, otro} << true
+                                                     << "Los archivos fueron generados en la carpeta:\r\n{out}/\r\n\r\n"
+                                                        "Se omitió 1 fidelo que ya existía en la carpeta:\r\n  "
+                                                            + viejo + "\r\n";
+    }
+
+    void existingClipFiles()
+    {
+        QFETCH(QString, existente);
+        QFETCH(int, respuesta);
+        QFETCH(QStringList, archivos);
+        QFETCH(bool, conservado);
+        QFETCH(QString, resumen);
+        const QByteArray bytes("un fidelo de otro día");
+        Escribe(out_->filePath(existente), bytes);
+        prompts_->answer(out_->path());
+        prompts_->answer(respuesta);
+        GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0)), Spot(At(1, 31, 14, 7, 0))}));
+
+        QCOMPARE(prompts_->shown.at(1).kind, QStringLiteral("choice"));  // asked once, right after the folder
+        QCOMPARE(prompts_->shown.at(1).heading, QStringLiteral("Omitir|Conservar ambos|Reemplazar"));
+        QCOMPARE(
+            prompts_->shown.at(1).text,
+            QStringLiteral("Ya existe 1 de los 2 fidelos en la carpeta:\r\n  ") + out_->path()
+                + QStringLiteral("/\r\n\r\nPuede omitir esos fidelos, conservar ambos archivos (el nuevo con un "
+                                 "nombre numerado, como \"Estéreo 97.7_20120131_140500 (2).m4a\") o reemplazar los que "
+                                 "ya existen."));
+        QCOMPARE(prompts_->shown.size(), 3);
+        QCOMPARE(Clips(), archivos);
+        QCOMPARE(Contenido(out_->filePath(existente)) == bytes, conservado);
+        for (const QString &archivo : archivos) {
+            if (archivo != existente || !conservado)
+                QVERIFY2(EsFidelo(out_->filePath(archivo)), qPrintable(archivo));
+        }
+        QCOMPARE(Summary(), resumen.replace(QStringLiteral("{out}"), out_->path()));
+    }
+
+    // Every clip's file was there and the user kept them: nothing was generated, and the summary says so.
+    void everyClipThereAndKept()
+    {
+        for (const QString &hora : {QStringLiteral("140500"), QStringLiteral("140700")})
+            Escribe(Clip(hora), "de otro día");
+        prompts_->answer(out_->path());
+        prompts_->answer(0);
+        GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0)), Spot(At(1, 31, 14, 7, 0))}));
+        QVERIFY(prompts_->shown.at(1).text.startsWith(QStringLiteral("Ya existen 2 de los 2 fidelos en la carpeta:")));
+        QCOMPARE(Contenido(Clip(QStringLiteral("140500"))), QByteArray("de otro día"));
+        QCOMPARE(Contenido(Clip(QStringLiteral("140700"))), QByteArray("de otro día"));
         QCOMPARE(prompts_->shown.constLast().icon, int(Prompts::Icon::Information));
-        QCOMPARE(Summary(), QStringLiteral("Los archivos fueron generados en la carpeta:\r\n") + out_->path() + QLatin1Char('/'));
+        QCOMPARE(Summary(),
+                 QStringLiteral("No se generó ningún archivo en la carpeta:\r\n") + out_->path()
+                     + QStringLiteral("/\r\n\r\nSe omitieron 2 fidelos que ya existían en la carpeta:\r\n"
+                                      "  Estéreo 97.7_20120131_140500.m4a\r\n  Estéreo 97.7_20120131_140700.m4a\r\n"));
+    }
+
+    // Two rows of the same second (a log row and a gap row) never write one file over the other.
+    void twoSpotsOfOneSecondGetTwoFiles()
+    {
+        prompts_->answer(out_->path());
+        GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0)), Spot(At(1, 31, 14, 5, 0), true, 10000)}));
+        QCOMPARE(prompts_->shown.size(), 2);  // the folder and the summary: nothing existed before
+        QCOMPARE(Clips(), (QStringList{QStringLiteral("Estéreo 97.7_20120131_140500 (2).m4a"),
+                                       QStringLiteral("Estéreo 97.7_20120131_140500.m4a")}));
+        QVERIFY(EsFidelo(Clip(QStringLiteral("140500"))));
+        QVERIFY(std::abs(ClockRecording::statedSeconds(out_->filePath(Clips().constFirst())) - 20.0)
+                < 2 * ClockRecording::frameSeconds);
+    }
+
+    // Up to ten clips start at once; more are announced with their count, their rough size and the
+    // folder's free space, and start only when the user says so.
+    void largeBatchAsksFirst_data()
+    {
+        QTest::addColumn<int>("marcados");
+        QTest::addColumn<QVariant>("respuesta");
+        QTest::addColumn<int>("cortados");
+        QTest::newRow("ten: no question") << 10 << QVariant() << 10;
+        QTest::newRow("eleven, yes") << 11 << QVariant(int(Prompts::mrYes)) << 11;
+        QTest::newRow("eleven, no") << 11 << QVariant(int(Prompts::mrNo)) << 0;
+    }
+
+    void largeBatchAsksFirst()
+    {
+        QFETCH(int, marcados);
+        QFETCH(QVariant, respuesta);
+        QFETCH(int, cortados);
+        prompts_->answer(out_->path());
+        if (respuesta.isValid())
+            prompts_->answer(respuesta);
+        const qint64 libres = QStorageInfo(out_->path()).bytesAvailable();
+        GeneraFidelos(Lote(Spots(marcados)));
+        QCOMPARE(Clips().size(), cortados);
+        QCOMPARE(prompts_->shown.size(), respuesta.isValid() ? 3 : 2);
+        if (!respuesta.isValid())
+            return;
+        const TestPrompts::Shown &pregunta = prompts_->shown.at(1);
+        QCOMPARE(pregunta.buttons, int(Prompts::Yes | Prompts::No));
+        QCOMPARE(pregunta.icon, int(Prompts::Icon::Question));
+        const QRegularExpression texto(
+            QStringLiteral("^Se generarán 11 fidelos, que ocuparán unos ([0-9.]+ [kMGT]B)\\.\r\n"
+                           "La carpeta:\r\n  (.*)\r\ntiene ([0-9.]+ [kMGT]B) libres\\.\r\n\r\n"
+                           "¿Desea generarlos\\?$"));
+        const QRegularExpressionMatch partes = texto.match(pregunta.text);
+        QVERIFY2(partes.hasMatch(), qPrintable(pregunta.text));
+        QCOMPARE(partes.captured(2), out_->path() + QLatin1Char('/'));
+        const auto bytes = [](const QString &tamano) {
+            const int unidad = int(QStringList{"kB", "MB", "GB", "TB"}.indexOf(tamano.section(QLatin1Char(' '), 1)));
+            return tamano.section(QLatin1Char(' '), 0, 0).toDouble() * std::pow(1000.0, unidad + 1);
+        };
+        QVERIFY(std::abs(bytes(partes.captured(3)) - double(libres)) < 0.05 * double(libres) + 1e6);
+        if (cortados == 0) {
+            QCOMPARE(Summary(),
+                     QStringLiteral(
+                         "Ocurrieron los siguientes errores:\r\n\r\n- Se canceló la generación de archivos.\r\n"));
+            return;
+        }
+        // The estimate is the recordings' rate times the clips' seconds: close to what was written.
+        qint64 escritos = 0;
+        for (const QString &clip : Clips())
+            escritos += QFileInfo(out_->filePath(clip)).size();
+        const double estimado = bytes(partes.captured(1));
+        QVERIFY2(estimado > 0.7 * double(escritos) && estimado < 1.4 * double(escritos),
+                 qPrintable(QStringLiteral("%1 estimated, %2 written").arg(estimado).arg(escritos)));
+    }
+
+    // Beyond the free space the question warns; without a recording to measure, it says so.
+    void estimateTexts_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("libres");
+        QTest::addColumn<bool>("cabe");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("fits") << qint64(3712000000) << qint64(120400000000) << true
+                              << "Se generarán 8,293 fidelos, que ocuparán unos 3.7 GB.\r\nLa carpeta:\r\n  /x/\r\n"
+                                 "tiene 120.4 GB libres.\r\n\r\n¿Desea generarlos?";
+        QTest::newRow("does not fit")
+            << qint64(3712000000) << qint64(1200000000) << false
+            << "Se generarán 8,293 fidelos, que ocuparán unos 3.7 GB.\r\nLa carpeta:\r\n  /x/\r\n"
+               "tiene 1.2 GB libres.\r\n\r\nLos fidelos no caben en el espacio libre.\r\n\r\n"
+               "¿Desea generarlos de todos modos?";
+        QTest::newRow("no recording to measure")
+            << qint64(-1) << qint64(1200000000) << true
+            << "Se generarán 8,293 fidelos (no se encontró una grabación con que "
+               "estimar cuánto ocupan).\r\nLa carpeta:\r\n  /x/\r\ntiene 1.2 GB libres."
+               "\r\n\r\n¿Desea generarlos?";
+    }
+
+    void estimateTexts()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, libres);
+        QFETCH(bool, cabe);
+        QFETCH(QString, texto);
+        bool cabeDicho = !cabe;
+        QCOMPARE(TextoEstimacion({8293, bytes, libres}, QStringLiteral("/x/"), cabeDicho), texto);
+        QCOMPARE(cabeDicho, cabe);
+    }
+
+    // A row whose length is not positive gets no clip and a line of its own; the others are cut.
+    void nonPositiveLengthsAreNotCut_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("duracion");
+        QTest::newRow("overlap of 6 s") << qint64(-6000) << "-00:00:06";
+        QTest::newRow("end before start by a day") << qint64(-93610000) << "-26:00:10";
+        QTest::newRow("no length") << qint64(0) << "00:00:00";
+    }
+
+    void nonPositiveLengthsAreNotCut()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, duracion);
+        prompts_->answer(out_->path());
+        GeneraFidelos(Lote(
+            {Spot(At(1, 31, 14, 5, 0), true, ms), Spot(At(1, 31, 14, 6, 0), true, ms), Spot(At(1, 31, 14, 7, 0))}));
+        QCOMPARE(Clips(), QStringList{QStringLiteral("Estéreo 97.7_20120131_140700.m4a")});
+        QCOMPARE(Summary(),
+                 QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n"
+                                "- No se generó el fidelo del spot del 31/01/2012 14:05:00: su duración (%1) "
+                                "no es mayor que cero.\r\n"
+                                "- No se generó el fidelo del spot del 31/01/2012 14:06:00: su duración (%1) "
+                                "no es mayor que cero.\r\n")
+                     .arg(duracion));
     }
 
     // Ticked spots that the airing check did not verify are listed after the summary; unticked ones and

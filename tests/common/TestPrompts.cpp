@@ -29,6 +29,13 @@ int TestPrompts::messageBox(Prompts::Icon icon, const QString &caption, const QS
     return Prompts::mrOk;
 }
 
+int TestPrompts::askChoice(Prompts::Icon icon, const QString &caption, const QString &text, const QStringList &choices)
+{
+    shown.append({QStringLiteral("choice"), caption, text, choices.join(QLatin1Char('|')), int(icon), 0});
+    const QVariant value = next();
+    return value.isValid() ? value.toInt() : -1;
+}
+
 QString TestPrompts::chooseFolder(const QString &caption, const QString &startFolder)
 {
     shown.append({QStringLiteral("folder"), caption, startFolder, QString(), -1, 0});

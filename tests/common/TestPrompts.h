@@ -11,10 +11,10 @@
 class TestPrompts : public Prompts::PromptHandler {
 public:
     struct Shown {
-        QString kind;     // "message", "folder", "save", "open", "password", "text"
+        QString kind;  // "message", "choice", "folder", "save", "open", "password", "text"
         QString caption;
         QString text;     // message text, prompt, or the lines of a text list
-        QString heading;  // heading of a text list
+        QString heading;  // heading of a text list; the choices of a choice, joined by "|"
         int icon = -1;    // Prompts::Icon of a message box
         int buttons = 0;  // buttons of a message box
     };
@@ -22,7 +22,7 @@ public:
     static TestPrompts *install();
 
     // Answers are taken in order; with none left a message box answers Cancel (or No, or OK when it is
-    // the only button), a chooser answers "" and a password box is cancelled.
+    // the only button), a choice is cancelled (-1), a chooser answers "" and a password box is cancelled.
     void answer(const QVariant &value) { answers_.enqueue(value); }
 
     QList<Shown> shown;
@@ -30,6 +30,7 @@ public:
     void clear() { shown.clear(); answers_.clear(); }
 
     int messageBox(Prompts::Icon icon, const QString &caption, const QString &text, int buttons) override;
+    int askChoice(Prompts::Icon icon, const QString &caption, const QString &text, const QStringList &choices) override;
     QString chooseFolder(const QString &caption, const QString &startFolder) override;
     QString chooseSaveFile(const QString &caption, const QString &startPath, const QString &filter,
                            const QString &defaultSuffix) override;

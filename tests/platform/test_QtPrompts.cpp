@@ -1,10 +1,12 @@
-// The message boxes of a real run: their caption is never cut by the title bar.
+// The message boxes of a real run: their caption is never cut by the title bar; a question with several
+// answers shows them in order beside Cancelar, the first one the default.
 
 #include "platform/QtPrompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -36,6 +38,50 @@ private Q_SLOTS:
         QtPrompts prompts;
         QCOMPARE(prompts.messageBox(Prompts::Icon::Information, caption, text, Prompts::Ok), int(Prompts::mrOk));
         QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    }
+
+    void choiceAnswers_data()
+    {
+        QTest::addColumn<QString>("gesto");  // the button clicked, or a key
+        QTest::addColumn<int>("respuesta");
+        QTest::newRow("first") << "Omitir" << 0;
+        QTest::newRow("second") << "Conservar ambos" << 1;
+        QTest::newRow("third") << "Reemplazar" << 2;
+        QTest::newRow("Cancelar") << "Cancelar" << -1;
+        QTest::newRow("Enter takes the first") << "Enter" << 0;
+        QTest::newRow("Escape cancels") << "Escape" << -1;
+    }
+    void choiceAnswers()
+    {
+        QFETCH(QString, gesto);
+        QFETCH(int, respuesta);
+        QStringList textos;
+        QString predeterminado;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QList<QAbstractButton *> botones = box->findChildren<QAbstractButton *>();
+            std::sort(botones.begin(), botones.end(),
+                      [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
+            for (QAbstractButton *boton : botones)
+                textos << boton->text();
+            predeterminado = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (gesto == QLatin1String("Enter") || gesto == QLatin1String("Escape")) {
+                QTest::keyClick(box, gesto == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton *boton : botones) {
+                if (boton->text() == gesto)
+                    boton->click();
+            }
+        });
+        QtPrompts prompts;
+        QCOMPARE(prompts.askChoice(
+                     Prompts::Icon::Question, QString(), QStringLiteral("¿Qué hacer con los que ya existen?"),
+                     {QStringLiteral("Omitir"), QStringLiteral("Conservar ambos"), QStringLiteral("Reemplazar")}),
+                 respuesta);
+        QCOMPARE(textos, (QStringList{"Omitir", "Conservar ambos", "Reemplazar", "Cancelar"}));
+        QCOMPARE(predeterminado, QStringLiteral("Omitir"));
     }
 };
 

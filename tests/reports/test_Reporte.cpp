@@ -1,15 +1,19 @@
 // The report window against real log tables on the private MariaDB server: the statement it builds, the
-// rows it loads (compared with an independent reading of the same tables), the key filter, the gap rows
-// and the failures a user meets.
+// rows it loads (compared with an independent reading of the same tables), the key filter, the gap rows,
+// the month tables a range reads, the lengths it shows, the rows staying with the Estación and filters
+// they were loaded for, and the failures a user meets.
 
 #include "LogFixture.h"
+#include "clips/ClockRecording.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 
 #include "core/Settings.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
+#include "platform/IniFile.h"
 #include "reports/FidelosFrm.h"
+#include "reports/ReporteModel.h"
 #include "reports/ReporteSQL.h"
 
 #include <QAction>
@@ -18,7 +22,11 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTimer>
@@ -57,15 +65,46 @@ private:
     std::unique_ptr<NvkConnection> config_;
     std::unique_ptr<TNVKZQuery> estaciones_;
     QString host_;
+    // "Radio Dos" has a recordings archive with the recording of 20 January 2012 at 10:00; the first
+    // Estación's folder does not exist.
+    QTemporaryDir archivo_;
+    int idDos_ = -1;
+    QList<int> guardadas_;                 // the Estación of every RutaGuardar stored
+    std::function<void()> alGuardarRuta_;  // runs when a RutaGuardar is stored (inside a batch)
 
-    std::unique_ptr<TfrmFidelos> NuevaVentana()
+    QString RutaGrabexDos() const { return archivo_.path() + QStringLiteral("/grabex/"); }
+
+    std::unique_ptr<TfrmFidelos> NuevaVentana(int estacion = 0)
     {
         ReportCallbacks callbacks;
         callbacks.LeeCabinaIP = [this](int) { return host_; };
-        callbacks.LeeRutaGrabex = [](int) { return QStringLiteral("/grabaciones/"); };
+        callbacks.LeeRutaGrabex = [this](int id) {
+            return id == idDos_ ? RutaGrabexDos() : QStringLiteral("/grabaciones/");
+        };
+        callbacks.LeeRutaGuardar = [](int) { return QString(); };
+        callbacks.GuardaRutaGuardar = [this](int id, const QString &) {
+            guardadas_ << id;
+            if (alGuardarRuta_)
+                alGuardarRuta_();
+        };
         auto frm = std::make_unique<TfrmFidelos>(nullptr, estaciones_.get(), callbacks, 40);
-        frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
+        frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(estacion);
         return frm;
+    }
+
+    // The texts of one column of the grid, top to bottom.
+    static QStringList Columna(TfrmFidelos &frm, int columna)
+    {
+        const QAbstractItemModel *model = frm.findChild<QTableView *>(QStringLiteral("cxgReportes"))->model();
+        QStringList textos;
+        for (int row = 0; row < model->rowCount(); ++row)
+            textos << model->index(row, columna).data().toString();
+        return textos;
+    }
+
+    static QAction *Accion(TfrmFidelos &frm, const char *nombre)
+    {
+        return frm.findChild<QAction *>(QString::fromLatin1(nombre));
     }
 
     static void Elige(TfrmFidelos &frm, const QDate &desde, const QDate &hasta, const QString &clave, bool comerciales,
@@ -100,9 +139,10 @@ private:
         const QDateTime inicio = AppContext::wallClock(desde, QTime(0, 0));
         const QDateTime fin = AppContext::wallClock(hasta.addDays(1), QTime(0, 0));
         QList<Aired> rows;
-        for (const QString &table : {QStringLiteral("REPORTES_ONDARA_2012.R01"), QStringLiteral("REPORTES_ONDARA_2012.R02"),
-                                     QStringLiteral("REPORTES_ONDARA_2012.R03"), QStringLiteral("REPORTES_ONDARA_2012.R12"),
-                                     QStringLiteral("REPORTES_ONDARA_2013.R01")}) {
+        for (const QString &table :
+             {QStringLiteral("REPORTES_ONDARA_2012.R01"), QStringLiteral("REPORTES_ONDARA_2012.R02"),
+              QStringLiteral("REPORTES_ONDARA_2012.R03"), QStringLiteral("REPORTES_ONDARA_2012.R04"),
+              QStringLiteral("REPORTES_ONDARA_2012.R12"), QStringLiteral("REPORTES_ONDARA_2013.R01")}) {
             const auto all = AbreQry(mysql_.get(), QStringLiteral("SELECT ID, Fecha, Tipo, TipoAudio, Clave FROM ") + table);
             for (all->first(); !all->eof(); all->next()) {
                 const QDateTime fecha = all->value(QStringLiteral("Fecha")).toDateTime();
@@ -179,12 +219,33 @@ private Q_SLOTS:
         Insert(*mysql_, row("2012-12-31 23:00:00", "2012-12-31 23:00:30", 2, "CM-1"));
         Insert(*mysql_, row("2013-01-01 00:00:00", "2013-01-01 00:00:30", 2, "CM-1"));
         Insert(*mysql_, row("2013-01-01 00:00:01", "2013-01-01 00:00:31", 2, "CM-1"));
+        Insert(*mysql_, row("2012-04-30 10:00:00", "2012-04-30 10:00:30", 2, "CM-4"));
+        // Lengths a time of day cannot hold, on 20 January.
+        Insert(*mysql_, row("2012-01-20 10:01:00", "2012-01-20 10:01:30", 2, "DUR-30"));
+        Insert(*mysql_, row("2012-01-20 11:00:06", "2012-01-20 11:00:00", 2, "DUR-MENOS6"));  // end before start
+        Insert(*mysql_, row("2012-01-20 12:00:00", "2012-01-21 14:00:10", 2, "DUR-26H"));
+        Row duracion = row("2012-01-20 13:00:00", nullptr, 2, "DUR-SIN-FIN");
+        duracion.duracion = 30.4;
+        Insert(*mysql_, duracion);
+        Insert(*mysql_, row("2012-01-20 13:30:00", nullptr, 2, "DUR-CERO"));  // no end and no stored length
 
         // The delivered Config.db, with one Estación.
         config_ = TestEnvironment::installConfigDb();
         QVERIFY(config_);
         EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Prueba', 'x')"));
-        estaciones_ = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones"));
+        EjecutaSQL(config_.get(),
+                   QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Dos', 'x')"));
+        estaciones_ = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones ORDER BY ID"));
+        estaciones_->last();
+        idDos_ = estaciones_->value(QStringLiteral("ID")).toInt();
+
+        QVERIFY(QDir().mkpath(RutaGrabexDos() + QStringLiteral("2012 01")));
+        QVERIFY(
+            ClockRecording::make(RutaGrabexDos() + QStringLiteral("2012 01/g 20120120_100000.m4a"), 0, 600, 16000, 1)
+                .isEmpty());
+        IniFile(AppContext::iniPath())
+            .writeString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH"),
+                         QCoreApplication::applicationDirPath() + QStringLiteral("/mp4box"));
     }
 
     void cleanupTestCase()
@@ -193,7 +254,12 @@ private Q_SLOTS:
             LogFixture::DropLogDatabases(*mysql_);
     }
 
-    void init() { prompts_->clear(); }
+    void init()
+    {
+        prompts_->clear();
+        guardadas_.clear();
+        alGuardarRuta_ = nullptr;
+    }
 
     void statementText()
     {
@@ -215,14 +281,15 @@ private Q_SLOTS:
             "       (Tipo = 1) AND \r\n"
             "       (TipoAudio IN (2,7)))\r\n"
             "ORDER BY Fecha, ID");
-        QCOMPARE(ReporteSQL::SQLReporte(filtro), expected);
+        const QStringList enero{QStringLiteral("REPORTES_ONDARA_2012.R01")};
+        QCOMPARE(ReporteSQL::SQLReporte(filtro, enero), expected);
 
         filtro.clave.clear();
         filtro.comerciales = false;
-        QVERIFY(ReporteSQL::SQLReporte(filtro).contains(QStringLiteral("(TipoAudio IN (-2)))")));
+        QVERIFY(ReporteSQL::SQLReporte(filtro, enero).contains(QStringLiteral("(TipoAudio IN (-2)))")));
         filtro.otrosAudios = true;
-        QVERIFY(ReporteSQL::SQLReporte(filtro).contains(QStringLiteral("(TipoAudio IN (1,3,4,5,6,8)))")));
-        QVERIFY(!ReporteSQL::SQLReporte(filtro).contains(QStringLiteral("Clave =")));
+        QVERIFY(ReporteSQL::SQLReporte(filtro, enero).contains(QStringLiteral("(TipoAudio IN (1,3,4,5,6,8)))")));
+        QVERIFY(!ReporteSQL::SQLReporte(filtro, enero).contains(QStringLiteral("Clave =")));
     }
 
     void tablesOfARange_data()
@@ -248,10 +315,10 @@ private Q_SLOTS:
         QFETCH(QDate, desde);
         QFETCH(QDate, hasta);
         QFETCH(QStringList, tables);
-        QCOMPARE(ReporteSQL::TablasDelRango(desde, hasta), tables);
+        QCOMPARE(ReporteSQL::Nombres(ReporteSQL::TablasDelRango(desde, hasta)), tables);
         ReporteSQL::Filtro filtro{desde, hasta, QString(), true, false};
-        QCOMPARE(ReporteSQL::SQLReporte(filtro).count(QStringLiteral("(SELECT ")), tables.size());
-        QCOMPARE(ReporteSQL::SQLLocuciones(desde, hasta).count(QStringLiteral("(SELECT ")), tables.size());
+        QCOMPARE(ReporteSQL::SQLReporte(filtro, tables).count(QStringLiteral("(SELECT ")), tables.size());
+        QCOMPARE(ReporteSQL::SQLLocuciones(desde, hasta, tables).count(QStringLiteral("(SELECT ")), tables.size());
     }
 
     void loadedRowsMatchTheTables_data()
@@ -409,27 +476,191 @@ private Q_SLOTS:
             QCOMPARE(mem->value(row, mem->fieldIndex(QStringLiteral("ID"))).toInt(), -1);
     }
 
-    void missingMonthTableKeepsThePreviousRows()
+    // A range ending on the last day of a month reads the next month's table for its closing midnight only
+    // while the server has it; a month of the range itself that is missing is named in Spanish, and the
+    // rows shown before stay.
+    void monthTablesOfTheServer_data()
     {
+        QTest::addColumn<QDate>("desde");
+        QTest::addColumn<QDate>("hasta");
+        QTest::addColumn<QString>("mensaje");  // empty: the report loads
+        QTest::newRow("ends on April's last day, no May yet") << QDate(2012, 4, 30) << QDate(2012, 4, 30) << "";
+        QTest::newRow("ends on 31 January 2013, no February yet") << QDate(2013, 1, 31) << QDate(2013, 1, 31) << "";
+        QTest::newRow("ends on 31 December, next year there") << QDate(2012, 12, 31) << QDate(2012, 12, 31) << "";
+        QTest::newRow("a month of the range missing")
+            << QDate(2012, 5, 10) << QDate(2012, 5, 10) << "No hay registro de mayo 2012 en el servidor {host}.";
+        QTest::newRow("two months missing inside") << QDate(
+            2012, 4, 20) << QDate(2012, 6, 5) << "No hay registro de mayo 2012 y junio 2012 en el servidor {host}.";
+        QTest::newRow("a year without its database")
+            << QDate(2011, 6, 10) << QDate(2011, 6, 10) << "No hay registro de junio 2011 en el servidor {host}.";
+        QTest::newRow("last day of a missing month")
+            << QDate(2012, 5, 31) << QDate(2012, 5, 31) << "No hay registro de mayo 2012 en el servidor {host}.";
+    }
+
+    void monthTablesOfTheServer()
+    {
+        QFETCH(QDate, desde);
+        QFETCH(QDate, hasta);
+        QFETCH(QString, mensaje);
         auto frm = NuevaVentana();
         Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, false, false);
         frm->actMostrarExecute();
-        const int before = frm->memReporte()->recordCount();
-        QVERIFY(before > 0);
+        const QList<Aired> antes = FilasDelLog(*frm);
+        QVERIFY(!antes.isEmpty());
         const QDir debug(AppContext::appDir() + QStringLiteral("DEBUG"));
         const int errorFiles = debug.entryList({QStringLiteral("SQLERROR_*.txt")}, QDir::Files).size();
 
-        Elige(*frm, QDate(2012, 5, 10), QDate(2012, 5, 10), QString(), true, false, false);
+        Elige(*frm, desde, hasta, QString(), true, true, false);
         frm->actMostrarExecute();
-        QCOMPARE(prompts_->shown.size(), 1);
-        QCOMPARE(prompts_->shown.at(0).icon, int(Prompts::Icon::Error));
-        QVERIFY2(prompts_->shown.at(0).text.contains(QStringLiteral("REPORTES_ONDARA_2012.R05"), Qt::CaseInsensitive) &&
-                     prompts_->shown.at(0).text.contains(QStringLiteral("doesn't exist")),
-                 qPrintable(prompts_->shown.at(0).text));
-        QCOMPARE(frm->memReporte()->recordCount(), before);
-        QCOMPARE(debug.entryList({QStringLiteral("SQLERROR_*.txt")}, QDir::Files).size(), errorFiles + 1);
+        if (mensaje.isEmpty()) {
+            QCOMPARE(prompts_->texts(), QStringList());
+            QCOMPARE(FilasDelLog(*frm), Esperadas(desde, hasta, QString(), true, true));
+        } else {
+            QCOMPARE(prompts_->texts(), QStringList{mensaje.replace(QStringLiteral("{host}"), host_)});
+            QCOMPARE(prompts_->shown.at(0).icon, int(Prompts::Icon::Error));
+            QCOMPARE(FilasDelLog(*frm), antes);
+        }
+        // No statement failed on the server.
+        QCOMPARE(debug.entryList({QStringLiteral("SQLERROR_*.txt")}, QDir::Files).size(), errorFiles);
         QVERIFY(!frm->Ocupado());
-        QVERIFY(frm->findChild<QAction *>(QStringLiteral("actMostrar"))->isEnabled());
+        QVERIFY(Accion(*frm, "actMostrar")->isEnabled());
+    }
+
+    // After "&Mostrar", a change of the Estación clears the rows (another Estación's rows are never shown
+    // under its name); a change of the range, key or kinds leaves them greyed with a notice and the
+    // actions on rows off until "&Mostrar" runs again, or until the choices are as they were.
+    void rowsBelongToWhatTheyWereLoadedFor_data()
+    {
+        QTest::addColumn<QString>("cambio");
+        QTest::addColumn<bool>("borradas");
+        QTest::addColumn<bool>("vigentes");
+        QTest::newRow("Estación") << "estacion" << true << true;
+        QTest::newRow("Desde") << "desde" << false << false;
+        QTest::newRow("Hasta") << "hasta" << false << false;
+        QTest::newRow("Clave") << "clave" << false << false;
+        QTest::newRow("a kind") << "otros" << false << false;
+        QTest::newRow("Locuciones") << "locuciones" << false << false;
+        QTest::newRow("Hasta and back") << "hastaYVuelta" << false << true;
+    }
+
+    void rowsBelongToWhatTheyWereLoadedFor()
+    {
+        QFETCH(QString, cambio);
+        QFETCH(bool, borradas);
+        QFETCH(bool, vigentes);
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, false, false);
+        frm->actMostrarExecute();
+        const int filas = frm->memReporte()->recordCount();
+        QVERIFY(filas > 0);
+        auto *aviso = frm->findChild<QLabel *>(QStringLiteral("lblVigencia"));
+        auto *grid = frm->findChild<QTableView *>(QStringLiteral("cxgReportes"));
+        QVERIFY(aviso->isHidden());
+
+        auto *fecha2 = frm->findChild<QDateEdit *>(QStringLiteral("Fecha2"));
+        if (cambio == QLatin1String("estacion"))
+            frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(1);
+        if (cambio == QLatin1String("desde"))
+            frm->findChild<QDateEdit *>(QStringLiteral("Fecha1"))->setDate(QDate(2012, 1, 14));
+        if (cambio == QLatin1String("hasta") || cambio == QLatin1String("hastaYVuelta"))
+            fecha2->setDate(QDate(2012, 1, 16));
+        if (cambio == QLatin1String("hastaYVuelta"))
+            fecha2->setDate(QDate(2012, 1, 15));
+        if (cambio == QLatin1String("clave"))
+            frm->findChild<QLineEdit *>(QStringLiteral("edClave"))->setText(QStringLiteral("CM-1"));
+        if (cambio == QLatin1String("otros"))
+            frm->findChild<QCheckBox *>(QStringLiteral("chkOtrosAudios"))->setChecked(true);
+        if (cambio == QLatin1String("locuciones"))
+            frm->findChild<QCheckBox *>(QStringLiteral("chkLocuciones"))->setChecked(true);
+
+        QCOMPARE(frm->memReporte()->recordCount(), borradas ? 0 : filas);
+        QCOMPARE(grid->model()->rowCount(), borradas ? 0 : filas);
+        QCOMPARE(frm->Vigente(), vigentes);
+        QCOMPARE(aviso->isHidden(), vigentes);
+        QCOMPARE(grid->isEnabled(), vigentes);
+        for (const char *accion : {"actGenerarArchivos", "actVerificarAire", "actConstancia", "Reproduciraudio1"})
+            QCOMPARE(Accion(*frm, accion)->isEnabled(), vigentes);
+        QVERIFY(Accion(*frm, "actMostrar")->isEnabled());
+        if (!vigentes) {
+            QCOMPARE(aviso->text(),
+                     QStringLiteral("Los filtros cambiaron: estos renglones son los que se mostraron de Radio "
+                                    "Prueba, del 15/01/2012 al 15/01/2012. Presione \"Mostrar\" para ver los "
+                                    "de los filtros elegidos."));
+            Accion(*frm, "actGenerarArchivos")->trigger();
+            QCOMPARE(prompts_->texts(), QStringList());  // nothing asked, nothing cut
+            frm->actMostrarExecute();
+            QVERIFY(frm->Vigente());
+            QVERIFY(aviso->isHidden());
+            QVERIFY(Accion(*frm, "actGenerarArchivos")->isEnabled());
+        } else if (borradas) {
+            // No batch for the new Estación at the old one's moments: the list is empty until "&Mostrar".
+            Accion(*frm, "actGenerarArchivos")->trigger();
+            QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n"
+                                                                   "- La lista de spots se encuentra vacia.\r\n")});
+            QVERIFY(guardadas_.isEmpty());
+        }
+    }
+
+    // The batch cuts from the recordings of the Estación its rows were loaded for, names the clips and
+    // stores the folder for it, even when the Estación chosen changes while it runs; the rows go once it
+    // ends. A row whose end precedes its start gets a line of its own and no clip.
+    void batchWorksForTheLoadedEstacion()
+    {
+        QTemporaryDir destino;
+        auto frm = NuevaVentana(1);
+        Elige(*frm, QDate(2012, 1, 20), QDate(2012, 1, 20), QString(), true, false, false);
+        frm->actMostrarExecute();
+        frm->findChild<QSpinBox *>(QStringLiteral("edSegundos"))->setValue(5);
+        frm->MarcaTodos(0);
+        auto *grid = frm->findChild<QTableView *>(QStringLiteral("cxgReportes"));
+        QCOMPARE(Columna(*frm, ReporteModel::Clave).mid(0, 2),
+                 (QStringList{QStringLiteral("DUR-30"), QStringLiteral("DUR-MENOS6")}));
+        for (int row : {0, 1})
+            QVERIFY(grid->model()->setData(grid->model()->index(row, ReporteModel::Seleccionado), Qt::Checked,
+                                           Qt::CheckStateRole));
+        auto *estaciones = frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"));
+        alGuardarRuta_ = [estaciones] { estaciones->setCurrentIndex(0); };  // the user picks another Estación
+        prompts_->answer(destino.path());
+        Accion(*frm, "actGenerarArchivos")->trigger();
+
+        QCOMPARE(guardadas_, QList<int>{idDos_});
+        QCOMPARE(QDir(destino.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Radio Dos_20120120_100100.m4a")});
+        QVERIFY(
+            std::abs(ClockRecording::statedSeconds(destino.filePath(QStringLiteral("Radio Dos_20120120_100100.m4a")))
+                     - 40.0)
+            < 2 * ClockRecording::frameSeconds);
+        QCOMPARE(
+            prompts_->texts().constLast(),
+            QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n- No se generó el fidelo del spot del 20/01/2012 "
+                           "11:00:06: su duración (-00:00:06) no es mayor que cero.\r\n"));
+        QCOMPARE(frm->memReporte()->recordCount(), 0);
+        QVERIFY(!frm->Ocupado());
+    }
+
+    // Lengths a time of day cannot hold are shown signed, hours beyond a day included, and the model
+    // orders the column by value.
+    void lengthsShownSigned()
+    {
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 20), QDate(2012, 1, 20), QString(), true, false, true);
+        frm->actMostrarExecute();
+        QCOMPARE(Columna(*frm, ReporteModel::Clave),
+                 (QStringList{"", "DUR-30", "", "", "DUR-MENOS6", "DUR-26H", "DUR-SIN-FIN", "DUR-CERO", "", ""}));
+        // Gaps: from midnight; after DUR-30; from DUR-MENOS6's end (11:00:00), which lies before its start;
+        // and from DUR-26H's end on the next day back to the two audios after it.
+        QCOMPARE(Columna(*frm, ReporteModel::DurAire),
+                 (QStringList{"10:01:00", "00:00:30", "00:58:36", "01:00:00", "-00:00:06", "26:00:10", "00:00:30",
+                              "00:00:00", "-25:00:10", "-24:30:10"}));
+        QSortFilterProxyModel ordenado;
+        ordenado.setSourceModel(frm->findChild<QTableView *>(QStringLiteral("cxgReportes"))->model());
+        ordenado.setSortRole(ReporteModel::RolValor);
+        ordenado.sort(ReporteModel::DurAire);
+        QStringList porValor;
+        for (int row = 0; row < ordenado.rowCount(); ++row)
+            porValor << ordenado.index(row, ReporteModel::DurAire).data().toString();
+        QCOMPARE(porValor, (QStringList{"-25:00:10", "-24:30:10", "-00:00:06", "00:00:00", "00:00:30", "00:00:30",
+                                        "00:58:36", "01:00:00", "10:01:00", "26:00:10"}));
     }
 
     void failuresBeforeTheQuery()
