@@ -10,6 +10,7 @@
 #include "core/GeneralErrorHandler.h"
 #include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
+#include "forms/IncrementalSearchTable.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
 #include "reports/ArchivosSpots.h"
@@ -224,7 +225,8 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
 void TfrmFidelos::CreaRejilla()
 {
     modelo_ = new ReporteModel(memReporte_, this);
-    dbtvReportes_ = new QTableView(this);
+    // Typing in the grid finds a row by its key or title, though clicks keep the focus on the check boxes.
+    dbtvReportes_ = new IncrementalSearchTable({ReporteModel::Clave, ReporteModel::Titulo}, this);
     dbtvReportes_->setObjectName(QStringLiteral("cxgReportes"));
     // Even the smallest window lists a few rows.
     dbtvReportes_->setMinimumHeight(dbtvReportes_->fontMetrics().height() * 12);

@@ -10,9 +10,11 @@
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "reports/FidelosFrm.h"
+#include "reports/ReporteModel.h"
 #include "reports/ReporteSQL.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -511,6 +513,53 @@ private Q_SLOTS:
         QCOMPARE(fecha1->date(), QDate(2012, 3, 10));
         fecha2->setDate(QDate(2012, 3, 1));
         QCOMPARE(fecha1->date(), QDate(2012, 3, 1));
+    }
+
+    // Typing in the grid finds the next row whose key or title begins with the text, though a click has
+    // put the focus on the check-box column.
+    void typingFindsARowByKeyOrTitle_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("untickedRow");  // -1: every row stays ticked
+        // The rows of 15 January: CM-1, M-1, M-2, CM-1, TX-1, VT-1, CM-2, EF-1, O'Brien\1, then CM-1 at the
+        // next midnight; each title is "Título " and the key.
+        QTest::newRow("a key") << "M-2" << 2 << -1;
+        QTest::newRow("a key in other case") << "tx" << 4 << -1;
+        QTest::newRow("a title: the space belongs to the text") << "Título VT" << 5 << -1;
+        QTest::newRow("a letter: the next row with it") << "c" << 3 << -1;
+        QTest::newRow("the letter again: the one after") << "cc" << 6 << -1;
+        QTest::newRow("the same letter past the last: from the top") << "cccc" << 0 << -1;
+        QTest::newRow("a quote") << "o'b" << 8 << -1;
+        QTest::newRow("nothing begins so: the row stays") << "z" << 0 << -1;
+        QTest::newRow("a space alone ticks as ever") << " " << 0 << 0;
+    }
+
+    void typingFindsARowByKeyOrTitle()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, row);
+        QFETCH(int, untickedRow);
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, true, false);
+        frm->actMostrarExecute();
+        QCOMPARE(frm->memReporte()->recordCount(), 10);
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        auto *grid = frm->findChild<QTableView *>(QStringLiteral("cxgReportes"));
+        const QRect titulo = grid->visualRect(grid->model()->index(0, ReporteModel::Titulo));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, titulo.center());
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, ReporteModel::Seleccionado));
+
+        for (const QChar key : keys)  // as typed, accents included
+            QTest::sendKeyEvent(QTest::Click, grid, Qt::Key(key.toUpper().unicode()), QString(key), Qt::NoModifier);
+        QCOMPARE(grid->currentIndex().row(), row);
+        QCOMPARE(grid->currentIndex().column(), int(ReporteModel::Seleccionado));
+        MemTable *mem = frm->memReporte();
+        for (int fila = 0; fila < mem->recordCount(); ++fila)
+            QCOMPARE(mem->value(fila, mem->fieldIndex(QStringLiteral("Seleccionado"))).toInt(),
+                     fila == untickedRow ? 0 : 1);
     }
 
     void markAll()
