@@ -515,6 +515,73 @@ private Q_SLOTS:
         QCOMPARE(fecha1->date(), QDate(2012, 3, 1));
     }
 
+    // Keys typed into a picker: the other one follows only the date the user finished entering, never
+    // the dates the picker passes through while the keys come ("15" of "15012012" is 15 March first).
+    void typedDateFollowsOnceEntered_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QDate>("desde");
+        QTest::addColumn<QDate>("hasta");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("finish");
+        QTest::addColumn<QDate>("desdeAfter");
+        QTest::addColumn<QDate>("hastaAfter");
+        const QDate d20(2012, 3, 20), d25(2012, 3, 25);
+        QTest::newRow("Hasta later, though its day alone is earlier") << "Fecha2" << d20 << d25 << "03042012"
+                                                                      << "Enter" << d20 << QDate(2012, 4, 3);
+        QTest::newRow("Hasta earlier, entered with Enter") << "Fecha2" << d20 << d25 << "10032012"
+                                                           << "Enter" << QDate(2012, 3, 10) << QDate(2012, 3, 10);
+        QTest::newRow("Hasta earlier, entered by leaving it")
+            << "Fecha2" << d20 << d25 << "10032012"
+            << "click on Clave" << QDate(2012, 3, 10) << QDate(2012, 3, 10);
+        QTest::newRow("Desde, entered with Enter") << "Fecha1" << d20 << d25 << "05042012"
+                                                   << "Enter" << QDate(2012, 4, 5) << QDate(2012, 4, 5);
+        QTest::newRow("Hasta still being typed when Alt+M runs the report")
+            << "Fecha2" << QDate(2012, 1, 16) << d20 << "15012012"
+            << "Alt+M" << QDate(2012, 1, 15) << QDate(2012, 1, 15);
+    }
+
+    void typedDateFollowsOnceEntered()
+    {
+        QFETCH(QString, picker);
+        QFETCH(QDate, desde);
+        QFETCH(QDate, hasta);
+        QFETCH(QString, keys);
+        QFETCH(QString, finish);
+        QFETCH(QDate, desdeAfter);
+        QFETCH(QDate, hastaAfter);
+        auto frm = NuevaVentana();
+        Elige(*frm, desde, hasta, QString(), true, false, false);
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        auto *fecha1 = frm->findChild<QDateEdit *>(QStringLiteral("Fecha1"));
+        auto *fecha2 = frm->findChild<QDateEdit *>(QStringLiteral("Fecha2"));
+        QDateEdit *typed = picker == QLatin1String("Fecha1") ? fecha1 : fecha2;
+        QDateEdit *other = typed == fecha1 ? fecha2 : fecha1;
+        QCOMPARE(fecha1->date(), desde);
+        QCOMPARE(fecha2->date(), hasta);
+
+        typed->setFocus(Qt::TabFocusReason);  // as Tab reaches it: the day is selected
+        QSignalSpy otherMoved(other, &QDateEdit::dateChanged);
+        QTest::keyClicks(typed, keys);
+        QCOMPARE(typed->text(), (typed == fecha1 ? desdeAfter : hastaAfter).toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(otherMoved.count(), 0);
+
+        if (finish == QLatin1String("Enter"))
+            QTest::keyClick(typed, Qt::Key_Return);
+        else if (finish == QLatin1String("click on Clave"))
+            QTest::mouseClick(frm->findChild<QLineEdit *>(QStringLiteral("edClave")), Qt::LeftButton);
+        else
+            QTest::keyClick(typed, Qt::Key_M, Qt::AltModifier);
+        if (finish == QLatin1String("Alt+M")) {  // the button's click comes a moment after the key
+            QTRY_VERIFY(frm->memReporte()->isActive());
+            QCOMPARE(FilasDelLog(*frm), Esperadas(desdeAfter, hastaAfter, QString(), true, false));
+        }
+        QCOMPARE(fecha1->date(), desdeAfter);
+        QCOMPARE(fecha2->date(), hastaAfter);
+    }
+
     // Typing in the grid finds the next row whose key or title begins with the text, though a click has
     // put the focus on the check-box column.
     void typingFindsARowByKeyOrTitle_data()
