@@ -1,6 +1,7 @@
 // The fidelo review window and PlayRecordingAt on real recordings (made at run time) and our mp4box tool:
 // the limits it shows, the start and end taken from the playing position, the jumps, the checks before a
-// cut, the cut itself, and opening the window on the recording of a moment.
+// cut, the cut itself, opening the window on the recording of a moment, and staying open while the user
+// works in it.
 
 #include "ClockRecording.h"
 #include "audio/NvkDXPlayer.h"
@@ -73,6 +74,7 @@ private:
     QString nestedRoot_; // an archive whose recording lies in a subfolder of its month folder
     QString nestedFile_;
     QString nightFile_;  // a recording from 23:59:30 lasting 40 s
+    QString shortRoot_;  // one recording from 10:00:00 lasting 3 s
     std::unique_ptr<TFrmFidelosPlayer> window_;  // on hourFile_, opened at 14:25:30, not playing
     QTimer guard_;
 
@@ -130,6 +132,8 @@ private Q_SLOTS:
     void cancelledSaveCutsNothing();
     void recordingInASubfolder();
     void recordingPastMidnight();
+    void staysOpenWhileWorking_data();
+    void staysOpenWhileWorking();
 };
 
 void TestFidelosPlayer::initTestCase()
@@ -146,10 +150,14 @@ void TestFidelosPlayer::initTestCase()
     nestedRoot_ = folder(QStringLiteral("Anidado"));
     nestedFile_ = folder(QStringLiteral("Anidado/2012 01/Cabina 1")) + QStringLiteral("/20120131_140000.m4a");
     nightFile_ = folder(QStringLiteral("Noche/2012 01")) + QStringLiteral("/20120131-235930.m4a");
+    shortRoot_ = folder(QStringLiteral("Corto"));
     const struct {
         QString file;
         double seconds;
-    } recordings[] = {{hourFile_, 3599.6}, {nestedFile_, 60}, {nightFile_, 40}};
+    } recordings[] = {{hourFile_, 3599.6},
+                      {nestedFile_, 60},
+                      {nightFile_, 40},
+                      {folder(QStringLiteral("Corto/2012 01")) + QStringLiteral("/20120131_100000.m4a"), 3}};
     for (const auto &recording : recordings) {
         const QString error = ClockRecording::make(recording.file, 0, recording.seconds, 16000, 1);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -483,6 +491,58 @@ void TestFidelosPlayer::recordingPastMidnight()
     QCOMPARE(prompts_->shown[1].text, QStringLiteral("El fidelo fué generado exitosamente."));
     const double stated = ClockRecording::statedSeconds(destination);
     QVERIFY2(std::fabs(stated - 24) <= 0.07, qPrintable(QString::number(stated)));
+}
+
+void TestFidelosPlayer::staysOpenWhileWorking_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("left alone: it closes at the end") << QString() << false;
+    QTest::newRow("Retroceder 10 segundos") << QStringLiteral("JvSpeedButton1") << true;
+    QTest::newRow("Adelantar 30 segundos, past the end") << QStringLiteral("JvSpeedButton2") << true;
+    QTest::newRow("the start from the playing position") << QStringLiteral("btnSetinicio") << true;
+    QTest::newRow("the end from the playing position") << QStringLiteral("btnSetFin") << true;
+    QTest::newRow("a key in the start editor") << QStringLiteral("edTimeInicio") << true;
+    QTest::newRow("a click in the end editor") << QStringLiteral("edTimeFin") << true;
+    QTest::newRow("a click on the strip") << QStringLiteral("NvkAudioProgress") << true;
+    QTest::newRow("Generar archivo, save cancelled (no answer)") << QStringLiteral("btnGenera") << true;
+}
+
+// Any use of the window's controls, not only Play, Pause and Stop, keeps it open at the end of the
+// recording: a 3 s recording opened at its first second.
+void TestFidelosPlayer::staysOpenWhileWorking()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, staysOpen);
+    bool ended = false, stayedOpen = false;
+    whenShown([&](TFrmAudioPlayer *form) {
+        auto *fidelos = qobject_cast<TFrmFidelosPlayer *>(form);
+        if (!control.isEmpty()) {
+            auto *widget = fidelos->findChild<QWidget *>(control);
+            QVERIFY(widget);
+            if (control == QLatin1String("edTimeInicio"))
+                QTest::keyClick(widget, Qt::Key_Down);
+            else if (control == QLatin1String("NvkAudioProgress"))  // near its end: a seek to the last second
+                QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 40, widget->height() / 2));
+            else
+                QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+        }
+        QVERIFY(fidelos->NvkDXPlayer()->IsPlaying());
+        // After the window has handled the end of the recording: still open, or closed by itself.
+        QObject::connect(fidelos->NvkDXPlayer(), &TNvkDXPlayer::OnStop, fidelos, [&, fidelos] {
+            ended = true;
+            QMetaObject::invokeMethod(
+                fidelos,
+                [&, fidelos] {
+                    stayedOpen = fidelos->isVisible();
+                    fidelos->btnCancelar()->click();
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    QVERIFY(PlayRecordingAt(shortRoot_, -1, &AudioPlayerClass<TFrmFidelosPlayer>, moment(2012, 1, 31, 10, 0, 1)));
+    QVERIFY(ended);
+    QCOMPARE(stayedOpen, staysOpen);
 }
 
 QTEST_MAIN(TestFidelosPlayer)
