@@ -39,7 +39,9 @@ QRect screenGeometry()
 // The count the bar shows; the time left follows it once the pace is known.
 const QString kCountFormat = QStringLiteral("%v de %m");
 
-// The time left is worked out again at most this often: it changes slowly, and a load steps once per row.
+// A load steps once per row: the count is painted again at most this often, and the time left, which
+// changes slowly, worked out again at most this often.
+constexpr qint64 kCountRefreshMs = 100;
 constexpr qint64 kTimeLeftRefreshMs = 1000;
 
 // Relative luminance (0 black to 1 white) as readability guidelines weigh the three channels.
@@ -55,11 +57,19 @@ double luminance(const QColor &colour)
 // text colour: readable on both, whatever the style would draw.
 class CountBar : public QProgressBar {
 public:
-    using QProgressBar::QProgressBar;
+    explicit CountBar(QWidget *parent) : QProgressBar(parent)
+    {
+        // The count is painted here, as often as the window asks: a bar that shows "%v" itself repaints
+        // at once for every new value, which would cost a load more than its rows.
+        setTextVisible(false);
+    }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
+        // The base paints first only to note the value painted, by which it decides when a new value needs
+        // painting at all; all of it is painted over.
+        QProgressBar::paintEvent(event);
         const QPalette &colours = palette();
         const bool lightTheme = colours.color(QPalette::Base).lightness() >= 128;
         const QColor fill = lightTheme ? QColor(0, 0, 128) : colours.color(QPalette::Highlight);
@@ -129,9 +139,8 @@ int TNvkfrmProgress::AddBar(int Max, const QString &Text, int Levels, bool StayO
     bar->setGeometry(kMargin, kRowHeight * row + kBarTop, width() - 2 * kMargin, kBarHeight);
     bar->show();
     bars_.append(bar);
-    started_.append(QElapsedTimer());
-    started_.last().start();
-    timeLeftShownAtMs_.append(0);
+    clocks_.append(BarClock());
+    clocks_.last().started.start();
 
     auto *label = new QLabel(Text, this);
     label->setObjectName(QStringLiteral("label%1").arg(row));
@@ -179,7 +188,7 @@ void TNvkfrmProgress::SetBarPosition(int Level, int Value)
     // QProgressBar ignores a value outside its range; a gauge clamps it instead.
     if (QProgressBar *bar = barOf(Level)) {
         bar->setValue(std::clamp(Value, 0, bar->maximum()));
-        refreshTimeLeft(Level);
+        refreshBarText(Level);
     }
 }
 
@@ -190,20 +199,25 @@ void TNvkfrmProgress::SetBarMax(int Level, int Value)
         const int position = std::min(bar->value(), maximum);
         bar->setMaximum(maximum);  // resets the bar when the position falls outside: set it again
         bar->setValue(position);
-        refreshTimeLeft(Level);
+        refreshBarText(Level);
     }
 }
 
-void TNvkfrmProgress::refreshTimeLeft(int Level)
+void TNvkfrmProgress::refreshBarText(int Level)
 {
     QProgressBar *bar = bars_.at(Level);
-    const qint64 elapsed = started_.at(Level).elapsed();
+    BarClock &clock = clocks_[Level];
+    const qint64 elapsed = clock.started.elapsed();
     const bool done = bar->value() >= bar->maximum();
-    if (!done && elapsed - timeLeftShownAtMs_.at(Level) < kTimeLeftRefreshMs)
-        return;
-    timeLeftShownAtMs_[Level] = elapsed;
-    const QString timeLeft = TimeLeftText(bar->value(), bar->maximum(), elapsed);
-    bar->setFormat(timeLeft.isEmpty() ? kCountFormat : kCountFormat + QStringLiteral(", ") + timeLeft);
+    if (done || elapsed - clock.timeLeftShownAtMs >= kTimeLeftRefreshMs) {
+        clock.timeLeftShownAtMs = elapsed;
+        const QString timeLeft = TimeLeftText(bar->value(), bar->maximum(), elapsed);
+        bar->setFormat(timeLeft.isEmpty() ? kCountFormat : kCountFormat + QStringLiteral(", ") + timeLeft);
+    }
+    if (done || elapsed - clock.countShownAtMs >= kCountRefreshMs) {
+        clock.countShownAtMs = elapsed;
+        bar->update();
+    }
 }
 
 void TNvkfrmProgress::SetBarText(int Level, const QString &Text)
@@ -221,8 +235,7 @@ void TNvkfrmProgress::RemoveBarsFrom(int Level)
     while (bars_.size() >= Level + 1) {
         delete bars_.takeLast();
         delete labels_.takeLast();
-        started_.removeLast();
-        timeLeftShownAtMs_.removeLast();
+        clocks_.removeLast();
         QCoreApplication::processEvents();
         if (!self)
             return;  // a handler run while processing events ended the whole progress

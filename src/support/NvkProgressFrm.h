@@ -39,14 +39,20 @@ private:
     QProgressBar *barOf(int Level) const;
     void setClientSize(int width, int height);
     // The bar's count "n de N", and the time left at the pace so far ("faltan H:MM:SS") once known.
-    void refreshTimeLeft(int Level);
+    void refreshBarText(int Level);
+
+    // When each bar began and when its count and its time left were last shown.
+    struct BarClock {
+        QElapsedTimer started;
+        qint64 countShownAtMs = 0;
+        qint64 timeLeftShownAtMs = 0;
+    };
     void btnCancelarClick();
 
     QPushButton *btnCancelar;
     QList<QProgressBar *> bars_;  // owned as children of the window, one per displayed level
     QList<QLabel *> labels_;      // the text above each bar, same order
-    QList<QElapsedTimer> started_;     // since each bar was added: the pace of its work
-    QList<qint64> timeLeftShownAtMs_;  // when each bar's time left was last worked out
+    QList<BarClock> clocks_;      // one per bar, same order
     int barLimit_ = 0;
     int nextLevel_ = 0;
     bool cancelled_ = false;
