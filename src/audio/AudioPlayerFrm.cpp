@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -21,6 +22,12 @@ constexpr int kStripRightGap = 15;   // 392 − 24 − 353
 constexpr int kStripBottomGap = 51;  // 126 − 31 − 44
 constexpr int kButtonsBottomGap = 45;  // 126 − 81
 constexpr int kButtonSize = 25;
+
+bool IsUserInput(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress
+           || type == QEvent::Wheel;
+}
 
 QToolButton *glyphButton(const QString &name, QStyle::StandardPixmap glyph, QWidget *parent)
 {
@@ -105,6 +112,7 @@ TFrmAudioPlayer::TFrmAudioPlayer(Creation creation, QWidget *Owner)
     connect(btnPlay_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnPlayClick);
     connect(btnPause_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnPauseClick);
     connect(btnStop_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnStopClick);
+    connect(player, &TNvkDXPlayer::OnEnded, this, [this] { FPlayedToEnd = true; });
     connect(player, &TNvkDXPlayer::OnStop, this, &TFrmAudioPlayer::NvkDXPlayerStop);
     connect(player, &TNvkDXPlayer::OnOutputError, this, &TFrmAudioPlayer::NvkDXPlayerOutputError);
 
@@ -144,8 +152,13 @@ bool TFrmAudioPlayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == pnlMain() && event->type() == QEvent::Resize)
         PlaceControls();
+    // The base form watches every control of the window: any use of one is the user at work.
+    if (IsUserInput(event->type()))
+        FUserTouched = true;
     return TFrmOKCancel::eventFilter(watched, event);
 }
+
+bool TFrmAudioPlayer::ContinueAfterEnd() { return false; }
 
 void TFrmAudioPlayer::OpenFile(const QString &FileName)
 {
@@ -198,6 +211,8 @@ void TFrmAudioPlayer::btnStopClick()
 
 void TFrmAudioPlayer::NvkDXPlayerStop()
 {
+    if (std::exchange(FPlayedToEnd, false) && ContinueAfterEnd())
+        return;
     if (!FUserTouched)
         close();
 }

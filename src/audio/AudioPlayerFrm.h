@@ -1,7 +1,8 @@
 #pragma once
 // TFrmAudioPlayer: a small modal window that plays one audio file with play, pause and stop buttons over a
-// TNvkAudioProgress strip. Left alone it closes by itself when the audio ends; once the user pressed any
-// of its buttons it stays open until "&Cerrar". Base of the fidelo review window.
+// TNvkAudioProgress strip. Left alone it closes by itself when the audio ends; once the user worked in it
+// (a click, a key or the wheel on any of its controls) it stays open until "&Cerrar". Base of the fidelo
+// review window.
 
 #include "audio/NvkAudioProgress.h"
 #include "forms/OkCancelFrm.h"
@@ -45,6 +46,9 @@ protected:
 
     void FormCreate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Asked when the audio has played to its end by itself: true when the window goes on with more audio,
+    // and so stays open. Nothing more by default.
+    virtual bool ContinueAfterEnd();
 
 private:
     void btnPlayClick();
@@ -57,6 +61,7 @@ private:
     QString FFileName;
     qint64 FStartSecond = 0;
     bool FUserTouched = false;
+    bool FPlayedToEnd = false;  // the stop being told is the end of the audio
 
     QLabel *lblFileName_;
     QToolButton *btnPlay_;

@@ -302,6 +302,7 @@ void TNvkDXPlayer::RaiseCueReached()
 void TNvkDXPlayer::EndOfStream()
 {
     if (!FLoop) {
+        Q_EMIT OnEnded();
         RaiseCueReached();
         Stop();
     } else if (FCueInEnabled) {

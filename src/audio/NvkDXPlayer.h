@@ -111,6 +111,8 @@ public:
 Q_SIGNALS:
     void OnCueReached();
     void OnStop();
+    // The file played to its end by itself (loop off); the stop that follows raises OnStop.
+    void OnEnded();
     void OnPlay();
     void OnCueFound();
     void OnProgress();

@@ -1,6 +1,7 @@
 #include "cli/ProgresoTerminal.h"
 
 #include "cli/SalidaCli.h"
+#include "support/TimeLeft.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -17,14 +18,6 @@ int AnchoTerminal()
     return 80;
 }
 
-QString Duracion(qint64 segundos)
-{
-    return QStringLiteral("%1:%2:%3")
-        .arg(segundos / 3600)
-        .arg(segundos / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 ProgresoTerminal::ProgresoTerminal(bool Silencio, bool EsTerminal) : silencio_(Silencio), esTerminal_(EsTerminal) {}
@@ -37,8 +30,9 @@ QString ProgresoTerminal::Renglon(const QString &Texto, int Posicion, int Maximo
     if (Posicion > 0 && TranscurridoMs > 0) {
         const double porSegundo = Posicion * 1000.0 / double(TranscurridoMs);
         renglon += QStringLiteral(", %1/s").arg(porSegundo, 0, 'f', porSegundo < 10 ? 1 : 0);
-        if (Maximo > Posicion)
-            renglon += QStringLiteral(", faltan ") + Duracion(qint64((Maximo - Posicion) / porSegundo + 0.5));
+        const QString faltan = TimeLeftText(Posicion, Maximo, TranscurridoMs);
+        if (!faltan.isEmpty())
+            renglon += QStringLiteral(", ") + faltan;
     }
     return renglon;
 }

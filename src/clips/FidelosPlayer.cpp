@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -186,6 +187,8 @@ QDateTime TFrmFidelosPlayer::FileStart() const
     return offset.isValid() ? offset : AppContext::wallClock(QDate(1899, 12, 30), QTime(0, 0));
 }
 
+Grabacion TFrmFidelosPlayer::CurrentRecording() const { return {FileName(), FileStart()}; }
+
 QDateTime TFrmFidelosPlayer::FileEnd() const
 {
     // The length is taken to the millisecond first, so that 3600 s held as 3599.9999… counts as 3600.
@@ -198,29 +201,51 @@ qint64 TFrmFidelosPlayer::PositionMs() const
     return std::llround(NvkDXPlayer()->GetPosition() * 1000.0);
 }
 
+QDateTime TFrmFidelosPlayer::EditorsLatest() const
+{
+    const QDateTime lastDayEnd = AppContext::wallClock(FLastStart.date(), QTime(23, 59, 59));
+    return std::min(FSpanEnd, lastDayEnd);
+}
+
 void TFrmFidelosPlayer::SetEditorMoment(QTimeEdit *Editor, const QDateTime &Value) const
 {
-    Editor->setTime(Value.date() > FileStart().date() ? Editor->maximumTime() : Value.time());
+    Editor->setTime(std::clamp(Value, FSpanStart, std::max(FSpanStart, EditorsLatest())).time());
 }
+
+bool TFrmFidelosPlayer::EditorsCrossMidnight() const { return EditorsLatest().date() > FSpanStart.date(); }
 
 QDateTime TFrmFidelosPlayer::EditorMoment(const QTimeEdit *Editor) const
 {
-    return AppContext::wallClock(FileStart().date(), Editor->time());
+    const bool nextDay = EditorsCrossMidnight() && Editor->time() < FSpanStart.time();
+    return AppContext::wallClock(FSpanStart.date().addDays(nextDay ? 1 : 0), Editor->time());
 }
 
 void TFrmFidelosPlayer::RefreshLimits()
 {
-    const QDateTime start = FileStart();
-    const QDateTime end = FileEnd();
-    lblHorarioLimite_->setText(QStringLiteral("Entre las ") + start.toString(TimeFormat) + QStringLiteral(" y las ") +
-                               end.toString(TimeFormat) + QLatin1Char('.'));
-    // A time editor cannot run past midnight: for a recording that does, the day's last second is the
-    // latest time it offers.
-    const QTime latest = end.date() > start.date() ? QTime(23, 59, 59) : end.time();
-    edTimeInicio_->setTimeRange(start.time(), latest);
-    edTimeFin_->setTimeRange(start.time(), latest);
-    SetEditorMoment(edTimeInicio_, start.addSecs(StartSecond()));
-    SetEditorMoment(edTimeFin_, end);
+    FSpanStart = FileStart();
+    FSpanEnd = FileEnd();
+    FLastStart = FSpanStart;
+    FOpenedOn = FileName();
+    ShowLimits();
+    SetEditorMoment(edTimeInicio_, FSpanStart.addSecs(StartSecond()));
+    SetEditorMoment(edTimeFin_, FSpanEnd);
+}
+
+void TFrmFidelosPlayer::ShowLimits()
+{
+    lblHorarioLimite_->setText(QStringLiteral("Entre las ") + FSpanStart.toString(TimeFormat)
+                               + QStringLiteral(" y las ") + FSpanEnd.toString(TimeFormat) + QLatin1Char('.'));
+    // A time editor cannot run past midnight: across it the editors offer the whole day, and the checks
+    // before a cut keep the clip within the stretch.
+    const bool crossesMidnight = EditorsCrossMidnight();
+    const QTime earliest = crossesMidnight ? QTime(0, 0) : FSpanStart.time();
+    const QTime last = crossesMidnight ? QTime(23, 59, 59) : std::max(FSpanStart, EditorsLatest()).time();
+    // Widening the range first keeps the times the editors hold.
+    for (QTimeEdit *editor : {edTimeInicio_, edTimeFin_}) {
+        const QTime held = editor->time();
+        editor->setTimeRange(earliest, last);
+        editor->setTime(held);
+    }
 }
 
 void TFrmFidelosPlayer::btnSetinicioClick()
@@ -235,28 +260,66 @@ void TFrmFidelosPlayer::btnSetFinClick()
 
 void TFrmFidelosPlayer::Seek(qint64 DeltaSeconds)
 {
-    // The player ignores a target beyond the end; one before the start is ignored here.
     const qint64 target = PositionMs() + DeltaSeconds * 1000;
-    if (target >= 0)
+    if (target >= 0 && target <= std::llround(NvkDXPlayer()->GetDuration() * 1000.0)) {
         NvkDXPlayer()->SetPosition(double(target) / 1000.0);
+        return;
+    }
+    // Past either end: into the recording before or after this one, when the archive has it.
+    Grabacion neighbour;
+    const bool found =
+        target < 0 ? PreviousRecording(RecordingsRoot(), CurrentRecording(), neighbour)
+                   : NextRecording(RecordingsRoot(), CurrentRecording(), NvkDXPlayer()->GetDuration(), neighbour);
+    if (found)
+        GoTo(neighbour, FileStart().addMSecs(target), NvkDXPlayer()->IsPlaying());
 }
 
 void TFrmFidelosPlayer::JvSpeedButton1Click() { Seek(kJumpBack); }
 
 void TFrmFidelosPlayer::JvSpeedButton2Click() { Seek(kJumpAhead); }
 
+bool TFrmFidelosPlayer::ContinueAfterEnd()
+{
+    if (!UserTouched() && FileName() != FOpenedOn)
+        return false;
+    const double seconds = NvkDXPlayer()->GetDuration();
+    Grabacion next;
+    if (!NextRecording(RecordingsRoot(), CurrentRecording(), seconds, next))
+        return false;
+    // The player is still telling its stop: it goes on once that is done.
+    const QDateTime end = FileStart().addMSecs(std::llround(seconds * 1000.0));
+    QMetaObject::invokeMethod(
+        this, [this, next, end] { GoTo(next, end, true); }, Qt::QueuedConnection);
+    return true;
+}
+
+void TFrmFidelosPlayer::GoTo(const Grabacion &Recording, const QDateTime &At, bool Playing)
+{
+    TFrmAudioPlayer::OpenFile(Recording.Archivo);
+    TFrmAudioPlayer::SetTimeOffset(Recording.Inicio);
+    const qint64 lengthMs = std::llround(NvkDXPlayer()->GetDuration() * 1000.0);
+    NvkDXPlayer()->SetPosition(double(std::clamp(Recording.Inicio.msecsTo(At), qint64(0), lengthMs)) / 1000.0);
+    NvkAudioProgress()->SetPosition(NvkDXPlayer()->GetPosition());
+    FSpanStart = std::min(FSpanStart, Recording.Inicio);
+    if (Recording.Inicio > FLastStart) {
+        FLastStart = Recording.Inicio;
+        FSpanEnd = FileEnd();
+    }
+    ShowLimits();
+    if (Playing)
+        NvkDXPlayer()->Play();
+}
+
 void TFrmFidelosPlayer::btnGeneraClick()
 {
-    const QDateTime fileStart = FileStart();
-    const QDateTime fileEnd = FileEnd();
     const QDateTime clipStart = EditorMoment(edTimeInicio_);
     const QDateTime clipEnd = EditorMoment(edTimeFin_);
 
     QStringList problems;
-    if (fileStart > clipStart)
-        problems << QStringLiteral("La hora de inicio no puede ser menor a ") + fileStart.toString(TimeFormat);
-    if (clipEnd > fileEnd)
-        problems << QStringLiteral("La hora de fin no puede ser mayor a ") + fileEnd.toString(TimeFormat);
+    if (FSpanStart > clipStart)
+        problems << QStringLiteral("La hora de inicio no puede ser menor a ") + FSpanStart.toString(TimeFormat);
+    if (clipEnd > FSpanEnd)
+        problems << QStringLiteral("La hora de fin no puede ser mayor a ") + FSpanEnd.toString(TimeFormat);
     if (clipStart >= clipEnd)
         problems << QStringLiteral("La hora de inicio no puede ser mayor a la hora de fin");
     if (!problems.isEmpty()) {

@@ -3,9 +3,16 @@
 // spot's start. It shows the stretch of clock time the recording covers, lets the user set a start and an
 // end (typed, or taken from the playing position), jump back 10 s or ahead 30 s, and cut that stretch into
 // a fidelo file of the user's choice with no margin.
+//
+// A spot may cross the hour: at the end of a recording the window goes on into the next one of the
+// archive, and a jump past either end of the recording lands in the recording after or before it. The
+// stretch it can cut then spans every recording it played, joined as the batch joins them. Left alone it
+// goes on once (a spot that began in the recording it opened on ends there or in the next) and then
+// closes at the end; once the user worked in it, it stays open.
 
 #include "audio/AudioPlayerFrm.h"
 #include "audio/NvkDXPlayer.h"  // completes the player type the strip points to
+#include "clips/OndaraUtils.h"
 
 class QGroupBox;
 class QPushButton;
@@ -41,22 +48,37 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The window stays open while a cut runs: the cut keeps dispatching events while it waits.
     void BeforeCancel(bool &CanClose) override;
+    // Goes on into the next recording when the archive has one (left alone, only from the first).
+    bool ContinueAfterEnd() override;
 
 private:
-    // The recording's start moment (the strip's clock offset).
+    // The start moment of the recording playing (the strip's clock offset).
     QDateTime FileStart() const;
+    // The recording playing, with its start.
+    Grabacion CurrentRecording() const;
     // The file start plus the recording's length truncated to whole seconds.
     QDateTime FileEnd() const;
     // The playing position in whole milliseconds.
     qint64 PositionMs() const;
-    // The editors hold times of the file start's day: a moment of a later day becomes the editor's
-    // maximum, that day's last second.
+    // The latest moment the editors offer: the end of the stretch, within the day the last recording
+    // started (the lookup finds a recording only for moments of its own day and hour).
+    QDateTime EditorsLatest() const;
+    // Whether the editors' times reach into the day after the stretch's start.
+    bool EditorsCrossMidnight() const;
+    // The editors hold times of day: a moment outside the stretch becomes its nearest end.
     void SetEditorMoment(QTimeEdit *Editor, const QDateTime &Value) const;
-    // The file start's date with the editor's time.
+    // The moment of the stretch with the editor's time: of the stretch's first day, or of the next one
+    // for a time before the stretch's start when the stretch crosses midnight.
     QDateTime EditorMoment(const QTimeEdit *Editor) const;
+    // The stretch becomes the recording playing; the editors take the spot's start and its end.
     void RefreshLimits();
+    // The limits text and the editors' range, from the stretch.
+    void ShowLimits();
     void PlaceControls();  // the strip and the jump buttons keep their row at the top
     void Seek(qint64 DeltaSeconds);
+    // Moves to Recording at the clock moment At (its start or its end when At lies outside it), playing
+    // on when Playing; the stretch grows to take it in and the editors keep their times.
+    void GoTo(const Grabacion &Recording, const QDateTime &At, bool Playing);
 
     void btnSetinicioClick();
     void btnSetFinClick();
@@ -65,6 +87,12 @@ private:
     void btnGeneraClick();
 
     bool FGenerating = false;
+    // The stretch of clock time that can be cut: from the start of the earliest recording played to the
+    // end of the latest one, which started at FLastStart.
+    QDateTime FSpanStart;
+    QDateTime FSpanEnd;
+    QDateTime FLastStart;
+    QString FOpenedOn;  // the recording the window opened on
 
     QToolButton *JvSpeedButton1_;
     QToolButton *JvSpeedButton2_;

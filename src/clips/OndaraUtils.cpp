@@ -281,6 +281,37 @@ void GetAudioDuration(const QString &FileName, double &Seconds, QString &Error)
     Seconds = Error.isEmpty() ? player.GetDuration() : 0;
 }
 
+bool NextRecording(const QString &Root, const Grabacion &Current, double CurrentSeconds, Grabacion &Next)
+{
+    const QDateTime end = Current.Inicio.addMSecs(std::llround(CurrentSeconds * 1000));
+    const QList<Grabacion> following =
+        GrabacionesEntre(ConDiagonal(Root), Current.Inicio, end.addMSecs(HolguraEntreGrabacionesMs + 1));
+    if (following.isEmpty())
+        return false;
+    double seconds = 0;
+    QString error;
+    GetAudioDuration(following.first().Archivo, seconds, error);
+    if (!error.isEmpty())
+        return false;
+    Next = following.first();
+    return true;
+}
+
+bool PreviousRecording(const QString &Root, const Grabacion &Current, Grabacion &Previous)
+{
+    const QList<Grabacion> before = GrabacionesEntre(ConDiagonal(Root), Current.Inicio.addDays(-1), Current.Inicio);
+    if (before.isEmpty())
+        return false;
+    double seconds = 0;
+    QString error;
+    GetAudioDuration(before.last().Archivo, seconds, error);
+    const QDateTime end = before.last().Inicio.addMSecs(std::llround(seconds * 1000));
+    if (!error.isEmpty() || end.msecsTo(Current.Inicio) > HolguraEntreGrabacionesMs)
+        return false;
+    Previous = before.last();
+    return true;
+}
+
 bool BuscaGrabacionesDelClip(const QString &Root, const QDateTime &Inicio, qint64 DuracionMs, int Margen,
                              QStringList &Errores, IntervaloClip &Intervalo, QString &RootConDiagonal)
 {

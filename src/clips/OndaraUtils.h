@@ -50,6 +50,15 @@ struct IntervaloClip {
     QList<Grabacion> Grabaciones() const;
 };
 
+// The recording that goes on where Current ends (CurrentSeconds long): the first one that starts after
+// Current and no later than a second after its end, as a clip joins them. False when the archive has none
+// there or it does not open.
+bool NextRecording(const QString &Root, const Grabacion &Current, double CurrentSeconds, Grabacion &Next);
+
+// The recording that Current goes on from: the last one that starts within the day before Current and
+// reaches to within a second of Current's start. False when the archive has none or it does not open.
+bool PreviousRecording(const QString &Root, const Grabacion &Current, Grabacion &Previous);
+
 // Finds the recordings of the clip around a spot of DuracionMs starting at Inicio (steps that check the
 // archive and look the recordings up). False, with the reason added to Errores, when they are not there.
 bool BuscaGrabacionesDelClip(const QString &Root, const QDateTime &Inicio, qint64 DuracionMs, int Margen,

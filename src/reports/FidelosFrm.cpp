@@ -10,6 +10,7 @@
 #include "core/GeneralErrorHandler.h"
 #include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
+#include "forms/IncrementalSearchTable.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
 #include "reports/ArchivosSpots.h"
@@ -173,9 +174,9 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
         picker->setDisplayFormat(FormatSettings::ShortDateFormat);
         // A date is never cut ("14/12/20"): the picker keeps the width of its whole text.
         picker->setMinimumWidth(picker->sizeHint().width());
+        connect(picker, &QDateEdit::dateChanged, this, [this, picker] { pickerChanged(picker); });
+        connect(picker, &QDateEdit::editingFinished, this, [this, picker] { pickerFinished(picker); });
     }
-    connect(Fecha1_, &QDateEdit::dateChanged, this, &TfrmFidelos::Fecha1Change);
-    connect(Fecha2_, &QDateEdit::dateChanged, this, &TfrmFidelos::Fecha2Change);
     edClave_ = new QLineEdit(grupoFiltros);
     edClave_->setObjectName(QStringLiteral("edClave"));
     edClave_->setMinimumWidth(edClave_->fontMetrics().averageCharWidth() * 10);
@@ -307,7 +308,8 @@ void TfrmFidelos::ActualizaAcciones()
 void TfrmFidelos::CreaRejilla()
 {
     modelo_ = new ReporteModel(memReporte_, this);
-    dbtvReportes_ = new QTableView(this);
+    // Typing in the grid finds a row by its key or title, though clicks keep the focus on the check boxes.
+    dbtvReportes_ = new IncrementalSearchTable({ReporteModel::Clave, ReporteModel::Titulo}, this);
     dbtvReportes_->setObjectName(QStringLiteral("cxgReportes"));
     // Even the smallest window lists a few rows.
     dbtvReportes_->setMinimumHeight(dbtvReportes_->fontMetrics().height() * 12);
@@ -435,6 +437,44 @@ void TfrmFidelos::Fecha2Change()
     cambiandoFechas_ = false;
 }
 
+// A picker with the keyboard focus may hold a date still being typed ("03" of "03/04/2012" is already a
+// date): the other picker follows it only once the user finished entering it (Enter, or leaving it).
+void TfrmFidelos::pickerChanged(QDateEdit *picker)
+{
+    if (cambiandoFechas_)
+        return;
+    if (picker->hasFocus()) {
+        pendingPicker_ = picker;
+        return;
+    }
+    followPicker(picker);
+}
+
+void TfrmFidelos::pickerFinished(QDateEdit *picker)
+{
+    if (pendingPicker_ != picker)
+        return;
+    pendingPicker_ = nullptr;
+    followPicker(picker);
+}
+
+void TfrmFidelos::commitTypedDates()
+{
+    // A shortcut can run the report while a picker still holds a date being typed: it counts as entered.
+    for (QDateEdit *picker : {Fecha1_, Fecha2_})
+        picker->interpretText();
+    if (pendingPicker_)
+        pickerFinished(pendingPicker_);
+}
+
+void TfrmFidelos::followPicker(QDateEdit *picker)
+{
+    if (picker == Fecha1_)
+        Fecha1Change();
+    else
+        Fecha2Change();
+}
+
 void TfrmFidelos::actEstacionesExecute()
 {
     if (!callbacks_.MuestraEstaciones)
@@ -476,6 +516,7 @@ void TfrmFidelos::actMostrarExecute()
 {
     if (ocupado_)
         return;
+    commitTypedDates();
     if (!chkComerciales_->isChecked() && !chkOtrosAudios_->isChecked() && !chkLocuciones_->isChecked()) {
         Prompts::messageBox(Prompts::Icon::Error, QString(),
                             QStringLiteral("No se ha seleccionado el tipo de audio a desplegar."), Prompts::Ok);

@@ -77,6 +77,10 @@ private:
     void cbEstacionesPropertiesChange();
     void Fecha1Change();
     void Fecha2Change();
+    void pickerChanged(QDateEdit *picker);
+    void pickerFinished(QDateEdit *picker);
+    void followPicker(QDateEdit *picker);
+    void commitTypedDates();
     void CargaReporte(NvkConnection &Conexion, const ConsultaReporte::Origen &Origen);
     std::unique_ptr<NvkConnection> ConectaA(int Estacion);
     ConsultaReporte::Opciones OpcionesElegidas() const;
@@ -102,6 +106,7 @@ private:
     ReporteModel *modelo_;
     bool ocupado_ = false;
     bool cambiandoFechas_ = false;
+    QDateEdit *pendingPicker_ = nullptr;           // changed while being typed into; the other follows when done
     QHash<QString, QString> referenciasManuales_;  // spot audio chosen by hand per key, for this run
 
     QComboBox *cbEstaciones_;

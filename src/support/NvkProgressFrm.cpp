@@ -1,17 +1,20 @@
 #include "support/NvkProgressFrm.h"
 
 #include "platform/Errors.h"
+#include "support/TimeLeft.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,6 +35,67 @@ QRect screenGeometry()
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect();
 }
+
+// The count the bar shows; the time left follows it once the pace is known.
+const QString kCountFormat = QStringLiteral("%v de %m");
+
+// A load steps once per row: the count is painted again at most this often, and the time left, which
+// changes slowly, worked out again at most this often.
+constexpr qint64 kCountRefreshMs = 100;
+constexpr qint64 kTimeLeftRefreshMs = 1000;
+
+// Relative luminance (0 black to 1 white) as readability guidelines weigh the three channels.
+double luminance(const QColor &colour)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// A flat gauge with its count centred on it. The fill is navy on a light theme, as designed, and the
+// theme's highlight on a dark one, where navy would hardly show on the dark groove. The count is drawn
+// over the fill in black or white, whichever stands out more from it, and over the rest in the theme's
+// text colour: readable on both, whatever the style would draw.
+class CountBar : public QProgressBar {
+public:
+    explicit CountBar(QWidget *parent) : QProgressBar(parent)
+    {
+        // The count is painted here, as often as the window asks: a bar that shows "%v" itself repaints
+        // at once for every new value, which would cost a load more than its rows.
+        setTextVisible(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        // The base paints first only to note the value painted, by which it decides when a new value needs
+        // painting at all; all of it is painted over.
+        QProgressBar::paintEvent(event);
+        const QPalette &colours = palette();
+        const bool lightTheme = colours.color(QPalette::Base).lightness() >= 128;
+        const QColor fill = lightTheme ? QColor(0, 0, 128) : colours.color(QPalette::Highlight);
+        // Black and white stand out equally from a fill of this luminance.
+        constexpr double kEvenContrast = 0.179;
+        const QColor textOnFill = luminance(fill) > kEvenContrast ? Qt::black : Qt::white;
+
+        QPainter painter(this);
+        painter.fillRect(rect(), colours.color(QPalette::Base));
+        painter.setPen(colours.color(QPalette::Mid));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        const QRect inside = rect().adjusted(1, 1, -1, -1);
+        const qint64 span = qint64(maximum()) - minimum();
+        const int filled = span > 0 ? int(inside.width() * (qint64(value()) - minimum()) / span) : 0;
+        const QRect done(inside.left(), inside.top(), filled, inside.height());
+        painter.fillRect(done, fill);
+
+        const QString count = text();
+        painter.setClipRect(done);
+        painter.setPen(textOnFill);
+        painter.drawText(inside, Qt::AlignCenter, count);
+        painter.setClipRect(inside.adjusted(filled, 0, 0, 0));
+        painter.setPen(colours.color(QPalette::Text));
+        painter.drawText(inside, Qt::AlignCenter, count);
+    }
+};
 
 }  // namespace
 
@@ -67,14 +131,16 @@ int TNvkfrmProgress::AddBar(int Max, const QString &Text, int Levels, bool StayO
         return result;  // the level exists for its caller but shows nothing
 
     const int row = int(bars_.size());
-    auto *bar = new QProgressBar(this);
+    auto *bar = new CountBar(this);
     bar->setObjectName(QStringLiteral("bar%1").arg(row));
     bar->setRange(0, Max);
     bar->setValue(0);
-    bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: navy; }"));
+    bar->setFormat(kCountFormat);
     bar->setGeometry(kMargin, kRowHeight * row + kBarTop, width() - 2 * kMargin, kBarHeight);
     bar->show();
     bars_.append(bar);
+    clocks_.append(BarClock());
+    clocks_.last().started.start();
 
     auto *label = new QLabel(Text, this);
     label->setObjectName(QStringLiteral("label%1").arg(row));
@@ -120,8 +186,10 @@ void TNvkfrmProgress::StepBar(int Level, int Delta, const QString &Text)
 void TNvkfrmProgress::SetBarPosition(int Level, int Value)
 {
     // QProgressBar ignores a value outside its range; a gauge clamps it instead.
-    if (QProgressBar *bar = barOf(Level))
+    if (QProgressBar *bar = barOf(Level)) {
         bar->setValue(std::clamp(Value, 0, bar->maximum()));
+        refreshBarText(Level);
+    }
 }
 
 void TNvkfrmProgress::SetBarMax(int Level, int Value)
@@ -131,6 +199,24 @@ void TNvkfrmProgress::SetBarMax(int Level, int Value)
         const int position = std::min(bar->value(), maximum);
         bar->setMaximum(maximum);  // resets the bar when the position falls outside: set it again
         bar->setValue(position);
+        refreshBarText(Level);
+    }
+}
+
+void TNvkfrmProgress::refreshBarText(int Level)
+{
+    QProgressBar *bar = bars_.at(Level);
+    BarClock &clock = clocks_[Level];
+    const qint64 elapsed = clock.started.elapsed();
+    const bool done = bar->value() >= bar->maximum();
+    if (done || elapsed - clock.timeLeftShownAtMs >= kTimeLeftRefreshMs) {
+        clock.timeLeftShownAtMs = elapsed;
+        const QString timeLeft = TimeLeftText(bar->value(), bar->maximum(), elapsed);
+        bar->setFormat(timeLeft.isEmpty() ? kCountFormat : kCountFormat + QStringLiteral(", ") + timeLeft);
+    }
+    if (done || elapsed - clock.countShownAtMs >= kCountRefreshMs) {
+        clock.countShownAtMs = elapsed;
+        bar->update();
     }
 }
 
@@ -149,6 +235,7 @@ void TNvkfrmProgress::RemoveBarsFrom(int Level)
     while (bars_.size() >= Level + 1) {
         delete bars_.takeLast();
         delete labels_.takeLast();
+        clocks_.removeLast();
         QCoreApplication::processEvents();
         if (!self)
             return;  // a handler run while processing events ended the whole progress

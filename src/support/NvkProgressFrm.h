@@ -1,8 +1,9 @@
 #pragma once
 // The shared progress window: one bar with a text line above it per nesting level, an optional "Cancelar"
-// button, grown to fit its texts and kept centred on the screen. Callers use the functions of NvkProgress.h,
-// never this class.
+// button, grown to fit its texts and kept centred on the screen. Each bar reads "n de N" and, once the pace
+// of the work is known, the time left. Callers use the functions of NvkProgress.h, never this class.
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QWidget>
 
@@ -37,11 +38,21 @@ protected:
 private:
     QProgressBar *barOf(int Level) const;
     void setClientSize(int width, int height);
+    // The bar's count "n de N", and the time left at the pace so far ("faltan H:MM:SS") once known.
+    void refreshBarText(int Level);
+
+    // When each bar began and when its count and its time left were last shown.
+    struct BarClock {
+        QElapsedTimer started;
+        qint64 countShownAtMs = 0;
+        qint64 timeLeftShownAtMs = 0;
+    };
     void btnCancelarClick();
 
     QPushButton *btnCancelar;
     QList<QProgressBar *> bars_;  // owned as children of the window, one per displayed level
     QList<QLabel *> labels_;      // the text above each bar, same order
+    QList<BarClock> clocks_;      // one per bar, same order
     int barLimit_ = 0;
     int nextLevel_ = 0;
     bool cancelled_ = false;

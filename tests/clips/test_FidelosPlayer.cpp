@@ -1,6 +1,7 @@
 // The fidelo review window and PlayRecordingAt on real recordings (made at run time) and our mp4box tool:
 // the limits it shows, the start and end taken from the playing position, the jumps, the checks before a
-// cut, the cut itself, and opening the window on the recording of a moment.
+// cut, the cut itself, opening the window on the recording of a moment, staying open while the user works
+// in it, and going on across recordings when a spot crosses the hour.
 
 #include "ClockRecording.h"
 #include "audio/NvkDXPlayer.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -73,6 +75,13 @@ private:
     QString nestedRoot_; // an archive whose recording lies in a subfolder of its month folder
     QString nestedFile_;
     QString nightFile_;  // a recording from 23:59:30 lasting 40 s
+    QString shortRoot_;  // one recording from 10:00:00 lasting 3 s
+    // Recordings that follow one another, each clock going on from the one before: 03:59:00 (30 s),
+    // 03:59:30 (30 s) and 04:00:00 (40 s).
+    QString hourRoot_;
+    QMap<QString, QString> hourFiles_;  // by start, "035900"
+    // 31 January 23:59:30 (30 s) and, in the next month's folder, 1 February 00:00:00 (20 s).
+    QString midnightRoot_;
     std::unique_ptr<TFrmFidelosPlayer> window_;  // on hourFile_, opened at 14:25:30, not playing
     QTimer guard_;
 
@@ -130,6 +139,14 @@ private Q_SLOTS:
     void cancelledSaveCutsNothing();
     void recordingInASubfolder();
     void recordingPastMidnight();
+    void staysOpenWhileWorking_data();
+    void staysOpenWhileWorking();
+    void goesOnAcrossTheHour_data();
+    void goesOnAcrossTheHour();
+    void jumpsAcrossRecordings_data();
+    void jumpsAcrossRecordings();
+    void cutsAcrossRecordings_data();
+    void cutsAcrossRecordings();
 };
 
 void TestFidelosPlayer::initTestCase()
@@ -146,12 +163,27 @@ void TestFidelosPlayer::initTestCase()
     nestedRoot_ = folder(QStringLiteral("Anidado"));
     nestedFile_ = folder(QStringLiteral("Anidado/2012 01/Cabina 1")) + QStringLiteral("/20120131_140000.m4a");
     nightFile_ = folder(QStringLiteral("Noche/2012 01")) + QStringLiteral("/20120131-235930.m4a");
+    shortRoot_ = folder(QStringLiteral("Corto"));
+    hourRoot_ = folder(QStringLiteral("Cruce"));
+    for (const QString &start : {QStringLiteral("035900"), QStringLiteral("035930"), QStringLiteral("040000")})
+        hourFiles_[start] = folder(QStringLiteral("Cruce/2012 01")) + QStringLiteral("/Cabina 20120131_") + start
+                            + QStringLiteral(".m4a");
+    midnightRoot_ = folder(QStringLiteral("Medianoche"));
     const struct {
         QString file;
         double seconds;
-    } recordings[] = {{hourFile_, 3599.6}, {nestedFile_, 60}, {nightFile_, 40}};
+        int firstSecond;
+    } recordings[] = {{hourFile_, 3599.6, 0},
+                      {nestedFile_, 60, 0},
+                      {nightFile_, 40, 0},
+                      {folder(QStringLiteral("Corto/2012 01")) + QStringLiteral("/20120131_100000.m4a"), 3, 0},
+                      {hourFiles_[QStringLiteral("035900")], 30, 0},
+                      {hourFiles_[QStringLiteral("035930")], 30, 30},
+                      {hourFiles_[QStringLiteral("040000")], 40, 60},
+                      {folder(QStringLiteral("Medianoche/2012 01")) + QStringLiteral("/20120131_235930.m4a"), 30, 0},
+                      {folder(QStringLiteral("Medianoche/2012 02")) + QStringLiteral("/20120201_000000.m4a"), 20, 30}};
     for (const auto &recording : recordings) {
-        const QString error = ClockRecording::make(recording.file, 0, recording.seconds, 16000, 1);
+        const QString error = ClockRecording::make(recording.file, recording.firstSecond, recording.seconds, 16000, 1);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     window_ = openWindow(hourFile_, at(14, 0, 0), 1530);
@@ -483,6 +515,234 @@ void TestFidelosPlayer::recordingPastMidnight()
     QCOMPARE(prompts_->shown[1].text, QStringLiteral("El fidelo fué generado exitosamente."));
     const double stated = ClockRecording::statedSeconds(destination);
     QVERIFY2(std::fabs(stated - 24) <= 0.07, qPrintable(QString::number(stated)));
+}
+
+void TestFidelosPlayer::staysOpenWhileWorking_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("left alone: it closes at the end") << QString() << false;
+    QTest::newRow("Retroceder 10 segundos") << QStringLiteral("JvSpeedButton1") << true;
+    QTest::newRow("Adelantar 30 segundos, past the end") << QStringLiteral("JvSpeedButton2") << true;
+    QTest::newRow("the start from the playing position") << QStringLiteral("btnSetinicio") << true;
+    QTest::newRow("the end from the playing position") << QStringLiteral("btnSetFin") << true;
+    QTest::newRow("a key in the start editor") << QStringLiteral("edTimeInicio") << true;
+    QTest::newRow("a click in the end editor") << QStringLiteral("edTimeFin") << true;
+    QTest::newRow("a click on the strip") << QStringLiteral("NvkAudioProgress") << true;
+    QTest::newRow("Generar archivo, save cancelled (no answer)") << QStringLiteral("btnGenera") << true;
+}
+
+// Any use of the window's controls, not only Play, Pause and Stop, keeps it open at the end of the
+// recording: a 3 s recording opened at its first second.
+void TestFidelosPlayer::staysOpenWhileWorking()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, staysOpen);
+    bool ended = false, stayedOpen = false;
+    whenShown([&](TFrmAudioPlayer *form) {
+        auto *fidelos = qobject_cast<TFrmFidelosPlayer *>(form);
+        if (!control.isEmpty()) {
+            auto *widget = fidelos->findChild<QWidget *>(control);
+            QVERIFY(widget);
+            if (control == QLatin1String("edTimeInicio"))
+                QTest::keyClick(widget, Qt::Key_Down);
+            else if (control == QLatin1String("NvkAudioProgress"))  // near its end: a seek to the last second
+                QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 40, widget->height() / 2));
+            else
+                QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+        }
+        QVERIFY(fidelos->NvkDXPlayer()->IsPlaying());
+        // After the window has handled the end of the recording: still open, or closed by itself.
+        QObject::connect(fidelos->NvkDXPlayer(), &TNvkDXPlayer::OnStop, fidelos, [&, fidelos] {
+            ended = true;
+            QMetaObject::invokeMethod(
+                fidelos,
+                [&, fidelos] {
+                    stayedOpen = fidelos->isVisible();
+                    fidelos->btnCancelar()->click();
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    QVERIFY(PlayRecordingAt(shortRoot_, -1, &AudioPlayerClass<TFrmFidelosPlayer>, moment(2012, 1, 31, 10, 0, 1)));
+    QVERIFY(ended);
+    QCOMPARE(stayedOpen, staysOpen);
+}
+
+void TestFidelosPlayer::goesOnAcrossTheHour_data()
+{
+    QTest::addColumn<bool>("working");
+    QTest::newRow("left alone: on once, then it closes") << false;
+    QTest::newRow("the user at work: it stays open") << true;
+}
+
+// A spot at 03:59:58: the window opens in the recording of 03:59:30 and, at its end two seconds later,
+// goes on playing the one of 04:00:00 from its start, the clock going on and the editors keeping their
+// times.
+void TestFidelosPlayer::goesOnAcrossTheHour()
+{
+    QFETCH(bool, working);
+    const QString next = hourFiles_[QStringLiteral("040000")];
+    struct {
+        QString fileName, limits;
+        QDateTime offset;
+        double position = -1;
+        QTime start;
+        bool playing = false;
+    } wentOn;
+    bool endedInTheNext = false, stayedOpen = false;
+    whenShown([&](TFrmAudioPlayer *form) {
+        auto *fidelos = qobject_cast<TFrmFidelosPlayer *>(form);
+        QCOMPARE(fidelos->FileName(), hourFiles_[QStringLiteral("035930")]);
+        if (working)
+            QTest::mouseClick(fidelos->btnSetinicio(), Qt::LeftButton);
+        TNvkDXPlayer *player = fidelos->NvkDXPlayer();
+        QObject::connect(player, &TNvkDXPlayer::OnPlay, fidelos, [&, fidelos, player] {
+            if (fidelos->FileName() != next || wentOn.position >= 0)
+                return;
+            wentOn = {fidelos->FileName(),   fidelos->lblHorarioLimite()->text(), fidelos->GetTimeOffset(),
+                      player->GetPosition(), fidelos->edTimeInicio()->time(),     false};
+            // Once playing, the rest of the recording is skipped to its last two seconds.
+            QMetaObject::invokeMethod(
+                fidelos,
+                [&, player] {
+                    wentOn.playing = player->IsPlaying();
+                    player->SetPosition(38);
+                },
+                Qt::QueuedConnection);
+        });
+        QObject::connect(player, &TNvkDXPlayer::OnStop, fidelos, [&, fidelos] {
+            if (fidelos->FileName() != next)
+                return;
+            endedInTheNext = true;
+            QMetaObject::invokeMethod(
+                fidelos,
+                [&, fidelos] {
+                    stayedOpen = fidelos->isVisible();
+                    fidelos->btnCancelar()->click();
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    QVERIFY(PlayRecordingAt(hourRoot_, -1, &AudioPlayerClass<TFrmFidelosPlayer>, at(3, 59, 58)));
+    QCOMPARE(wentOn.fileName, next);
+    QCOMPARE(wentOn.offset, at(4, 0, 0));
+    QVERIFY2(wentOn.position >= 0 && wentOn.position < 0.5, qPrintable(QString::number(wentOn.position)));
+    QVERIFY(wentOn.playing);
+    QCOMPARE(wentOn.limits, QStringLiteral("Entre las 03:59:30 y las 04:00:40."));
+    QCOMPARE(wentOn.start, QTime(3, 59, 58));
+    QVERIFY(endedInTheNext);
+    QCOMPARE(stayedOpen, working);
+}
+
+void TestFidelosPlayer::jumpsAcrossRecordings_data()
+{
+    QTest::addColumn<QString>("fromFile");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<bool>("ahead");
+    QTest::addColumn<QString>("toFile");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<QString>("limits");
+    const QString early = QStringLiteral("035900"), middle = QStringLiteral("035930"), late = QStringLiteral("040000");
+    QTest::newRow("back 10 s from 5 s: the recording before")
+        << middle << 5.0 << false << early << 25.0 << QStringLiteral("Entre las 03:59:00 y las 04:00:00.");
+    QTest::newRow("back from the very start")
+        << middle << 0.5 << false << early << 20.5 << QStringLiteral("Entre las 03:59:00 y las 04:00:00.");
+    QTest::newRow("ahead 30 s from 20 s: the recording after")
+        << middle << 20.0 << true << late << 20.0 << QStringLiteral("Entre las 03:59:30 y las 04:00:40.");
+    QTest::newRow("ahead from the last second")
+        << middle << 29.5 << true << late << 29.5 << QStringLiteral("Entre las 03:59:30 y las 04:00:40.");
+    QTest::newRow("ahead within the recording")
+        << early << 0.0 << true << early << 30.0 << QStringLiteral("Entre las 03:59:00 y las 03:59:30.");
+    QTest::newRow("back before the first recording: ignored")
+        << early << 5.0 << false << early << 5.0 << QStringLiteral("Entre las 03:59:00 y las 03:59:30.");
+    QTest::newRow("ahead past the last recording: ignored")
+        << late << 20.0 << true << late << 20.0 << QStringLiteral("Entre las 04:00:00 y las 04:00:40.");
+}
+
+void TestFidelosPlayer::jumpsAcrossRecordings()
+{
+    QFETCH(QString, fromFile);
+    QFETCH(double, from);
+    QFETCH(bool, ahead);
+    QFETCH(QString, toFile);
+    QFETCH(double, to);
+    QFETCH(QString, limits);
+    const QDateTime start =
+        moment(2012, 1, 31, fromFile.left(2).toInt(), fromFile.mid(2, 2).toInt(), fromFile.right(2).toInt());
+    const auto form = openWindow(hourFiles_[fromFile], start, 1);
+    form->edTimeInicio()->setTime(form->edTimeInicio()->minimumTime());
+    const QTime startTyped = form->edTimeInicio()->time();
+    form->NvkDXPlayer()->SetPosition(from);
+    QTest::mouseClick(ahead ? form->JvSpeedButton2() : form->JvSpeedButton1(), Qt::LeftButton);
+
+    QCOMPARE(form->FileName(), hourFiles_[toFile]);
+    QCOMPARE(form->GetTimeOffset(),
+             moment(2012, 1, 31, toFile.left(2).toInt(), toFile.mid(2, 2).toInt(), toFile.right(2).toInt()));
+    const double now = form->NvkDXPlayer()->GetPosition();
+    QVERIFY2(std::fabs(now - to) < 0.0005, qPrintable(QString::number(now, 'f', 6)));
+    QVERIFY(!form->NvkDXPlayer()->IsPlaying());
+    QCOMPARE(form->lblHorarioLimite()->text(), limits);
+    QCOMPARE(form->edTimeInicio()->time(), startTyped);  // what the user set stays
+}
+
+void TestFidelosPlayer::cutsAcrossRecordings_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QDateTime>("fileStart");
+    QTest::addColumn<QTime>("start");
+    QTest::addColumn<QTime>("end");
+    QTest::addColumn<QString>("limits");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<int>("firstClockSecond");
+    // Start taken at second 20 of the first recording; a jump of 30 s into the next one; the end taken
+    // at its second 5.4 (rounded up).
+    QTest::newRow("across the hour") << hourRoot_ << hourFiles_[QStringLiteral("035930")] << at(3, 59, 30)
+                                     << QTime(3, 59, 50) << QTime(4, 0, 6)
+                                     << QStringLiteral("Entre las 03:59:30 y las 04:00:40.")
+                                     << QStringLiteral("20120131035950.m4a") << 50;
+    QTest::newRow("across midnight, into the next month's folder")
+        << midnightRoot_ << midnightRoot_ + QStringLiteral("/2012 01/20120131_235930.m4a") << at(23, 59, 30)
+        << QTime(23, 59, 50) << QTime(0, 0, 6) << QStringLiteral("Entre las 23:59:30 y las 00:00:20.")
+        << QStringLiteral("20120131235950.m4a") << 20;
+}
+
+void TestFidelosPlayer::cutsAcrossRecordings()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, file);
+    QFETCH(QDateTime, fileStart);
+    QFETCH(QTime, start);
+    QFETCH(QTime, end);
+    QFETCH(QString, limits);
+    QFETCH(QString, proposed);
+    QFETCH(int, firstClockSecond);
+    const auto form = openWindow(file, fileStart, 5);
+    form->NvkDXPlayer()->SetPosition(20);
+    QTest::mouseClick(form->btnSetinicio(), Qt::LeftButton);
+    QTest::mouseClick(form->JvSpeedButton2(), Qt::LeftButton);
+    QVERIFY(form->FileName() != file);
+    form->NvkDXPlayer()->SetPosition(5.4);
+    QTest::mouseClick(form->btnSetFin(), Qt::LeftButton);
+    QCOMPARE(form->edTimeInicio()->time(), start);
+    QCOMPARE(form->edTimeFin()->time(), end);
+    QCOMPARE(form->lblHorarioLimite()->text(), limits);
+
+    const QString destination = folder(QStringLiteral("cruces")) + QLatin1Char('/') + proposed;
+    prompts_->answer(destination);
+    QTest::mouseClick(form->btnGenera(), Qt::LeftButton);
+    QCOMPARE(prompts_->shown.size(), 2);
+    QCOMPARE(prompts_->shown[0].text, proposed);
+    QCOMPARE(prompts_->shown[1].text, QStringLiteral("El fidelo fué generado exitosamente."));
+
+    // The chosen seconds of both recordings, joined: the clock runs on across the join.
+    const int seconds = start.secsTo(end) + (end < start ? 86400 : 0);
+    const ClockRecording::Reading reading = ClockRecording::read(destination);
+    QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+    QCOMPARE(reading.marks.size(), seconds);
+    for (int k = 0; k < reading.marks.size(); ++k)
+        QCOMPARE(reading.marks[k].second, (firstClockSecond + k) % ClockRecording::clockSeconds);
 }
 
 QTEST_MAIN(TestFidelosPlayer)

@@ -587,6 +587,79 @@ private Q_SLOTS:
         VerifyClockFrom(destination, firstSecond, seconds, joins);
     }
 
+    void neighbours_data()
+    {
+        // Recordings of 31 January 2012 "HHMMSS:seconds", the one the window plays, which way it goes, and
+        // the recording found there (empty: none).
+        QTest::addColumn<QStringList>("recordings");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("ahead");
+        QTest::addColumn<QString>("found");
+        const QStringList joined{"080000:30", "080030:30", "080100:30"};
+        QTest::newRow("the next one") << joined << "080000" << true << "080030";
+        QTest::newRow("the one before") << joined << "080030" << false << "080000";
+        QTest::newRow("none after the last") << joined << "080100" << true << QString();
+        QTest::newRow("none before the first") << joined << "080000" << false << QString();
+        QTest::newRow("the next one a second late")
+            << QStringList{"080000:30", "080031:30"} << "080000" << true << "080031";
+        QTest::newRow("a gap of five seconds: not the next")
+            << QStringList{"080000:30", "080035:30"} << "080000" << true << QString();
+        QTest::newRow("a gap of five seconds: not the one before")
+            << QStringList{"080000:30", "080035:30"} << "080035" << false << QString();
+        QTest::newRow("the next that does not open")
+            << QStringList{"080000:30", "080030:0"} << "080000" << true << QString();
+    }
+
+    void neighbours()
+    {
+        QFETCH(QStringList, recordings);
+        QFETCH(QString, current);
+        QFETCH(bool, ahead);
+        QFETCH(QString, found);
+        QTemporaryDir archive;
+        const QString month = archive.path() + QStringLiteral("/2012 01");
+        QVERIFY(QDir().mkpath(month));
+        const auto file = [&](const QString &start) { return month + QStringLiteral("/g 20120131_") + start + ".m4a"; };
+        const auto start = [](const QString &hhmmss) {
+            return AppContext::wallClock(QDate(2012, 1, 31), QTime::fromString(hhmmss, QStringLiteral("HHmmss")));
+        };
+        for (const QString &recording : recordings) {
+            const QStringList part = recording.split(QLatin1Char(':'));
+            if (part[1] == QLatin1String("0")) {  // a file that is no recording
+                QFile broken(file(part[0]));
+                QVERIFY(broken.open(QIODevice::WriteOnly));
+                continue;
+            }
+            const QString made = ClockRecording::make(file(part[0]), 0, part[1].toDouble(), 16000, 1);
+            QVERIFY2(made.isEmpty(), qPrintable(made));
+        }
+        double seconds = 0;
+        QString error;
+        GetAudioDuration(file(current), seconds, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        Grabacion neighbour;
+        const bool there = ahead ? NextRecording(archive.path(), {file(current), start(current)}, seconds, neighbour)
+                                 : PreviousRecording(archive.path(), {file(current), start(current)}, neighbour);
+        QCOMPARE(there, !found.isEmpty());
+        if (there) {
+            QCOMPARE(neighbour.Archivo, file(found));
+            QCOMPARE(neighbour.Inicio, start(found));
+        }
+    }
+
+    // Across midnight and the month folders, as the hour recordings of the archive lie.
+    void neighboursInTheNextMonth()
+    {
+        Grabacion neighbour;
+        QVERIFY(NextRecording(root_, {root_ + "2012 01/Grabex 20120131_230000.m4a", At(2012, 1, 31, 23, 0, 0)}, 3600,
+                              neighbour));
+        QCOMPARE(neighbour.Archivo, root_ + "2012 02/Grabex 20120201_000000.m4a");
+        QVERIFY(PreviousRecording(root_, {root_ + "2012 02/Grabex 20120201_000000.m4a", At(2012, 2, 1, 0, 0, 0)},
+                                  neighbour));
+        QCOMPARE(neighbour.Archivo, root_ + "2012 01/Grabex 20120131_230000.m4a");
+        QCOMPARE(neighbour.Inicio, At(2012, 1, 31, 23, 0, 0));
+    }
+
     void destinations_data()
     {
         QTest::addColumn<QString>("folder");      // the clip's folder: {a} is the archive, {o} outside it

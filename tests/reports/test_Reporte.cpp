@@ -17,6 +17,7 @@
 #include "reports/ReporteSQL.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -742,6 +743,120 @@ private Q_SLOTS:
         QCOMPARE(fecha1->date(), QDate(2012, 3, 10));
         fecha2->setDate(QDate(2012, 3, 1));
         QCOMPARE(fecha1->date(), QDate(2012, 3, 1));
+    }
+
+    // Keys typed into a picker: the other one follows only the date the user finished entering, never
+    // the dates the picker passes through while the keys come ("15" of "15012012" is 15 March first).
+    void typedDateFollowsOnceEntered_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QDate>("desde");
+        QTest::addColumn<QDate>("hasta");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("finish");
+        QTest::addColumn<QDate>("desdeAfter");
+        QTest::addColumn<QDate>("hastaAfter");
+        const QDate d20(2012, 3, 20), d25(2012, 3, 25);
+        QTest::newRow("Hasta later, though its day alone is earlier") << "Fecha2" << d20 << d25 << "03042012"
+                                                                      << "Enter" << d20 << QDate(2012, 4, 3);
+        QTest::newRow("Hasta earlier, entered with Enter") << "Fecha2" << d20 << d25 << "10032012"
+                                                           << "Enter" << QDate(2012, 3, 10) << QDate(2012, 3, 10);
+        QTest::newRow("Hasta earlier, entered by leaving it")
+            << "Fecha2" << d20 << d25 << "10032012"
+            << "click on Clave" << QDate(2012, 3, 10) << QDate(2012, 3, 10);
+        QTest::newRow("Desde, entered with Enter") << "Fecha1" << d20 << d25 << "05042012"
+                                                   << "Enter" << QDate(2012, 4, 5) << QDate(2012, 4, 5);
+        QTest::newRow("Hasta still being typed when Alt+M runs the report")
+            << "Fecha2" << QDate(2012, 1, 16) << d20 << "15012012"
+            << "Alt+M" << QDate(2012, 1, 15) << QDate(2012, 1, 15);
+    }
+
+    void typedDateFollowsOnceEntered()
+    {
+        QFETCH(QString, picker);
+        QFETCH(QDate, desde);
+        QFETCH(QDate, hasta);
+        QFETCH(QString, keys);
+        QFETCH(QString, finish);
+        QFETCH(QDate, desdeAfter);
+        QFETCH(QDate, hastaAfter);
+        auto frm = NuevaVentana();
+        Elige(*frm, desde, hasta, QString(), true, false, false);
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        auto *fecha1 = frm->findChild<QDateEdit *>(QStringLiteral("Fecha1"));
+        auto *fecha2 = frm->findChild<QDateEdit *>(QStringLiteral("Fecha2"));
+        QDateEdit *typed = picker == QLatin1String("Fecha1") ? fecha1 : fecha2;
+        QDateEdit *other = typed == fecha1 ? fecha2 : fecha1;
+        QCOMPARE(fecha1->date(), desde);
+        QCOMPARE(fecha2->date(), hasta);
+
+        typed->setFocus(Qt::TabFocusReason);  // as Tab reaches it: the day is selected
+        QSignalSpy otherMoved(other, &QDateEdit::dateChanged);
+        QTest::keyClicks(typed, keys);
+        QCOMPARE(typed->text(), (typed == fecha1 ? desdeAfter : hastaAfter).toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(otherMoved.count(), 0);
+
+        if (finish == QLatin1String("Enter"))
+            QTest::keyClick(typed, Qt::Key_Return);
+        else if (finish == QLatin1String("click on Clave"))
+            QTest::mouseClick(frm->findChild<QLineEdit *>(QStringLiteral("edClave")), Qt::LeftButton);
+        else
+            QTest::keyClick(typed, Qt::Key_M, Qt::AltModifier);
+        if (finish == QLatin1String("Alt+M")) {  // the button's click comes a moment after the key
+            QTRY_VERIFY(frm->memReporte()->isActive());
+            QCOMPARE(FilasDelLog(*frm), Esperadas(desdeAfter, hastaAfter, QString(), true, false));
+        }
+        QCOMPARE(fecha1->date(), desdeAfter);
+        QCOMPARE(fecha2->date(), hastaAfter);
+    }
+
+    // Typing in the grid finds the next row whose key or title begins with the text, though a click has
+    // put the focus on the check-box column.
+    void typingFindsARowByKeyOrTitle_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("untickedRow");  // -1: every row stays ticked
+        // The rows of 15 January: CM-1, M-1, M-2, CM-1, TX-1, VT-1, CM-2, EF-1, O'Brien\1, then CM-1 at the
+        // next midnight; each title is "Título " and the key.
+        QTest::newRow("a key") << "M-2" << 2 << -1;
+        QTest::newRow("a key in other case") << "tx" << 4 << -1;
+        QTest::newRow("a title: the space belongs to the text") << "Título VT" << 5 << -1;
+        QTest::newRow("a letter: the next row with it") << "c" << 3 << -1;
+        QTest::newRow("the letter again: the one after") << "cc" << 6 << -1;
+        QTest::newRow("the same letter past the last: from the top") << "cccc" << 0 << -1;
+        QTest::newRow("a quote") << "o'b" << 8 << -1;
+        QTest::newRow("nothing begins so: the row stays") << "z" << 0 << -1;
+        QTest::newRow("a space alone ticks as ever") << " " << 0 << 0;
+    }
+
+    void typingFindsARowByKeyOrTitle()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, row);
+        QFETCH(int, untickedRow);
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, true, false);
+        frm->actMostrarExecute();
+        QCOMPARE(frm->memReporte()->recordCount(), 10);
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        auto *grid = frm->findChild<QTableView *>(QStringLiteral("cxgReportes"));
+        const QRect titulo = grid->visualRect(grid->model()->index(0, ReporteModel::Titulo));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, titulo.center());
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, ReporteModel::Seleccionado));
+
+        for (const QChar key : keys)  // as typed, accents included
+            QTest::sendKeyEvent(QTest::Click, grid, Qt::Key(key.toUpper().unicode()), QString(key), Qt::NoModifier);
+        QCOMPARE(grid->currentIndex().row(), row);
+        QCOMPARE(grid->currentIndex().column(), int(ReporteModel::Seleccionado));
+        MemTable *mem = frm->memReporte();
+        for (int fila = 0; fila < mem->recordCount(); ++fila)
+            QCOMPARE(mem->value(fila, mem->fieldIndex(QStringLiteral("Seleccionado"))).toInt(),
+                     fila == untickedRow ? 0 : 1);
     }
 
     void markAll()

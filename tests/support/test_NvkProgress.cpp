@@ -5,14 +5,18 @@
 #include "support/NvkProgressFrm.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -33,6 +37,36 @@ QLabel *label(int level) { return progressWindow()->findChild<QLabel *>(QStringL
 QPushButton *cancelButton() { return progressWindow()->findChild<QPushButton *>(QStringLiteral("btnCancelar")); }
 int barCount() { return int(progressWindow()->findChildren<QProgressBar *>().size()); }
 QRect screenRect() { return QGuiApplication::primaryScreen()->geometry(); }
+
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// The contrast ratio of two colours as readability guidelines measure it: 1 (none) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A dark desktop theme as one is handed to the program, its highlighted text hardly showing on its
+// highlight.
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x31, 0x36, 0x3b));
+    dark.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
+    dark.setColor(QPalette::Base, QColor(0x23, 0x26, 0x29));
+    dark.setColor(QPalette::AlternateBase, QColor(0x31, 0x36, 0x3b));
+    dark.setColor(QPalette::Text, QColor(0xfc, 0xfc, 0xfc));
+    dark.setColor(QPalette::Button, QColor(0x31, 0x36, 0x3b));
+    dark.setColor(QPalette::ButtonText, QColor(0xfc, 0xfc, 0xfc));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    dark.setColor(QPalette::HighlightedText, QColor(0xfc, 0xfc, 0xfc));
+    return dark;
+}
 
 }  // namespace
 
@@ -95,6 +129,72 @@ private Q_SLOTS:
         const QRect barRect = bar(0)->geometry();
         // A point inside the full bar, left of its centred percentage text.
         QCOMPARE(image.pixelColor(barRect.left() + 6, barRect.center().y()), QColor(0, 0, 128));
+    }
+
+    // "n de N" in the bar, and the time left at the pace so far once a second of work is measured.
+    void barCountsAndTellsTheTimeLeft()
+    {
+        const int level = BeginProgress(10, QStringLiteral("Generando fidelos ..."), 3, kCaption, true);
+        QCOMPARE(bar(level)->text(), QStringLiteral("0 de 10"));
+        for (int i = 0; i < 3; ++i)
+            StepProgress(level);
+        QVERIFY2(bar(level)->text().startsWith(QStringLiteral("3 de 10")), qPrintable(bar(level)->text()));
+        QTest::qWait(1100);
+        StepProgress(level);
+        static const QRegularExpression timeLeft(QStringLiteral("^4 de 10, faltan \\d+:\\d\\d:\\d\\d$"));
+        QVERIFY2(timeLeft.match(bar(level)->text()).hasMatch(), qPrintable(bar(level)->text()));
+        SetProgressPosition(level, 10);
+        QCOMPARE(bar(level)->text(), QStringLiteral("10 de 10"));
+        SetProgressMax(level, 20);
+        QVERIFY2(bar(level)->text().startsWith(QStringLiteral("10 de 20")), qPrintable(bar(level)->text()));
+    }
+
+    void countReadsInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("position");
+        QTest::newRow("light theme, over the empty bar") << false << 0;
+        QTest::newRow("light theme, over the filled bar") << false << 120;
+        QTest::newRow("dark theme, over the empty bar") << true << 0;
+        QTest::newRow("dark theme, over the filled bar") << true << 120;
+    }
+
+    // The text over the bar stands out from what lies behind it as readable text must (a contrast of at
+    // least 4.5), in a light and in a dark desktop theme.
+    void countReadsInBothThemes()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, position);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        const int level = BeginProgress(120, QStringLiteral("Generando fidelos ..."), 3, kCaption, true);
+        SetProgressPosition(level, position);
+        const QImage image = bar(level)->grab().toImage();
+        const QString shots = qEnvironmentVariable("FIDELOS_PROGRESS_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            SetProgressPosition(level, position == 0 ? 37 : position);
+            QTest::qWait(1100);
+            StepProgress(level, 0);
+            progressWindow()->grab().save(shots
+                                          + QStringLiteral("/%1-%2.png").arg(dark ? "oscuro" : "claro").arg(position));
+        }
+        QApplication::setPalette(before);
+
+        // Inside the frame: the most frequent colour is what lies behind the text; the text's own pixels are
+        // those farthest from it.
+        QHash<QRgb, int> counts;
+        const QRect inside = image.rect().adjusted(3, 3, -3, -3);
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb behind = counts.constBegin().key();
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            if (it.value() > counts.value(behind))
+                behind = it.key();
+        double best = 1;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            best = std::max(best, contrast(QColor(it.key()), QColor(behind)));
+        QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("contrast %1 behind %2").arg(best).arg(QColor(behind).name())));
     }
 
     void cancelButtonSetsTheHeight()
