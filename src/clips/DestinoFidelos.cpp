@@ -18,10 +18,15 @@ DestinoFidelos::DestinoFidelos(const QString &Carpeta, ReglaExistentes Regla) : 
 
 bool DestinoFidelos::Existe(const QString &Nombre) const { return enCarpeta_.contains(Clave(Nombre)); }
 
-bool DestinoFidelos::Tomado(const QString &Nombre) const
+bool DestinoFidelos::EnCarpeta(const QString &Nombre) const
 {
     // A file that appeared after the folder was listed counts as well.
-    return asignados_.contains(Clave(Nombre)) || Existe(Nombre) || QFileInfo::exists(Nombre);
+    return Existe(Nombre) || QFileInfo::exists(Nombre);
+}
+
+bool DestinoFidelos::Tomado(const QString &Nombre) const
+{
+    return asignados_.contains(Clave(Nombre)) || EnCarpeta(Nombre);
 }
 
 QString DestinoFidelos::Numerado(const QString &Nombre, int Numero)
@@ -30,18 +35,38 @@ QString DestinoFidelos::Numerado(const QString &Nombre, int Numero)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(" (%1).").arg(Numero) + info.suffix());
 }
 
-QString DestinoFidelos::Asigna(const QString &Nombre)
+QString DestinoFidelos::PrimeroLibre(const QString &Nombre, const QSet<QString> &Usados)
 {
-    QString destino = Nombre;
-    // What this batch wrote is never replaced; a file that was there only with the user's word.
-    if (asignados_.contains(Clave(Nombre)) || (Tomado(Nombre) && regla_ == ReglaExistentes::Numerar)) {
-        int numero = 2;
-        while (Tomado(Numerado(Nombre, numero)))
-            ++numero;
-        destino = Numerado(Nombre, numero);
-    } else if (Tomado(Nombre) && regla_ == ReglaExistentes::Omitir) {
-        return QString();
+    QString libre = Nombre;
+    for (int numero = 2; Usados.contains(Clave(libre)); ++numero)
+        libre = Numerado(Nombre, numero);
+    return libre;
+}
+
+QStringList DestinoFidelos::NombresPropios(const QStringList &Nombres)
+{
+    QSet<QString> usados;
+    QStringList propios;
+    for (const QString &nombre : Nombres) {
+        propios << PrimeroLibre(nombre, usados);
+        usados.insert(Clave(propios.constLast()));
     }
-    asignados_.insert(Clave(destino));
-    return destino;
+    return propios;
+}
+
+DestinoFidelos::Asignacion DestinoFidelos::Asigna(const QString &Nombre)
+{
+    const QString propio = PrimeroLibre(Nombre, asignados_);
+    asignados_.insert(Clave(propio));
+    // A file that was there is replaced or skipped only by the user's word; what this batch wrote never.
+    if (!EnCarpeta(propio) || regla_ == ReglaExistentes::Reemplazar)
+        return {propio};
+    if (regla_ == ReglaExistentes::Omitir)
+        return {propio, true};
+    int numero = 2;
+    while (Tomado(Numerado(Nombre, numero)))
+        ++numero;
+    const QString numerado = Numerado(Nombre, numero);
+    asignados_.insert(Clave(numerado));
+    return {numerado};
 }

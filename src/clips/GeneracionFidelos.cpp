@@ -84,19 +84,30 @@ void MuestraResumen(const Resumen &Lote, const QString &Avisos)
                         texto + (omitidos.isEmpty() ? QString() : CRLF + omitidos) + Avisos, Prompts::Ok);
 }
 
+// The names the batch gives the clips of Spots, in their order.
+QStringList NombresPropios(const QList<SpotDelReporte> &Spots, const QString &Carpeta, const QString &Estacion)
+{
+    QStringList nombres;
+    for (const SpotDelReporte &spot : Spots)
+        nombres << NombreFidelo(Carpeta, Estacion, spot.fecha);
+    return DestinoFidelos::NombresPropios(nombres);
+}
+
 // Asked once per batch when clip files are in the folder already; none when the user cancels.
 std::optional<ReglaExistentes> PreguntaExistentes(const LoteFidelos &Lote, const QString &Carpeta,
                                                   const DestinoFidelos &Destino)
 {
     const QList<SpotDelReporte> spots = SpotsACortar(Lote);
+    const QStringList nombres = NombresPropios(spots, Carpeta, Lote.nombreEstacion);
     QString ejemplo;
     int existentes = 0;
-    for (const SpotDelReporte &spot : spots) {
-        const QString nombre = NombreFidelo(Carpeta, Lote.nombreEstacion, spot.fecha);
-        if (Destino.Existe(nombre)) {
+    for (qsizetype i = 0; i < spots.size(); ++i) {
+        if (Destino.Existe(nombres.at(i))) {
             ++existentes;
             if (ejemplo.isEmpty())
-                ejemplo = QFileInfo(DestinoFidelos::Numerado(nombre, 2)).fileName();
+                ejemplo = QFileInfo(DestinoFidelos::Numerado(
+                                        NombreFidelo(Carpeta, Lote.nombreEstacion, spots.at(i).fecha), 2))
+                              .fileName();
         }
     }
     if (existentes == 0)
@@ -125,11 +136,12 @@ std::optional<ReglaExistentes> PreguntaExistentes(const LoteFidelos &Lote, const
 bool ConfirmaTamano(const LoteFidelos &Lote, const QString &RutaGrabex, const QString &Carpeta,
                     const DestinoFidelos &Destino, ReglaExistentes Regla)
 {
-    QList<SpotDelReporte> spots = SpotsACortar(Lote);
-    if (Regla == ReglaExistentes::Omitir) {
-        spots.removeIf([&](const SpotDelReporte &spot) {
-            return Destino.Existe(NombreFidelo(Carpeta, Lote.nombreEstacion, spot.fecha));
-        });
+    const QList<SpotDelReporte> todos = SpotsACortar(Lote);
+    const QStringList nombres = NombresPropios(todos, Carpeta, Lote.nombreEstacion);
+    QList<SpotDelReporte> spots;
+    for (qsizetype i = 0; i < todos.size(); ++i) {
+        if (Regla != ReglaExistentes::Omitir || !Destino.Existe(nombres.at(i)))
+            spots.append(todos.at(i));
     }
     if (spots.size() <= kPocosFidelos)
         return true;
@@ -216,11 +228,12 @@ bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QStr
                      QStringLiteral("No se generó el fidelo del spot del ")
                          + fila.fecha.toString(FormatSettings::DateTimeFormat) + QStringLiteral(": su duración (")
                          + FormatSettings::TextoDuracion(fila.duracionMs) + QStringLiteral(") no es mayor que cero"));
-        } else if (const QString archivo = Destino.Asigna(fidelo.archivo); archivo.isEmpty()) {
-            fidelo.omitido = true;
         } else {
-            fidelo.archivo = archivo;
-            CutClip(RutaGrabex, fidelo.archivo, Lote.margen(), fila.fecha, fila.duracionMs, fidelo.errores);
+            const DestinoFidelos::Asignacion destino = Destino.Asigna(fidelo.archivo);
+            fidelo.archivo = destino.archivo;
+            fidelo.omitido = destino.omitido;
+            if (!fidelo.omitido)
+                CutClip(RutaGrabex, fidelo.archivo, Lote.margen(), fila.fecha, fila.duracionMs, fidelo.errores);
         }
         for (const QString &error : fidelo.errores) {
             if (!Errores.contains(error))

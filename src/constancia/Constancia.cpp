@@ -1,5 +1,6 @@
 #include "constancia/Constancia.h"
 
+#include "clips/DestinoFidelos.h"
 #include "clips/GeneracionFidelos.h"
 #include "constancia/ConstanciaPdf.h"
 #include "constancia/Csv.h"
@@ -70,8 +71,20 @@ QList<RenglonConstancia> Renglones(const DataSet &Reporte, const std::function<b
 
 void AsignaFidelos(QList<RenglonConstancia> &Renglones, const QString &Carpeta, const QString &Estacion)
 {
+    // Named as the batch names them: only a row with an aired length has a clip, and the second spot of
+    // one second has "... (2)".
+    QList<RenglonConstancia *> conFidelo;
+    QStringList nombres;
     for (RenglonConstancia &renglon : Renglones) {
-        const QFileInfo fidelo(NombreFidelo(Carpeta, Estacion, renglon.fecha));
+        if (renglon.duracionMs.value_or(0) > 0) {
+            conFidelo << &renglon;
+            nombres << NombreFidelo(Carpeta, Estacion, renglon.fecha);
+        }
+    }
+    const QStringList propios = DestinoFidelos::NombresPropios(nombres);
+    for (qsizetype i = 0; i < conFidelo.size(); ++i) {
+        RenglonConstancia &renglon = *conFidelo.at(i);
+        const QFileInfo fidelo(propios.at(i));
         if (fidelo.exists()) {
             renglon.fidelo = fidelo.fileName();
         } else {

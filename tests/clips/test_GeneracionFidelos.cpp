@@ -274,6 +274,54 @@ private Q_SLOTS:
                 < 2 * ClockRecording::frameSeconds);
     }
 
+    // A folder where an earlier batch cut only the first of two spots of one second (the report now
+    // shows the second too): the second spot's own file is "(2)", so skipping still cuts it, and a later
+    // run skips, replaces or numbers each spot's own file and names it so in the summary.
+    void twoSpotsOfOneSecondRunAgain_data()
+    {
+        QTest::addColumn<QStringList>("antes");  // clips already in the folder, by their hour suffix
+        QTest::addColumn<int>("respuesta");      // 0 Omitir, 1 Conservar ambos, 2 Reemplazar
+        QTest::addColumn<QStringList>("despues");
+        QTest::addColumn<QStringList>("omitidos");
+        const QString x = QStringLiteral("Estéreo 97.7_20120131_140500.m4a");
+        const QString x2 = QStringLiteral("Estéreo 97.7_20120131_140500 (2).m4a");
+        const QString x3 = QStringLiteral("Estéreo 97.7_20120131_140500 (3).m4a");
+        const QString x4 = QStringLiteral("Estéreo 97.7_20120131_140500 (4).m4a");
+        QTest::newRow("first only, skip") << QStringList{x} << 0 << QStringList{x2, x} << QStringList{x};
+        QTest::newRow("both, skip") << QStringList{x, x2} << 0 << QStringList{x2, x} << QStringList{x, x2};
+        QTest::newRow("both, replace") << QStringList{x, x2} << 2 << QStringList{x2, x} << QStringList{};
+        QTest::newRow("both, keep both") << QStringList{x, x2} << 1 << QStringList{x2, x3, x4, x} << QStringList{};
+    }
+
+    void twoSpotsOfOneSecondRunAgain()
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(int, respuesta);
+        QFETCH(QStringList, despues);
+        QFETCH(QStringList, omitidos);
+        const QByteArray viejo("de otro día");
+        for (const QString &archivo : antes)
+            Escribe(out_->filePath(archivo), viejo);
+        prompts_->answer(out_->path());
+        prompts_->answer(respuesta);
+        GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0)), Spot(At(1, 31, 14, 5, 0), true, 10000)}));
+
+        QVERIFY2(prompts_->shown.at(1).text.startsWith(
+                     antes.size() == 1 ? QStringLiteral("Ya existe 1 de los 2 fidelos")
+                                       : QStringLiteral("Ya existen 2 de los 2 fidelos")),
+                 qPrintable(prompts_->shown.at(1).text));
+        QCOMPARE(Clips(), despues);
+        for (const QString &archivo : despues) {
+            const bool conservado = antes.contains(archivo) && respuesta != 2;
+            QCOMPARE(Contenido(out_->filePath(archivo)) == viejo, conservado);
+        }
+        QString listados;
+        for (const QString &archivo : omitidos)
+            listados += QStringLiteral("  ") + archivo + QStringLiteral("\r\n");
+        QVERIFY2(omitidos.isEmpty() ? !Summary().contains(QStringLiteral("Se omiti")) : Summary().endsWith(listados),
+                 qPrintable(Summary()));
+    }
+
     // Up to ten clips start at once; more are announced with their count, their rough size and the
     // folder's free space, and start only when the user says so.
     void largeBatchAsksFirst_data()
