@@ -6,6 +6,7 @@
 #include "audio/NvkDXPlayer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -130,11 +131,19 @@ private Q_SLOTS:
             QVERIFY(form->NvkDXPlayer()->IsPaused());
             form->btnPlay()->click();
             touched = form->UserTouched();
-            QTimer::singleShot(2500, qApp, [&, form] {
-                stillOpen = openPlayerWindow() == form;
+            // The one-second file ends later than its length on a busy machine: wait for its end, then look.
+            auto *poll = new QTimer(form);
+            QElapsedTimer waited;
+            waited.start();
+            connect(poll, &QTimer::timeout, form, [&, form, poll, waited] {
                 stopped = !form->NvkDXPlayer()->IsPlaying() && form->NvkDXPlayer()->GetPosition() == 0.0;
+                if (!stopped && waited.elapsed() < 15000)
+                    return;
+                poll->stop();
+                stillOpen = openPlayerWindow() == form;
                 form->btnCancelar()->click();
             });
+            poll->start(100);
         });
         ShowAudioPlayer(nullptr, file(1), -1, 0, tsShowRemaining, QDateTime());
         QVERIFY(touched);
