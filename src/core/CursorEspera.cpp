@@ -15,6 +15,7 @@ bool cursorPushed = false;
 
 void CursorEspera()
 {
+    assertUserInterfaceThread();
     if (ProgressWindowExists())
         return;
     if (++cursorDepth == 1) {
@@ -25,6 +26,7 @@ void CursorEspera()
 
 void RestauraCursor()
 {
+    assertUserInterfaceThread();
     if (ProgressWindowExists())
         return;
     if (--cursorDepth <= 0) {

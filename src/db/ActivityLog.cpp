@@ -33,6 +33,7 @@ void DefineActivityLog(TDBObjectDefinition &Definicion, const QString &Tabla)
 
 void CreaActivityLog(NvkConnection *Conexion, const QString &Tabla)
 {
+    assertUserInterfaceThread();
     if (!Conexion)
         throw EAssertionFailed(QStringLiteral("No hay una conexión para crear la tabla %1").arg(Tabla));
     TDBObjectDefinition definicion;

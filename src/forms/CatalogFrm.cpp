@@ -1,5 +1,6 @@
 #include "forms/CatalogFrm.h"
 
+#include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/NvkStrings.h"
 #include "db/NvkConnection.h"
@@ -84,24 +85,24 @@ TFrmCatalog::TFrmCatalog(Creation creation, QWidget *Owner, const TFrmItemClass 
     name(actDeleteItem_, "actDeleteItem");
     name(actBuscar_, "actBuscar");
     name(actShowItem_, "actShowItem");
-    connect(actCerrar_, &QAction::triggered, this, &QWidget::close);
-    connect(actNewItem_, &QAction::triggered, this, [this] {
+    connectAction(actCerrar_, &QAction::triggered, this, [this] { close(); });
+    connectAction(actNewItem_, &QAction::triggered, this, [this] {
         btnNuevo_->setEnabled(false);
         const auto restore = qScopeGuard([this] { btnNuevo_->setEnabled(actNewItem_->isEnabled()); });
         NewItem();
     });
-    connect(actEditItem_, &QAction::triggered, this, [this] {
+    connectAction(actEditItem_, &QAction::triggered, this, [this] {
         btnEditar_->setEnabled(false);
         const auto restore = qScopeGuard([this] { btnEditar_->setEnabled(actEditItem_->isEnabled()); });
         EditItem();
     });
-    connect(actShowItem_, &QAction::triggered, this, [this] {
+    connectAction(actShowItem_, &QAction::triggered, this, [this] {
         actShowItem_->setEnabled(false);
         const auto restore = qScopeGuard([this] { actShowItem_->setEnabled(true); });
         ShowItem();
     });
-    connect(actDeleteItem_, &QAction::triggered, this, &TFrmCatalog::actDeleteItemExecute);
-    connect(actBuscar_, &QAction::triggered, this, [this] { RefreshQuery(); });
+    connectAction(actDeleteItem_, &QAction::triggered, this, &TFrmCatalog::actDeleteItemExecute);
+    connectAction(actBuscar_, &QAction::triggered, this, [this] { RefreshQuery(); });
     LinkButtonToAction(cxbtnBuscarCatalogo_, actBuscar_);
     LinkButtonToAction(btnNuevo_, actNewItem_);
     LinkButtonToAction(btnEditar_, actEditItem_);

@@ -1,5 +1,6 @@
 #include "forms/CatalogGridFrm.h"
 
+#include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/Settings.h"
 #include "db/NvkConnection.h"
@@ -155,13 +156,13 @@ TFrmCatalogGrid::TFrmCatalogGrid(Creation creation, QWidget *Owner, const TFrmIt
     actExportToExcel_->setObjectName(QStringLiteral("actExportToExcel"));
     actAjustarColumnas_->setObjectName(QStringLiteral("actAjustarColumnas"));
     actRestaurarColumnas_->setObjectName(QStringLiteral("actRestaurarColumnas"));
-    connect(actImprimir_, &QAction::triggered, this, [this] {
+    connectAction(actImprimir_, &QAction::triggered, this, [this] {
         PreparePrint();
         GridPrinter_->Preview(this);
     });
-    connect(actExportToExcel_, &QAction::triggered, this, &TFrmCatalogGrid::actExportToExcelExecute);
-    connect(actAjustarColumnas_, &QAction::triggered, this, &TFrmCatalogGrid::BestFitColumns);
-    connect(actRestaurarColumnas_, &QAction::triggered, this, [this] {
+    connectAction(actExportToExcel_, &QAction::triggered, this, &TFrmCatalogGrid::actExportToExcelExecute);
+    connectAction(actAjustarColumnas_, &QAction::triggered, this, &TFrmCatalogGrid::BestFitColumns);
+    connectAction(actRestaurarColumnas_, &QAction::triggered, this, [this] {
         ResetGridLayouts(this);
         close();
     });
@@ -366,8 +367,8 @@ void TFrmCatalogGrid::ShowColumnsMenu(const QPoint &Pos)
         QAction *item = menu.addAction(columns_->Caption(logical));
         item->setCheckable(true);
         item->setChecked(!header->isSectionHidden(logical));
-        connect(item, &QAction::toggled, this, [this, header, logical](bool Shown) {
-            header->setSectionHidden(logical, !Shown);
+        connectAction(item, &QAction::toggled, this, [this, header, logical, item] {
+            header->setSectionHidden(logical, !item->isChecked());
             FitColumnsToWidth();
         });
     }

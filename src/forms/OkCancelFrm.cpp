@@ -1,5 +1,6 @@
 #include "forms/OkCancelFrm.h"
 
+#include "core/ActionHandler.h"
 #include "core/NvkStrings.h"
 #include "forms/ActionButton.h"
 #include "platform/Prompts.h"
@@ -36,8 +37,8 @@ TFrmOKCancel::TFrmOKCancel(Creation creation, QWidget *Owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no border icons
     actOK_->setObjectName(QStringLiteral("actOK"));
     actCancel_->setObjectName(QStringLiteral("actCancel"));
-    connect(actOK_, &QAction::triggered, this, &TFrmOKCancel::actOKExecute);
-    connect(actCancel_, &QAction::triggered, this, &TFrmOKCancel::actCancelExecute);
+    connectAction(actOK_, &QAction::triggered, this, &TFrmOKCancel::actOKExecute);
+    connectAction(actCancel_, &QAction::triggered, this, &TFrmOKCancel::actCancelExecute);
     LinkButtonToAction(btnAceptar_, actOK_);
     LinkButtonToAction(btnCancelar_, actCancel_);
 

@@ -1,5 +1,6 @@
 #include "forms/ViewStringListFrm.h"
 
+#include "core/ActionHandler.h"
 #include "forms/ActionButton.h"
 #include "forms/CoolPanel.h"
 #include "platform/Prompts.h"
@@ -35,7 +36,7 @@ TFrmViewStringList::TFrmViewStringList(Creation creation, QWidget *Owner)
     memStrings_->addAction(actGuardar_);
 
     actGuardar_->setObjectName(QStringLiteral("actGuardar"));
-    connect(actGuardar_, &QAction::triggered, this, &TFrmViewStringList::actGuardarExecute);
+    connectAction(actGuardar_, &QAction::triggered, this, &TFrmViewStringList::actGuardarExecute);
     btnGuardar_->setObjectName(QStringLiteral("btnGuardar"));
     btnGuardar_->setAutoDefault(false);
     LinkButtonToAction(btnGuardar_, actGuardar_);

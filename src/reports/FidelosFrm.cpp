@@ -10,6 +10,7 @@
 #include "core/GeneralErrorHandler.h"
 #include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
+#include "core/ActionHandler.h"
 #include "forms/IncrementalSearchTable.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
@@ -106,12 +107,12 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks ca
     actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones"));
     for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_, actEstaciones_})
         addAction(action);
-    connect(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
-    connect(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
-    connect(actEstaciones_, &QAction::triggered, this, &TfrmFidelos::actEstacionesExecute);
-    connect(actGenerarArchivos_, &QAction::triggered, this, &TfrmFidelos::actGenerarArchivosExecute);
-    connect(actVerificarAire_, &QAction::triggered, this, &TfrmFidelos::actVerificarAireExecute);
-    connect(actConstancia_, &QAction::triggered, this, &TfrmFidelos::actConstanciaExecute);
+    connectAction(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
+    connectAction(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
+    connectAction(actEstaciones_, &QAction::triggered, this, &TfrmFidelos::actEstacionesExecute);
+    connectAction(actGenerarArchivos_, &QAction::triggered, this, &TfrmFidelos::actGenerarArchivosExecute);
+    connectAction(actVerificarAire_, &QAction::triggered, this, &TfrmFidelos::actVerificarAireExecute);
+    connectAction(actConstancia_, &QAction::triggered, this, &TfrmFidelos::actConstanciaExecute);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -210,13 +211,13 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     todos->setText(QStringLiteral("✔"));
     todos->setToolTip(QStringLiteral("Seleccionar todos"));
     todos->setAccessibleName(todos->toolTip());
-    connect(todos, &QToolButton::clicked, this, [this] { MarcaTodos(1); });
+    connectAction(todos, &QToolButton::clicked, this, [this] { MarcaTodos(1); });
     auto *ninguno = new QToolButton(grupoFiltros);
     ninguno->setObjectName(QStringLiteral("SpeedButton2"));
     ninguno->setText(QStringLiteral("✘"));
     ninguno->setToolTip(QStringLiteral("No seleccionar ninguno"));
     ninguno->setAccessibleName(ninguno->toolTip());
-    connect(ninguno, &QToolButton::clicked, this, [this] { MarcaTodos(0); });
+    connectAction(ninguno, &QToolButton::clicked, this, [this] { MarcaTodos(0); });
     tipos->addWidget(todos);
     tipos->addWidget(ninguno);
     filtros->addLayout(tipos);
@@ -337,7 +338,7 @@ void TfrmFidelos::CreaRejilla()
     mnuReproducirSpot_->setObjectName(QStringLiteral("mnuReproducirSpot"));
     Reproduciraudio1_ = mnuReproducirSpot_->addAction(QStringLiteral("Reproducir audio"));
     Reproduciraudio1_->setObjectName(QStringLiteral("Reproduciraudio1"));
-    connect(Reproduciraudio1_, &QAction::triggered, this, &TfrmFidelos::Reproduciraudio1Click);
+    connectAction(Reproduciraudio1_, &QAction::triggered, this, &TfrmFidelos::Reproduciraudio1Click);
     dbtvReportes_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbtvReportes_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         mnuReproducirSpot_->popup(dbtvReportes_->viewport()->mapToGlobal(at));

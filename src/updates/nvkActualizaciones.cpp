@@ -303,6 +303,7 @@ bool RequiereActualizacion(TArchivoActualizacion &File)
 
 void ArchivosPorActualizar(const QString &Programa, int Version, TArchivosActualizacion &Files)
 {
+    assertUserInterfaceThread();
     TArchivosActualizacion catalogo;
     ConsultaActualizaciones(Programa, Version, QString(), catalogo);
     Files.clear();
@@ -314,6 +315,7 @@ void ArchivosPorActualizar(const QString &Programa, int Version, TArchivosActual
 
 bool InstalaArchivo(TArchivoActualizacion &File, const QString &TempFolder)
 {
+    assertUserInterfaceThread();
     const QString carpetaTemporal = ConDiagonal(TempFolder);
     const QString nombre = DespuesDeDiagonal(File.Ubicacion);
     const QString copia = carpetaTemporal + nombre;
@@ -412,6 +414,7 @@ bool CopiaConRespaldo(const QString &Source, const QString &Dest)
 
 bool DescargaArchivo(const QString &Address, const QString &FileName, QString &ErrorText, bool ShowProgress)
 {
+    assertUserInterfaceThread();
     ErrorText.clear();
     try {
         QSaveFile archivo(FileName);
