@@ -8,6 +8,7 @@
 #include "db/SqlLiteral.h"
 #include "forms/ActionButton.h"
 #include "forms/NvkDBGrid.h"
+#include "forms/PanelButton.h"
 #include "platform/Prompts.h"
 #include "support/nvkDebugUtils.h"
 
@@ -43,10 +44,10 @@ TFrmCatalog::TFrmCatalog(Creation creation, QWidget *Owner, const TFrmItemClass 
       edBuscarCatalogo_(new QLineEdit(pnlBuscar_)),
       cxbtnBuscarCatalogo_(new QPushButton(pnlBuscar_)),
       buttonLayout_(new QHBoxLayout(pnlBotones())),
-      btnNuevo_(CatalogButton(QStringLiteral("btnNuevo"), pnlBotones())),
-      btnEditar_(CatalogButton(QStringLiteral("btnEditar"), pnlBotones())),
-      btnBorrar_(CatalogButton(QStringLiteral("btnBorrar"), pnlBotones())),
-      btnCerrar_(CatalogButton(QStringLiteral("btnCerrar"), pnlBotones())),
+      btnNuevo_(panelButton(QStringLiteral("btnNuevo"), pnlBotones())),
+      btnEditar_(panelButton(QStringLiteral("btnEditar"), pnlBotones())),
+      btnBorrar_(panelButton(QStringLiteral("btnBorrar"), pnlBotones())),
+      btnCerrar_(panelButton(QStringLiteral("btnCerrar"), pnlBotones())),
       actCerrar_(new QAction(this)),
       actNewItem_(new QAction(this)),
       actEditItem_(new QAction(this)),
@@ -133,18 +134,6 @@ TFrmCatalog::TFrmCatalog(Creation creation, QWidget *Owner, const TFrmItemClass 
 }
 
 TFrmCatalog::~TFrmCatalog() = default;
-
-QPushButton *TFrmCatalog::CatalogButton(const QString &Name, QWidget *Parent)
-{
-    auto *button = new QPushButton(Parent);
-    button->setObjectName(Name);
-    button->setFixedSize(81, 28);
-    button->setAutoDefault(false);
-    QFont bold = button->font();
-    bold.setBold(true);
-    button->setFont(bold);
-    return button;
-}
 
 int TFrmCatalog::ButtonInsertIndex() const { return buttonLayout_->indexOf(btnBorrar_) + 1; }
 

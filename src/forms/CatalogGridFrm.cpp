@@ -6,9 +6,11 @@
 #include "db/NvkConnection.h"
 #include "db/NvkZQuery.h"
 #include "forms/ActionButton.h"
+#include "forms/BoldFont.h"
 #include "forms/GridColumns.h"
 #include "forms/GridPrinter.h"
 #include "forms/NvkDBGrid.h"
+#include "forms/PanelButton.h"
 #include "forms/XlsWorkbook.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
@@ -81,7 +83,7 @@ TFrmCatalogGrid::TFrmCatalogGrid(Creation creation, QWidget *Owner, const TFrmIt
       cxgCatalog_(new TNvkDBGrid(QStringLiteral("cxgCatalog"), QStringLiteral("dbtvCatalog"), this)),
       columns_(new TGridColumns(cxgCatalog_)),
       chkFiltro_(new QCheckBox(pnlBotones())),
-      btnImprimirCatalogo_(CatalogButton(QStringLiteral("btnImprimirCatalogo"), pnlBotones())),
+      btnImprimirCatalogo_(panelButton(QStringLiteral("btnImprimirCatalogo"), pnlBotones())),
       actImprimir_(new QAction(this)),
       actExportToExcel_(new QAction(QStringLiteral("Exportar a Excel"), this)),
       actAjustarColumnas_(new QAction(QStringLiteral("Ajustar columnas"), this)),
@@ -147,9 +149,7 @@ TFrmCatalogGrid::TFrmCatalogGrid(Creation creation, QWidget *Owner, const TFrmIt
     chkFiltro_->setObjectName(QStringLiteral("chkFiltro"));
     chkFiltro_->setChecked(true);
     chkFiltro_->setHidden(true);
-    QFont bold = chkFiltro_->font();
-    bold.setBold(true);
-    chkFiltro_->setFont(bold);
+    makeBold(chkFiltro_);
     connect(chkFiltro_, &QCheckBox::toggled, this, [this] { ApplyFilter(); });
 
     actImprimir_->setObjectName(QStringLiteral("actImprimir"));

@@ -1,6 +1,7 @@
 #include "forms/EstacionFrm.h"
 
 #include "core/ActionHandler.h"
+#include "forms/BoldFont.h"
 #include "forms/DataSource.h"
 #include "platform/Prompts.h"
 
@@ -17,9 +18,7 @@ QLabel *boldLabel(const QString &Name, const QString &Text, QWidget *Parent)
 {
     auto *label = new QLabel(Text, Parent);
     label->setObjectName(Name);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
+    makeBold(label);
     return label;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/ActionHandler.h"
 #include "forms/ActionButton.h"
+#include "forms/BoldFont.h"
 #include "forms/CoolPanel.h"
 #include "platform/Prompts.h"
 
@@ -21,9 +22,7 @@ TFrmViewStringList::TFrmViewStringList(Creation creation, QWidget *Owner)
 {
     setObjectName(QStringLiteral("FrmViewStringList"));
     lblPrompt_->setObjectName(QStringLiteral("lblPrompt"));
-    QFont bold = lblPrompt_->font();
-    bold.setBold(true);
-    lblPrompt_->setFont(bold);
+    makeBold(lblPrompt_);
     lblPrompt_->setWordWrap(true);
 
     memStrings_->setObjectName(QStringLiteral("memStrings"));

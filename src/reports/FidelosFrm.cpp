@@ -5,12 +5,14 @@
 #include "clips/OndaraUtils.h"
 #include "clips/PlayRecording.h"
 #include "constancia/Constancia.h"
+#include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/FormatSettings.h"
 #include "core/GeneralErrorHandler.h"
 #include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
-#include "core/ActionHandler.h"
+#include "forms/ActionButton.h"
+#include "forms/BoldFont.h"
 #include "forms/IncrementalSearchTable.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
@@ -47,11 +49,8 @@ namespace {
 QLabel *Etiqueta(const QString &texto, QWidget *parent, bool negrita = false)
 {
     auto *label = new QLabel(texto, parent);
-    if (negrita) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
+    if (negrita)
+        makeBold(label);
     return label;
 }
 
@@ -59,13 +58,8 @@ QPushButton *BotonDeAccion(QAction *action, const QString &name, QWidget *parent
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
-    button->setText(action->text());
     button->setToolTip(action->toolTip());
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] {
-        button->setEnabled(action->isEnabled());
-        button->setVisible(action->isVisible());
-    });
+    LinkButtonToAction(button, action);
     return button;
 }
 
