@@ -4,7 +4,7 @@
 #include "audio/ObtenerMuestrasThread.h"
 #include "platform/AudioEngine.h"
 #include "platform/Errors.h"
-#include "platform/MainThread.h"
+#include "platform/UserInterfaceThread.h"
 
 #include <QFileInfo>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "core/CursorEspera.h"
 
+#include "platform/UserInterfaceThread.h"
 #include "support/NvkProgress.h"
 
 #include <QCursor>

@@ -7,6 +7,7 @@
 #include "db/RevisaDBMySQL.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "platform/UserInterfaceThread.h"
 
 namespace {
 

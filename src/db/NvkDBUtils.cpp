@@ -3,7 +3,7 @@
 #include "core/Settings.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "platform/MainThread.h"
+#include "platform/UserInterfaceThread.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
 

@@ -4,7 +4,7 @@
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "platform/MainThread.h"
+#include "platform/UserInterfaceThread.h"
 #include "platform/Prompts.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"

@@ -1,6 +1,6 @@
 #include "forms/SoloLectura.h"
 
-#include "platform/MainThread.h"
+#include "platform/UserInterfaceThread.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

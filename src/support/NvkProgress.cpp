@@ -1,6 +1,6 @@
 #include "support/NvkProgress.h"
 
-#include "platform/MainThread.h"
+#include "platform/UserInterfaceThread.h"
 #include "support/NvkProgressFrm.h"
 
 #include <QApplication>

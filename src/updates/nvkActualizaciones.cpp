@@ -6,6 +6,7 @@
 #include "core/nvkUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "platform/UserInterfaceThread.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
 #include "updates/nvkRESTws.h"
