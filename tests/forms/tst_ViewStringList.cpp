@@ -2,6 +2,7 @@
 // window prompts that show it for MuestraTexto.
 
 #include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
 #include "forms/ViewStringListFrm.h"
@@ -29,12 +30,6 @@ std::unique_ptr<TFrmViewStringList> shownViewer(bool withCancel)
     if (!QTest::qWaitForWindowExposed(form.get()))
         return {};
     return form;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
