@@ -4,9 +4,9 @@
 // to .xls, cell hints, the filter check box, permissions, Enter and double click, and the shell's
 // MuestraEstaciones.
 
-#include "ModalSteps.h"
 #include "XlsReader.h"
 #include "common/LayoutCheck.h"
+#include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
