@@ -1,6 +1,7 @@
 // The update window: its list, Aceptar and Cancelar, and the check the shell runs at close, against a real
 // HTTPS server on loopback.
 
+#include "common/ServidorActualizaciones.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
 #include "core/nvkUtils.h"
@@ -9,7 +10,6 @@
 #include "platform/AppContext.h"
 #include "support/nvkDebugUtils.h"
 #include "updates/ActualizacionesFrm.h"
-#include "updates/ServidorActualizaciones.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -102,10 +102,9 @@ private Q_SLOTS:
         carpetaApp = UsaCarpetasDePrueba(casa.path());
         SetDebugMode(false);
         QString error;
-        const Certificado certificado = CreaCertificado(trabajo.path(), QStringLiteral("servidor"), error);
-        QVERIFY2(!certificado.certificado.isEmpty(), qPrintable(error));
-        QVERIFY(ConfiaEn(certificado.certificado));
-        QVERIFY2(servidor.Inicia(certificado, trabajo.filePath(QStringLiteral("servidor")), error), qPrintable(error));
+        QVERIFY2(servidor.IniciaConCertificadoNuevo(trabajo.path(), QStringLiteral("servidor"), true,
+                                                    QStringLiteral("servidor"), error),
+                 qPrintable(error));
     }
 
     void init()
@@ -212,7 +211,7 @@ private Q_SLOTS:
     void aceptarInstalaYMuestraLosErroresAlFinal()
     {
         const QString temporal = CarpetaTemporal();
-        const QByteArray programaAnterior = LeeArchivo(App(QStringLiteral("Programa.bin")));
+        const QByteArray programaAnterior = readFile(App(QStringLiteral("Programa.bin")));
         const QByteArray programaNuevo = ContenidoConVersion(QStringLiteral("9.0.0.0"), "programa nuevo");
         const QString paquete = trabajo.filePath(QStringLiteral("paquete"));
         QVERIFY(EscribeArchivo(paquete + QStringLiteral("/plugins/uno.so"), "uno"));
@@ -233,7 +232,7 @@ private Q_SLOTS:
                       servidor.PublicaArchivo(QStringLiteral("bloqueado.bin"), "nuevo"), QStringLiteral("%EXE_DIR%/bloqueado")),
              Registro(QStringLiteral("uno.so"), QStringLiteral("2.0"),
                       servidor.PublicaArchivo(QStringLiteral("paquete.7z"),
-                                              LeeArchivo(trabajo.filePath(QStringLiteral("paquete.7z")))))});
+                                              readFile(trabajo.filePath(QStringLiteral("paquete.7z")))))});
         servidor.PublicaCatalogo(
             QStringLiteral("norvik"), 0,
             {Registro(QStringLiteral("roto.dll"), QStringLiteral("1.0"),
@@ -252,14 +251,14 @@ private Q_SLOTS:
         QCOMPARE(respondedor.filas, 6);
 
         // Every file that could be installed was, whatever failed before or after it.
-        QCOMPARE(LeeArchivo(App(QStringLiteral("Programa.bin"))), programaNuevo);
-        QCOMPARE(LeeArchivo(App(QStringLiteral("Versiones_Anteriores/Programa.bin.old"))), programaAnterior);
-        QCOMPARE(LeeArchivo(App(QStringLiteral("plugins/uno.so"))), QByteArray("uno"));
-        QCOMPARE(LeeArchivo(App(QStringLiteral("plugins/sub/dos.so"))), QByteArray("dos"));
-        QCOMPARE(LeeArchivo(App(QStringLiteral("compartido.dll"))), QByteArray("biblioteca"));
+        QCOMPARE(readFile(App(QStringLiteral("Programa.bin"))), programaNuevo);
+        QCOMPARE(readFile(App(QStringLiteral("Versiones_Anteriores/Programa.bin.old"))), programaAnterior);
+        QCOMPARE(readFile(App(QStringLiteral("plugins/uno.so"))), QByteArray("uno"));
+        QCOMPARE(readFile(App(QStringLiteral("plugins/sub/dos.so"))), QByteArray("dos"));
+        QCOMPARE(readFile(App(QStringLiteral("compartido.dll"))), QByteArray("biblioteca"));
         QVERIFY(!QFileInfo::exists(App(QStringLiteral("faltante.bin"))));
         QVERIFY(!QFileInfo::exists(App(QStringLiteral("roto.dll"))));
-        QCOMPARE(LeeArchivo(App(QStringLiteral("bloqueado/bloqueado.bin"))), QByteArray("instalado"));
+        QCOMPARE(readFile(App(QStringLiteral("bloqueado/bloqueado.bin"))), QByteArray("instalado"));
         // The installation asked for a fresh catalogue of each program.
         QCOMPARE(servidor.Peticiones().count(Catalogo(QStringLiteral("FIDELOS"), 1)), 2);
         QCOMPARE(servidor.Peticiones().count(Catalogo(QStringLiteral("norvik"), 0)), 2);

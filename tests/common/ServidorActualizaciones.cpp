@@ -1,6 +1,7 @@
-#include "updates/ServidorActualizaciones.h"
+#include "common/ServidorActualizaciones.h"
 
 #include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
 
@@ -23,11 +24,7 @@ namespace {
 
 const QString Python = QStringLiteral("/usr/bin/python3");
 
-QString ScriptServidor()
-{
-    // FIDELOS_TEST_DATA is this test folder (set by CTest).
-    return qEnvironmentVariable("FIDELOS_TEST_DATA") + QStringLiteral("/servidor_https.py");
-}
+QString ScriptServidor() { return QStringLiteral(FIDELOS_HTTPS_SERVER_SCRIPT); }
 
 bool Ejecuta(const QString &programa, const QStringList &argumentos, const QString &carpeta, QString &error)
 {
@@ -65,7 +62,7 @@ QString LogDePrueba()
     QDirIterator it(AppContext::appDir() + QStringLiteral("LOGS"), {QStringLiteral("*.log")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
-        texto += QString::fromUtf8(LeeArchivo(it.next()));
+        texto += QString::fromUtf8(readFile(it.next()));
     return texto;
 }
 
@@ -133,11 +130,24 @@ bool ServidorHTTPS::Inicia(const Certificado &certificado, const QString &raiz, 
     return true;
 }
 
+bool ServidorHTTPS::IniciaConCertificadoNuevo(const QString &trabajo, const QString &nombre, bool confiable,
+                                              const QString &raiz, QString &error)
+{
+    const Certificado certificado = CreaCertificado(trabajo, nombre, error);
+    if (certificado.certificado.isEmpty())
+        return false;
+    if (confiable && !ConfiaEn(certificado.certificado)) {
+        error = QStringLiteral("No se pudo confiar en ") + certificado.certificado;
+        return false;
+    }
+    return Inicia(certificado, trabajo + QLatin1Char('/') + raiz, error);
+}
+
 QString ServidorHTTPS::Base() const { return QStringLiteral("https://127.0.0.1:%1/").arg(puerto_); }
 
 QStringList ServidorHTTPS::Peticiones() const
 {
-    return QString::fromUtf8(LeeArchivo(raiz_ + QStringLiteral("/peticiones.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(readFile(raiz_ + QStringLiteral("/peticiones.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void ServidorHTTPS::OlvidaPeticiones() { QFile::remove(raiz_ + QStringLiteral("/peticiones.log")); }
@@ -189,12 +199,6 @@ bool EscribeArchivo(const QString &ruta, const QByteArray &contenido)
     QDir().mkpath(QFileInfo(ruta).absolutePath());
     QSaveFile archivo(ruta);
     return archivo.open(QIODevice::WriteOnly) && archivo.write(contenido) == contenido.size() && archivo.commit();
-}
-
-QByteArray LeeArchivo(const QString &ruta)
-{
-    QFile archivo(ruta);
-    return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
 }
 
 bool Crea7zConHerramienta(const QString &archivo7z, const QString &carpeta, QString &error)
