@@ -3,9 +3,9 @@
 // back during a play, the events raised and, on the sound output, which seconds of the file were heard;
 // a stress run of the risky sequences; the program ending while it plays.
 
-#include "AudioFixtures.h"
 #include "SinkMonitor.h"
 #include "audio/NvkDXPlayer.h"
+#include "common/AudioFixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
