@@ -84,5 +84,3 @@ bool EscribeArchivo(const QString &ruta, const QByteArray &contenido);
 
 // A 7z archive of the files below carpeta (with their subfolders), made by Debian's 7zz.
 bool Crea7zConHerramienta(const QString &archivo7z, const QString &carpeta, QString &error);
-// A 7z archive with exactly these entry names (any name, also hostile ones), written by libarchive.
-bool Escribe7z(const QString &archivo7z, const QList<QPair<QString, QByteArray>> &entradas);

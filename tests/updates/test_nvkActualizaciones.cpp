@@ -1,6 +1,7 @@
 // The update catalogue client and the installation services against a real HTTPS server on loopback.
 
 #include "common/ServidorActualizaciones.h"
+#include "common/TestArchives.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
 #include "core/nvkUtils.h"
