@@ -1,6 +1,7 @@
 // The update window: its list, Aceptar and Cancelar, and the check the shell runs at close, against a real
 // HTTPS server on loopback.
 
+#include "common/ModalWindows.h"
 #include "common/ServidorActualizaciones.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
@@ -28,32 +29,25 @@
 
 namespace {
 
-// Acts once on the first modal update window that appears while it exists, and counts it; any other
-// modal window is left alone. A window that should not appear is so noticed instead of blocking the test.
+// Answers every modal update window shown while it exists (the test's driver of modal windows), keeping
+// the caption and row count of the last; any other modal window is left alone.
 class Respondedor {
 public:
-    explicit Respondedor(std::function<void(TFrmActualizaciones *)> accion) : accion_(std::move(accion))
+    explicit Respondedor(std::function<void(TFrmActualizaciones *)> accion)
+        : modales_([this, accion = std::move(accion)](TFrmActualizaciones *ventana) {
+              titulo = ventana->windowTitle();
+              filas = ventana->memActualizaciones()->recordCount();
+              accion(ventana);
+          })
     {
-        QObject::connect(&temporizador_, &QTimer::timeout, [this] {
-            auto *ventana = qobject_cast<TFrmActualizaciones *>(QApplication::activeModalWidget());
-            if (!ventana)
-                return;
-            temporizador_.stop();
-            ++mostradas;
-            titulo = ventana->windowTitle();
-            filas = ventana->memActualizaciones()->recordCount();
-            accion_(ventana);
-        });
-        temporizador_.start(10);
     }
 
-    int mostradas = 0;
+    int mostradas() const { return modales_.count; }
     QString titulo;
     int filas = 0;
 
 private:
-    std::function<void(TFrmActualizaciones *)> accion_;
-    QTimer temporizador_;
+    EveryModal<TFrmActualizaciones> modales_;
 };
 
 void Acepta(TFrmActualizaciones *ventana) { ventana->btnAceptar()->click(); }
@@ -173,7 +167,7 @@ private Q_SLOTS:
                                       QStringLiteral("¿Desea actualizarlos?"), QStringLiteral("&Aceptar"),
                                       QStringLiteral("&Cancelar")}));
         QVERIFY(pintada);
-        QCOMPARE(respondedor.mostradas, 1);
+        QCOMPARE(respondedor.mostradas(), 1);
         QCOMPARE(respondedor.titulo, QStringLiteral("Actualizaciones disponibles"));
         QCOMPARE(ventana->result(), int(Prompts::mrCancel));
         // Escape cancelled: nothing was fetched or installed.
@@ -197,7 +191,7 @@ private Q_SLOTS:
         ventana->AgregaPrograma(QStringLiteral("norvik"), 0);
         Respondedor respondedor(Cancela);
         ventana->MuestraActualizaciones(avisar);
-        QCOMPARE(respondedor.mostradas, 0);
+        QCOMPARE(respondedor.mostradas(), 0);
         if (avisar) {
             QCOMPARE(prompts->shown.size(), 1);
             QCOMPARE(prompts->shown.at(0).text, QStringLiteral("No hay actualizaciones disponibles."));
@@ -247,7 +241,7 @@ private Q_SLOTS:
         ventana->AgregaPrograma(QStringLiteral("norvik"), 0);
         Respondedor respondedor(Acepta);
         ventana->MuestraActualizaciones(false);
-        QCOMPARE(respondedor.mostradas, 1);
+        QCOMPARE(respondedor.mostradas(), 1);
         QCOMPARE(respondedor.filas, 6);
 
         // Every file that could be installed was, whatever failed before or after it.
@@ -303,7 +297,7 @@ private Q_SLOTS:
 
         Respondedor respondedor(Acepta);
         RevisaActualizacionesAlCerrar();
-        QCOMPARE(respondedor.mostradas, 1);
+        QCOMPARE(respondedor.mostradas(), 1);
 
         QVERIFY(!QFileInfo::exists(App(QStringLiteral("nuevo.bin"))));
         QVERIFY(!servidor.Peticiones().contains(QStringLiteral("/nuevo.bin")));
@@ -324,7 +318,7 @@ private Q_SLOTS:
         });
         Respondedor respondedor(Cancela);
         RevisaActualizacionesAlCerrar();
-        QCOMPARE(respondedor.mostradas, 0);
+        QCOMPARE(respondedor.mostradas(), 0);
         QCOMPARE(prompts->shown.size(), 0);
         QCOMPARE(LogDePrueba().count(QStringLiteral("La transferencia no terminó en el tiempo máximo de 4 s")), 2);
     }
@@ -334,7 +328,7 @@ private Q_SLOTS:
         UsaServicio(QString());
         Respondedor respondedor(Cancela);
         RevisaActualizacionesAlCerrar();
-        QCOMPARE(respondedor.mostradas, 0);
+        QCOMPARE(respondedor.mostradas(), 0);
         QCOMPARE(servidor.Peticiones(), QStringList());
         QCOMPARE(prompts->shown.size(), 0);
     }
@@ -356,7 +350,7 @@ private Q_SLOTS:
                                                QString(), QStringLiteral("norvik"), 0)});
         Respondedor respondedor(Cancela);
         RevisaActualizacionesAlCerrar();
-        QCOMPARE(respondedor.mostradas, pendientes ? 1 : 0);
+        QCOMPARE(respondedor.mostradas(), pendientes ? 1 : 0);
         QCOMPARE(respondedor.filas, pendientes ? 1 : 0);
         QCOMPARE(servidor.Peticiones(), QStringList({Catalogo(QStringLiteral("FIDELOS"), 1),
                                                      Catalogo(QStringLiteral("norvik"), 0)}));
