@@ -2,7 +2,7 @@
 // What the database benchmarks measure against: the stock `mariadb` client fetching a statement in batch
 // mode, and this process's peak memory.
 
-#include "core/Settings.h"
+#include "common/TestEnvironment.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 
@@ -34,25 +34,18 @@ inline qint64 TimeMariadbClient(const QString &Host, int Port, const QString &Us
     return timer.elapsed();
 }
 
-struct BenchServer {
-    QString host;
-    int port = 0;
-    QString user;
-    QString password;
-};
+// The benchmarks use the tests' server environment: the same variables, the same account in the settings.
+using BenchServer = TestEnvironment::MySqlServer;
 
-// The server named by FIDELOS_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/bench.sh starts one); its account
-// goes into the settings of AppFolder, which becomes the program's folder. False when the names are unset.
+// The server of the environment (scripts/bench.sh starts one); its account goes into the settings of
+// AppFolder, which becomes the program's folder. False when the variables are unset.
 inline bool UseBenchServer(const QString &AppFolder, BenchServer &Server)
 {
-    Server.host = qEnvironmentVariable("FIDELOS_MYSQL_HOST");
-    Server.port = qEnvironmentVariableIntValue("FIDELOS_MYSQL_PORT");
-    Server.user = qEnvironmentVariable("FIDELOS_MYSQL_USER");
-    Server.password = qEnvironmentVariable("FIDELOS_MYSQL_PASSWORD");
-    if (Server.host.isEmpty() || Server.port <= 0)
+    Server = TestEnvironment::mysqlServer();
+    if (!Server.available())
         return false;
     AppContext::setAppDir(AppFolder);
-    Settings::setMySqlAccount(Server.user, Server.password, Server.port);
+    TestEnvironment::writeMySqlSettings(Server);
     return true;
 }
 
@@ -68,7 +61,7 @@ inline int RunDatabaseBenchmark(int argc, char **argv, const char *Name, const s
     QTemporaryDir appDir;
     BenchServer server;
     if (!UseBenchServer(appDir.path(), server)) {
-        out << Name << ": FIDELOS_MYSQL_HOST/PORT/USER/PASSWORD are not set (run scripts/bench.sh)\n";
+        out << Name << ": FIDELOS_TEST_MYSQL_HOST/PORT/USER/PASSWORD are not set (run scripts/bench.sh)\n";
         return 2;
     }
     try {

@@ -27,6 +27,9 @@ set -a
 # shellcheck disable=SC1091
 . "$server/server.env"
 set +a
+# The benchmarks find the server as the tests do.
+export FIDELOS_TEST_MYSQL_HOST=$FIDELOS_MYSQL_HOST FIDELOS_TEST_MYSQL_PORT=$FIDELOS_MYSQL_PORT
+export FIDELOS_TEST_MYSQL_USER=$FIDELOS_MYSQL_USER FIDELOS_TEST_MYSQL_PASSWORD=$FIDELOS_MYSQL_PASSWORD
 export QT_QPA_PLATFORM=offscreen PATH="$build/bin:$PATH"
 
 status=0

@@ -1,6 +1,7 @@
 #include "audio/AudioPlayerFrm.h"
 
 #include "audio/NvkDXPlayer.h"
+#include "core/ActionHandler.h"
 #include "forms/CoolPanel.h"
 #include "platform/Prompts.h"
 
@@ -109,9 +110,9 @@ TFrmAudioPlayer::TFrmAudioPlayer(Creation creation, QWidget *Owner)
     player->SetPlayerNumber(-1);
     strip->SetPlayer(player);
 
-    connect(btnPlay_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnPlayClick);
-    connect(btnPause_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnPauseClick);
-    connect(btnStop_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnStopClick);
+    connectAction(btnPlay_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnPlayClick);
+    connectAction(btnPause_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnPauseClick);
+    connectAction(btnStop_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnStopClick);
     connect(player, &TNvkDXPlayer::OnEnded, this, [this] { FPlayedToEnd = true; });
     connect(player, &TNvkDXPlayer::OnStop, this, &TFrmAudioPlayer::NvkDXPlayerStop);
     connect(player, &TNvkDXPlayer::OnOutputError, this, &TFrmAudioPlayer::NvkDXPlayerOutputError);

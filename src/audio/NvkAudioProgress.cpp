@@ -2,6 +2,7 @@
 
 #include "audio/LevelZones.h"
 #include "audio/NvkDXPlayer.h"
+#include "audio/RepaintingSetter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,56 +59,40 @@ TNvkAudioProgress::~TNvkAudioProgress()
     SetPlayer(nullptr);
 }
 
-void TNvkAudioProgress::SetTimeleftStyle(TTimeleftStyle Value)
-{
-    FTimeleftStyle = Value;
-    update();
-}
+void TNvkAudioProgress::SetTimeleftStyle(TTimeleftStyle Value) { setAndRepaint(this, FTimeleftStyle, Value); }
 
-void TNvkAudioProgress::SetTimeleftOffset(const QDateTime &Value)
-{
-    FTimeleftOffset = Value;
-    update();
-}
+void TNvkAudioProgress::SetTimeleftOffset(const QDateTime &Value) { setAndRepaint(this, FTimeleftOffset, Value); }
 
-void TNvkAudioProgress::SetCtl3D(bool Value)
-{
-    FCtl3D = Value;
-    update();
-}
+void TNvkAudioProgress::SetCtl3D(bool Value) { setAndRepaint(this, FCtl3D, Value); }
 
-#define NVK_PROGRESS_SETTER(Name, Type, Field) \
-    void TNvkAudioProgress::Name(Type Value)   \
-    {                                          \
-        Field = Value;                         \
-        update();                              \
-    }
-NVK_PROGRESS_SETTER(SetColor, const QColor &, FColor)
-NVK_PROGRESS_SETTER(SetCueColor, const QColor &, FCueColor)
-NVK_PROGRESS_SETTER(SetIntroColor, const QColor &, FIntroColor)
-NVK_PROGRESS_SETTER(SetProgressColor, const QColor &, FProgressColor)
-NVK_PROGRESS_SETTER(SetStyle, TAudioProgressStyle, FStyle)
-NVK_PROGRESS_SETTER(SetLevelBackgroundColor, const QColor &, FLevelBackgroundColor)
-NVK_PROGRESS_SETTER(SetMaxLevelValue, short, FMaxLevelValue)
-NVK_PROGRESS_SETTER(SetMinLevelValue, short, FMinLevelValue)
-NVK_PROGRESS_SETTER(SetHiLevelColor, const QColor &, FHiLevelColor)
-NVK_PROGRESS_SETTER(SetMidLevelColor, const QColor &, FMidLevelColor)
-NVK_PROGRESS_SETTER(SetLowLevelColor, const QColor &, FLowLevelColor)
-NVK_PROGRESS_SETTER(SetHiLevelPercent, int, FHiLevelPercent)
-NVK_PROGRESS_SETTER(SetMidLevelPercent, int, FMidLevelPercent)
-NVK_PROGRESS_SETTER(SetLevelBorder, bool, FLevelBorder)
-NVK_PROGRESS_SETTER(SetWaveColor, const QColor &, FWaveColor)
-NVK_PROGRESS_SETTER(SetPaintFadeTime, bool, FPaintFadeTime)
-NVK_PROGRESS_SETTER(SetPaintCueIn, bool, FPaintCueIn)
-NVK_PROGRESS_SETTER(SetCueInColor, const QColor &, FCueInColor)
-NVK_PROGRESS_SETTER(SetFadeColor, const QColor &, FFadeColor)
-NVK_PROGRESS_SETTER(SetDuration, double, FDuration)
-NVK_PROGRESS_SETTER(SetIntro, double, FIntro)
-NVK_PROGRESS_SETTER(SetTitle, const QString &, FTitle)
-NVK_PROGRESS_SETTER(SetPerformer, const QString &, FPerformer)
-NVK_PROGRESS_SETTER(SetAuthor, const QString &, FAuthor)
-NVK_PROGRESS_SETTER(SetCode, const QString &, FCode)
-#undef NVK_PROGRESS_SETTER
+void TNvkAudioProgress::SetColor(const QColor &Value) { setAndRepaint(this, FColor, Value); }
+void TNvkAudioProgress::SetCueColor(const QColor &Value) { setAndRepaint(this, FCueColor, Value); }
+void TNvkAudioProgress::SetIntroColor(const QColor &Value) { setAndRepaint(this, FIntroColor, Value); }
+void TNvkAudioProgress::SetProgressColor(const QColor &Value) { setAndRepaint(this, FProgressColor, Value); }
+void TNvkAudioProgress::SetStyle(TAudioProgressStyle Value) { setAndRepaint(this, FStyle, Value); }
+void TNvkAudioProgress::SetLevelBackgroundColor(const QColor &Value)
+{
+    setAndRepaint(this, FLevelBackgroundColor, Value);
+}
+void TNvkAudioProgress::SetMaxLevelValue(short Value) { setAndRepaint(this, FMaxLevelValue, Value); }
+void TNvkAudioProgress::SetMinLevelValue(short Value) { setAndRepaint(this, FMinLevelValue, Value); }
+void TNvkAudioProgress::SetHiLevelColor(const QColor &Value) { setAndRepaint(this, FHiLevelColor, Value); }
+void TNvkAudioProgress::SetMidLevelColor(const QColor &Value) { setAndRepaint(this, FMidLevelColor, Value); }
+void TNvkAudioProgress::SetLowLevelColor(const QColor &Value) { setAndRepaint(this, FLowLevelColor, Value); }
+void TNvkAudioProgress::SetHiLevelPercent(int Value) { setAndRepaint(this, FHiLevelPercent, Value); }
+void TNvkAudioProgress::SetMidLevelPercent(int Value) { setAndRepaint(this, FMidLevelPercent, Value); }
+void TNvkAudioProgress::SetLevelBorder(bool Value) { setAndRepaint(this, FLevelBorder, Value); }
+void TNvkAudioProgress::SetWaveColor(const QColor &Value) { setAndRepaint(this, FWaveColor, Value); }
+void TNvkAudioProgress::SetPaintFadeTime(bool Value) { setAndRepaint(this, FPaintFadeTime, Value); }
+void TNvkAudioProgress::SetPaintCueIn(bool Value) { setAndRepaint(this, FPaintCueIn, Value); }
+void TNvkAudioProgress::SetCueInColor(const QColor &Value) { setAndRepaint(this, FCueInColor, Value); }
+void TNvkAudioProgress::SetFadeColor(const QColor &Value) { setAndRepaint(this, FFadeColor, Value); }
+void TNvkAudioProgress::SetDuration(double Value) { setAndRepaint(this, FDuration, Value); }
+void TNvkAudioProgress::SetIntro(double Value) { setAndRepaint(this, FIntro, Value); }
+void TNvkAudioProgress::SetTitle(const QString &Value) { setAndRepaint(this, FTitle, Value); }
+void TNvkAudioProgress::SetPerformer(const QString &Value) { setAndRepaint(this, FPerformer, Value); }
+void TNvkAudioProgress::SetAuthor(const QString &Value) { setAndRepaint(this, FAuthor, Value); }
+void TNvkAudioProgress::SetCode(const QString &Value) { setAndRepaint(this, FCode, Value); }
 
 void TNvkAudioProgress::SetVisibleElements(TProgressElementsSet Value)
 {
@@ -123,11 +108,7 @@ void TNvkAudioProgress::SetLevelsWidth(int Value)
     update();
 }
 
-void TNvkAudioProgress::SetShowWave(bool Value)
-{
-    FShowWave = Value;
-    update();
-}
+void TNvkAudioProgress::SetShowWave(bool Value) { setAndRepaint(this, FShowWave, Value); }
 
 void TNvkAudioProgress::SetFadeTimeMS(int Value)
 {
@@ -148,11 +129,7 @@ void TNvkAudioProgress::SetPlayer(TNvkDXPlayer *Value)
     update();
 }
 
-void TNvkAudioProgress::SetPosition(double Seconds)
-{
-    FPosition = Seconds;
-    update();
-}
+void TNvkAudioProgress::SetPosition(double Seconds) { setAndRepaint(this, FPosition, Seconds); }
 
 void TNvkAudioProgress::SetCue(double SecondsBeforeEnd)
 {

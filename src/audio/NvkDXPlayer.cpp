@@ -4,7 +4,7 @@
 #include "audio/ObtenerMuestrasThread.h"
 #include "platform/AudioEngine.h"
 #include "platform/Errors.h"
-#include "platform/MainThread.h"
+#include "platform/UserInterfaceThread.h"
 
 #include <QFileInfo>
 #include <QWidget>
@@ -31,6 +31,7 @@ void EndWorker(TDecodeThread::Terminated &Flag)
 
 TNvkDXPlayer::TNvkDXPlayer(QObject *owner) : QObject(owner)
 {
+    assertUserInterfaceThread();
     FTimer.setInterval(kPositionTimerMs);
     connect(&FTimer, &QTimer::timeout, this, &TNvkDXPlayer::PositionTimerTick);
 }
@@ -96,6 +97,7 @@ void TNvkDXPlayer::SetAudioDeviceIndex(int Value)
 
 void TNvkDXPlayer::LoadFile(const QString &AFileName)
 {
+    assertUserInterfaceThread();
     const QString oldName = FFileName;
     FFileName = AFileName;
     FError.clear();
@@ -166,6 +168,7 @@ void TNvkDXPlayer::LoadFile(const QString &AFileName)
 
 void TNvkDXPlayer::Play()
 {
+    assertUserInterfaceThread();
     FTimer.start();
     FCueReached = false;
     if (FStream && (ChannelGetDevice(FStream) != FAudioDeviceIndex || FAudioDeviceIndex < 0))
@@ -200,6 +203,7 @@ void TNvkDXPlayer::Pause()
 
 void TNvkDXPlayer::Stop()
 {
+    assertUserInterfaceThread();
     FTimer.stop();
     if (FStream)
         ChannelStop(FStream);

@@ -1,6 +1,7 @@
 #include "audio/NvkLevel.h"
 
 #include "audio/LevelZones.h"
+#include "audio/RepaintingSetter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,21 +44,9 @@ int TNvkLevel::BorderWidth() const
     return 0;
 }
 
-void TNvkLevel::SetTickHeight(int Value)
-{
-    if (Value == FTickHeight)
-        return;
-    FTickHeight = Value;
-    update();
-}
+void TNvkLevel::SetTickHeight(int Value) { setAndRepaint(this, FTickHeight, Value); }
 
-void TNvkLevel::SetBorderStyle(TBorderStyle Value)
-{
-    if (Value == FBorderStyle)
-        return;
-    FBorderStyle = Value;
-    update();
-}
+void TNvkLevel::SetBorderStyle(TBorderStyle Value) { setAndRepaint(this, FBorderStyle, Value); }
 
 void TNvkLevel::SetLevel(short Value)
 {
@@ -82,41 +71,17 @@ void TNvkLevel::SetMinValue(short Value)
     update();
 }
 
-void TNvkLevel::SetHiLevelColor(const QColor &Value)
-{
-    FHiLevelColor = Value;
-    update();
-}
+void TNvkLevel::SetHiLevelColor(const QColor &Value) { setAndRepaint(this, FHiLevelColor, Value); }
 
-void TNvkLevel::SetMidLevelColor(const QColor &Value)
-{
-    FMidLevelColor = Value;
-    update();
-}
+void TNvkLevel::SetMidLevelColor(const QColor &Value) { setAndRepaint(this, FMidLevelColor, Value); }
 
-void TNvkLevel::SetLowLevelColor(const QColor &Value)
-{
-    FLowLevelColor = Value;
-    update();
-}
+void TNvkLevel::SetLowLevelColor(const QColor &Value) { setAndRepaint(this, FLowLevelColor, Value); }
 
-void TNvkLevel::SetHiLevelPercent(int Value)
-{
-    FHiLevelPercent = Value;
-    update();
-}
+void TNvkLevel::SetHiLevelPercent(int Value) { setAndRepaint(this, FHiLevelPercent, Value); }
 
-void TNvkLevel::SetMidLevelPercent(int Value)
-{
-    FMidLevelPercent = Value;
-    update();
-}
+void TNvkLevel::SetMidLevelPercent(int Value) { setAndRepaint(this, FMidLevelPercent, Value); }
 
-void TNvkLevel::SetStyle(TLevelStyle Value)
-{
-    FStyle = Value;
-    update();
-}
+void TNvkLevel::SetStyle(TLevelStyle Value) { setAndRepaint(this, FStyle, Value); }
 
 void TNvkLevel::paintFrame(QPainter &painter)
 {

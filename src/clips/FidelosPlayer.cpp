@@ -2,6 +2,7 @@
 
 #include "audio/NvkDXPlayer.h"
 #include "clips/OndaraUtils.h"
+#include "core/ActionHandler.h"
 #include "core/NvkStrings.h"
 #include "forms/CoolPanel.h"
 #include "platform/AppContext.h"
@@ -116,11 +117,11 @@ TFrmFidelosPlayer::TFrmFidelosPlayer(Creation creation, QWidget *Owner)
     grid->setColumnStretch(3, 1);
     grid->addWidget(btnGenera_, 0, 4, 2, 1, Qt::AlignVCenter);
 
-    connect(JvSpeedButton1_, &QToolButton::clicked, this, &TFrmFidelosPlayer::JvSpeedButton1Click);
-    connect(JvSpeedButton2_, &QToolButton::clicked, this, &TFrmFidelosPlayer::JvSpeedButton2Click);
-    connect(btnSetinicio_, &QToolButton::clicked, this, &TFrmFidelosPlayer::btnSetinicioClick);
-    connect(btnSetFin_, &QToolButton::clicked, this, &TFrmFidelosPlayer::btnSetFinClick);
-    connect(btnGenera_, &QPushButton::clicked, this, &TFrmFidelosPlayer::btnGeneraClick);
+    connectAction(JvSpeedButton1_, &QToolButton::clicked, this, &TFrmFidelosPlayer::JvSpeedButton1Click);
+    connectAction(JvSpeedButton2_, &QToolButton::clicked, this, &TFrmFidelosPlayer::JvSpeedButton2Click);
+    connectAction(btnSetinicio_, &QToolButton::clicked, this, &TFrmFidelosPlayer::btnSetinicioClick);
+    connectAction(btnSetFin_, &QToolButton::clicked, this, &TFrmFidelosPlayer::btnSetFinClick);
+    connectAction(btnGenera_, &QPushButton::clicked, this, &TFrmFidelosPlayer::btnGeneraClick);
 
     PlaceControls();
 }

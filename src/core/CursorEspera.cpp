@@ -1,5 +1,6 @@
 #include "core/CursorEspera.h"
 
+#include "platform/UserInterfaceThread.h"
 #include "support/NvkProgress.h"
 
 #include <QCursor>
@@ -15,6 +16,7 @@ bool cursorPushed = false;
 
 void CursorEspera()
 {
+    assertUserInterfaceThread();
     if (ProgressWindowExists())
         return;
     if (++cursorDepth == 1) {
@@ -25,6 +27,7 @@ void CursorEspera()
 
 void RestauraCursor()
 {
+    assertUserInterfaceThread();
     if (ProgressWindowExists())
         return;
     if (--cursorDepth <= 0) {

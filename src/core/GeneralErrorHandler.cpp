@@ -11,6 +11,17 @@ void ShowException(const std::exception &error)
         Prompts::showError(QString::fromUtf8(error.what()));
 }
 
+void runShowingErrors(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &error) {
+        ShowException(error);
+    } catch (...) {
+        Prompts::showError(QStringLiteral("Error inesperado."));
+    }
+}
+
 bool FidelosApplication::notify(QObject *receiver, QEvent *event)
 {
     try {

@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <exception>
+#include <functional>
 
 void ShowException(const std::exception &error);
+// Runs a handler of the user's action and shows whatever error it raises, so that no exception leaves it.
+void runShowingErrors(const std::function<void()> &handler);
 
 // The application object of the program: any exception that escapes an event handler reaches
 // ShowException instead of ending the process.

@@ -7,6 +7,7 @@
 #include "db/RevisaDBMySQL.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "platform/UserInterfaceThread.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void DefineActivityLog(TDBObjectDefinition &Definicion, const QString &Tabla)
 
 void CreaActivityLog(NvkConnection *Conexion, const QString &Tabla)
 {
+    assertUserInterfaceThread();
     if (!Conexion)
         throw EAssertionFailed(QStringLiteral("No hay una conexión para crear la tabla %1").arg(Tabla));
     TDBObjectDefinition definicion;

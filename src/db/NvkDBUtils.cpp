@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "platform/UserInterfaceThread.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
 
@@ -71,6 +72,7 @@ void SetDefaultConnection(NvkConnection *connection) { defaultConnection = conne
 std::unique_ptr<NvkConnection> NuevaConeccion(const QString &Host, const QString &Database, const QString &User,
                                               const QString &Password)
 {
+    assertUserInterfaceThread();
     QElapsedTimer elapsed;
     elapsed.start();
     for (int attempt = 0;; ++attempt) {
@@ -105,6 +107,7 @@ std::unique_ptr<NvkConnection> NuevaConeccion(const QString &Host, const QString
 
 TNVKZQuery *NuevoQry(NvkConnection *Conexion, QObject *Owner)
 {
+    assertUserInterfaceThread();
     for (int attempt = 1;; ++attempt) {
         auto query = std::make_unique<TNVKZQuery>(Owner);
         try {
@@ -145,6 +148,7 @@ TNVKZQuery *AbreQry(NvkConnection *Conexion, const QString &SQL, QObject *Owner)
 
 qint64 EjecutaSQL(NvkConnection *Conexion, const QString &SQL)
 {
+    assertUserInterfaceThread();
     std::unique_ptr<TNVKZQuery> query = requireQuery(NuevoQry(Conexion));
     query->setSQL(SQL);
     query->execSQL();
@@ -214,6 +218,7 @@ void PreparaCampos(const DataSet &Origen, MemTable &Destino, const QString &Excl
 bool ConectaBD(NvkConnection *Conexion, const QString &Host, const QString &Database, QString &Errores,
                const QString &Password, const QString &User)
 {
+    assertUserInterfaceThread();
     if (!Conexion)
         throw EAssertionFailed(QStringLiteral("ConectaBD: no hay conexión"));
     bool changed = false;

@@ -4,6 +4,7 @@
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "platform/UserInterfaceThread.h"
 #include "platform/Prompts.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
@@ -831,6 +832,7 @@ void ValidaUniones(const TDBObjectDefinition &Definition)
 
 void RevisaTabla(TDBObjectDefinition &Definition, const TRevisionTabla &Context)
 {
+    assertUserInterfaceThread();
     const QString tabla = nombreTabla(Definition);
     Definition.Name = tabla;
     if (!Context.Tablas.contains(tabla, Qt::CaseInsensitive)) {
@@ -859,6 +861,7 @@ void RevisaTabla(TDBObjectDefinition &Definition, const TRevisionTabla &Context)
 void RevisaElemento(const QString &Host, const QString &Database, const QString &User, const QString &Password,
                     TDBObjectDefinition &Definition, bool DropExtraColumns)
 {
+    assertUserInterfaceThread();
     ProgressScope progress(2, QStringLiteral("Revisando elemento: ") + Definition.Name);
     ValidaUniones(Definition);
 

@@ -1,5 +1,6 @@
 #include "forms/CatalogFrm.h"
 
+#include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/NvkStrings.h"
 #include "db/NvkConnection.h"
@@ -7,6 +8,7 @@
 #include "db/SqlLiteral.h"
 #include "forms/ActionButton.h"
 #include "forms/NvkDBGrid.h"
+#include "forms/PanelButton.h"
 #include "platform/Prompts.h"
 #include "support/nvkDebugUtils.h"
 
@@ -42,10 +44,10 @@ TFrmCatalog::TFrmCatalog(Creation creation, QWidget *Owner, const TFrmItemClass 
       edBuscarCatalogo_(new QLineEdit(pnlBuscar_)),
       cxbtnBuscarCatalogo_(new QPushButton(pnlBuscar_)),
       buttonLayout_(new QHBoxLayout(pnlBotones())),
-      btnNuevo_(CatalogButton(QStringLiteral("btnNuevo"), pnlBotones())),
-      btnEditar_(CatalogButton(QStringLiteral("btnEditar"), pnlBotones())),
-      btnBorrar_(CatalogButton(QStringLiteral("btnBorrar"), pnlBotones())),
-      btnCerrar_(CatalogButton(QStringLiteral("btnCerrar"), pnlBotones())),
+      btnNuevo_(panelButton(QStringLiteral("btnNuevo"), pnlBotones())),
+      btnEditar_(panelButton(QStringLiteral("btnEditar"), pnlBotones())),
+      btnBorrar_(panelButton(QStringLiteral("btnBorrar"), pnlBotones())),
+      btnCerrar_(panelButton(QStringLiteral("btnCerrar"), pnlBotones())),
       actCerrar_(new QAction(this)),
       actNewItem_(new QAction(this)),
       actEditItem_(new QAction(this)),
@@ -84,24 +86,24 @@ TFrmCatalog::TFrmCatalog(Creation creation, QWidget *Owner, const TFrmItemClass 
     name(actDeleteItem_, "actDeleteItem");
     name(actBuscar_, "actBuscar");
     name(actShowItem_, "actShowItem");
-    connect(actCerrar_, &QAction::triggered, this, &QWidget::close);
-    connect(actNewItem_, &QAction::triggered, this, [this] {
+    connectAction(actCerrar_, &QAction::triggered, this, [this] { close(); });
+    connectAction(actNewItem_, &QAction::triggered, this, [this] {
         btnNuevo_->setEnabled(false);
         const auto restore = qScopeGuard([this] { btnNuevo_->setEnabled(actNewItem_->isEnabled()); });
         NewItem();
     });
-    connect(actEditItem_, &QAction::triggered, this, [this] {
+    connectAction(actEditItem_, &QAction::triggered, this, [this] {
         btnEditar_->setEnabled(false);
         const auto restore = qScopeGuard([this] { btnEditar_->setEnabled(actEditItem_->isEnabled()); });
         EditItem();
     });
-    connect(actShowItem_, &QAction::triggered, this, [this] {
+    connectAction(actShowItem_, &QAction::triggered, this, [this] {
         actShowItem_->setEnabled(false);
         const auto restore = qScopeGuard([this] { actShowItem_->setEnabled(true); });
         ShowItem();
     });
-    connect(actDeleteItem_, &QAction::triggered, this, &TFrmCatalog::actDeleteItemExecute);
-    connect(actBuscar_, &QAction::triggered, this, [this] { RefreshQuery(); });
+    connectAction(actDeleteItem_, &QAction::triggered, this, &TFrmCatalog::actDeleteItemExecute);
+    connectAction(actBuscar_, &QAction::triggered, this, [this] { RefreshQuery(); });
     LinkButtonToAction(cxbtnBuscarCatalogo_, actBuscar_);
     LinkButtonToAction(btnNuevo_, actNewItem_);
     LinkButtonToAction(btnEditar_, actEditItem_);
@@ -132,18 +134,6 @@ TFrmCatalog::TFrmCatalog(Creation creation, QWidget *Owner, const TFrmItemClass 
 }
 
 TFrmCatalog::~TFrmCatalog() = default;
-
-QPushButton *TFrmCatalog::CatalogButton(const QString &Name, QWidget *Parent)
-{
-    auto *button = new QPushButton(Parent);
-    button->setObjectName(Name);
-    button->setFixedSize(81, 28);
-    button->setAutoDefault(false);
-    QFont bold = button->font();
-    bold.setBold(true);
-    button->setFont(bold);
-    return button;
-}
 
 int TFrmCatalog::ButtonInsertIndex() const { return buttonLayout_->indexOf(btnBorrar_) + 1; }
 

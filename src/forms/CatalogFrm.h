@@ -119,7 +119,6 @@ protected:
     // catalogs insert theirs at ButtonInsertIndex (after btnBorrar).
     QHBoxLayout *ButtonLayout() const { return buttonLayout_; }
     int ButtonInsertIndex() const;
-    static QPushButton *CatalogButton(const QString &Name, QWidget *Parent);
 
 private:
     void actDeleteItemExecute();

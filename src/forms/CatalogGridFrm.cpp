@@ -1,13 +1,16 @@
 #include "forms/CatalogGridFrm.h"
 
+#include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/Settings.h"
 #include "db/NvkConnection.h"
 #include "db/NvkZQuery.h"
 #include "forms/ActionButton.h"
+#include "forms/BoldFont.h"
 #include "forms/GridColumns.h"
 #include "forms/GridPrinter.h"
 #include "forms/NvkDBGrid.h"
+#include "forms/PanelButton.h"
 #include "forms/XlsWorkbook.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
@@ -80,7 +83,7 @@ TFrmCatalogGrid::TFrmCatalogGrid(Creation creation, QWidget *Owner, const TFrmIt
       cxgCatalog_(new TNvkDBGrid(QStringLiteral("cxgCatalog"), QStringLiteral("dbtvCatalog"), this)),
       columns_(new TGridColumns(cxgCatalog_)),
       chkFiltro_(new QCheckBox(pnlBotones())),
-      btnImprimirCatalogo_(CatalogButton(QStringLiteral("btnImprimirCatalogo"), pnlBotones())),
+      btnImprimirCatalogo_(panelButton(QStringLiteral("btnImprimirCatalogo"), pnlBotones())),
       actImprimir_(new QAction(this)),
       actExportToExcel_(new QAction(QStringLiteral("Exportar a Excel"), this)),
       actAjustarColumnas_(new QAction(QStringLiteral("Ajustar columnas"), this)),
@@ -146,22 +149,20 @@ TFrmCatalogGrid::TFrmCatalogGrid(Creation creation, QWidget *Owner, const TFrmIt
     chkFiltro_->setObjectName(QStringLiteral("chkFiltro"));
     chkFiltro_->setChecked(true);
     chkFiltro_->setHidden(true);
-    QFont bold = chkFiltro_->font();
-    bold.setBold(true);
-    chkFiltro_->setFont(bold);
+    makeBold(chkFiltro_);
     connect(chkFiltro_, &QCheckBox::toggled, this, [this] { ApplyFilter(); });
 
     actImprimir_->setObjectName(QStringLiteral("actImprimir"));
     actExportToExcel_->setObjectName(QStringLiteral("actExportToExcel"));
     actAjustarColumnas_->setObjectName(QStringLiteral("actAjustarColumnas"));
     actRestaurarColumnas_->setObjectName(QStringLiteral("actRestaurarColumnas"));
-    connect(actImprimir_, &QAction::triggered, this, [this] {
+    connectAction(actImprimir_, &QAction::triggered, this, [this] {
         PreparePrint();
         GridPrinter_->Preview(this);
     });
-    connect(actExportToExcel_, &QAction::triggered, this, &TFrmCatalogGrid::actExportToExcelExecute);
-    connect(actAjustarColumnas_, &QAction::triggered, this, &TFrmCatalogGrid::BestFitColumns);
-    connect(actRestaurarColumnas_, &QAction::triggered, this, [this] {
+    connectAction(actExportToExcel_, &QAction::triggered, this, &TFrmCatalogGrid::actExportToExcelExecute);
+    connectAction(actAjustarColumnas_, &QAction::triggered, this, &TFrmCatalogGrid::BestFitColumns);
+    connectAction(actRestaurarColumnas_, &QAction::triggered, this, [this] {
         ResetGridLayouts(this);
         close();
     });
@@ -366,8 +367,8 @@ void TFrmCatalogGrid::ShowColumnsMenu(const QPoint &Pos)
         QAction *item = menu.addAction(columns_->Caption(logical));
         item->setCheckable(true);
         item->setChecked(!header->isSectionHidden(logical));
-        connect(item, &QAction::toggled, this, [this, header, logical](bool Shown) {
-            header->setSectionHidden(logical, !Shown);
+        connectAction(item, &QAction::toggled, this, [this, header, logical, item] {
+            header->setSectionHidden(logical, !item->isChecked());
             FitColumnsToWidth();
         });
     }

@@ -1,5 +1,7 @@
 #include "forms/EstacionFrm.h"
 
+#include "core/ActionHandler.h"
+#include "forms/BoldFont.h"
 #include "forms/DataSource.h"
 #include "platform/Prompts.h"
 
@@ -16,9 +18,7 @@ QLabel *boldLabel(const QString &Name, const QString &Text, QWidget *Parent)
 {
     auto *label = new QLabel(Text, Parent);
     label->setObjectName(Name);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
+    makeBold(label);
     return label;
 }
 
@@ -94,9 +94,9 @@ TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
     btnRutaAudios_->setObjectName(QStringLiteral("btnRutaAudios"));
     btnRutaAudios_->setToolTip(QStringLiteral("Elegir la carpeta de los audios de los spots"));
     btnRutaAudios_->setAccessibleName(btnRutaAudios_->toolTip());
-    connect(btnRutaAudios_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaAudiosClick);
-    connect(btnRutaGrabex_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaGrabexClick);
-    connect(btnRutaFidelos_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaFidelosClick);
+    connectAction(btnRutaAudios_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaAudiosClick);
+    connectAction(btnRutaGrabex_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaGrabexClick);
+    connectAction(btnRutaFidelos_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaFidelosClick);
 
     // Two columns for the name and the booth computer; the folders take the whole width with their
     // browse button beside them.

@@ -1,7 +1,9 @@
 #include "forms/OkCancelFrm.h"
 
+#include "core/ActionHandler.h"
 #include "core/NvkStrings.h"
 #include "forms/ActionButton.h"
+#include "forms/PanelButton.h"
 #include "platform/Prompts.h"
 
 #include <QAction>
@@ -9,35 +11,19 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-namespace {
-
-QPushButton *dialogButton(const QString &name, QWidget *panel)
-{
-    auto *button = new QPushButton(panel);
-    button->setObjectName(name);
-    button->setFixedSize(81, 28);
-    button->setAutoDefault(false);
-    QFont bold = button->font();
-    bold.setBold(true);
-    button->setFont(bold);
-    return button;
-}
-
-}  // namespace
-
 TFrmOKCancel::TFrmOKCancel(Creation creation, QWidget *Owner)
     : TFrmBtnPanel(creation, Owner),
       actOK_(new QAction(this)),
       actCancel_(new QAction(this)),
       buttonLayout_(new QHBoxLayout(pnlBotones())),
-      btnAceptar_(dialogButton(QStringLiteral("btnAceptar"), pnlBotones())),
-      btnCancelar_(dialogButton(QStringLiteral("btnCancelar"), pnlBotones()))
+      btnAceptar_(panelButton(QStringLiteral("btnAceptar"), pnlBotones())),
+      btnCancelar_(panelButton(QStringLiteral("btnCancelar"), pnlBotones()))
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no border icons
     actOK_->setObjectName(QStringLiteral("actOK"));
     actCancel_->setObjectName(QStringLiteral("actCancel"));
-    connect(actOK_, &QAction::triggered, this, &TFrmOKCancel::actOKExecute);
-    connect(actCancel_, &QAction::triggered, this, &TFrmOKCancel::actCancelExecute);
+    connectAction(actOK_, &QAction::triggered, this, &TFrmOKCancel::actOKExecute);
+    connectAction(actCancel_, &QAction::triggered, this, &TFrmOKCancel::actCancelExecute);
     LinkButtonToAction(btnAceptar_, actOK_);
     LinkButtonToAction(btnCancelar_, actCancel_);
 

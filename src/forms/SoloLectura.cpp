@@ -1,5 +1,7 @@
 #include "forms/SoloLectura.h"
 
+#include "platform/UserInterfaceThread.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QMetaProperty>
@@ -8,6 +10,7 @@
 
 void SoloLectura(QWidget *form)
 {
+    assertUserInterfaceThread();
     if (!form)
         return;
     for (QWidget *widget : form->findChildren<QWidget *>()) {

@@ -1,6 +1,8 @@
 #include "forms/ViewStringListFrm.h"
 
+#include "core/ActionHandler.h"
 #include "forms/ActionButton.h"
+#include "forms/BoldFont.h"
 #include "forms/CoolPanel.h"
 #include "platform/Prompts.h"
 
@@ -20,9 +22,7 @@ TFrmViewStringList::TFrmViewStringList(Creation creation, QWidget *Owner)
 {
     setObjectName(QStringLiteral("FrmViewStringList"));
     lblPrompt_->setObjectName(QStringLiteral("lblPrompt"));
-    QFont bold = lblPrompt_->font();
-    bold.setBold(true);
-    lblPrompt_->setFont(bold);
+    makeBold(lblPrompt_);
     lblPrompt_->setWordWrap(true);
 
     memStrings_->setObjectName(QStringLiteral("memStrings"));
@@ -35,7 +35,7 @@ TFrmViewStringList::TFrmViewStringList(Creation creation, QWidget *Owner)
     memStrings_->addAction(actGuardar_);
 
     actGuardar_->setObjectName(QStringLiteral("actGuardar"));
-    connect(actGuardar_, &QAction::triggered, this, &TFrmViewStringList::actGuardarExecute);
+    connectAction(actGuardar_, &QAction::triggered, this, &TFrmViewStringList::actGuardarExecute);
     btnGuardar_->setObjectName(QStringLiteral("btnGuardar"));
     btnGuardar_->setAutoDefault(false);
     LinkButtonToAction(btnGuardar_, actGuardar_);

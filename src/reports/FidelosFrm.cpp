@@ -5,11 +5,14 @@
 #include "clips/OndaraUtils.h"
 #include "clips/PlayRecording.h"
 #include "constancia/Constancia.h"
+#include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/FormatSettings.h"
 #include "core/GeneralErrorHandler.h"
 #include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
+#include "forms/ActionButton.h"
+#include "forms/BoldFont.h"
 #include "forms/IncrementalSearchTable.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
@@ -46,11 +49,8 @@ namespace {
 QLabel *Etiqueta(const QString &texto, QWidget *parent, bool negrita = false)
 {
     auto *label = new QLabel(texto, parent);
-    if (negrita) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
+    if (negrita)
+        makeBold(label);
     return label;
 }
 
@@ -58,13 +58,8 @@ QPushButton *BotonDeAccion(QAction *action, const QString &name, QWidget *parent
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
-    button->setText(action->text());
     button->setToolTip(action->toolTip());
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] {
-        button->setEnabled(action->isEnabled());
-        button->setVisible(action->isVisible());
-    });
+    LinkButtonToAction(button, action);
     return button;
 }
 
@@ -106,12 +101,12 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks ca
     actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones"));
     for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_, actEstaciones_})
         addAction(action);
-    connect(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
-    connect(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
-    connect(actEstaciones_, &QAction::triggered, this, &TfrmFidelos::actEstacionesExecute);
-    connect(actGenerarArchivos_, &QAction::triggered, this, &TfrmFidelos::actGenerarArchivosExecute);
-    connect(actVerificarAire_, &QAction::triggered, this, &TfrmFidelos::actVerificarAireExecute);
-    connect(actConstancia_, &QAction::triggered, this, &TfrmFidelos::actConstanciaExecute);
+    connectAction(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
+    connectAction(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
+    connectAction(actEstaciones_, &QAction::triggered, this, &TfrmFidelos::actEstacionesExecute);
+    connectAction(actGenerarArchivos_, &QAction::triggered, this, &TfrmFidelos::actGenerarArchivosExecute);
+    connectAction(actVerificarAire_, &QAction::triggered, this, &TfrmFidelos::actVerificarAireExecute);
+    connectAction(actConstancia_, &QAction::triggered, this, &TfrmFidelos::actConstanciaExecute);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -210,13 +205,13 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     todos->setText(QStringLiteral("✔"));
     todos->setToolTip(QStringLiteral("Seleccionar todos"));
     todos->setAccessibleName(todos->toolTip());
-    connect(todos, &QToolButton::clicked, this, [this] { MarcaTodos(1); });
+    connectAction(todos, &QToolButton::clicked, this, [this] { MarcaTodos(1); });
     auto *ninguno = new QToolButton(grupoFiltros);
     ninguno->setObjectName(QStringLiteral("SpeedButton2"));
     ninguno->setText(QStringLiteral("✘"));
     ninguno->setToolTip(QStringLiteral("No seleccionar ninguno"));
     ninguno->setAccessibleName(ninguno->toolTip());
-    connect(ninguno, &QToolButton::clicked, this, [this] { MarcaTodos(0); });
+    connectAction(ninguno, &QToolButton::clicked, this, [this] { MarcaTodos(0); });
     tipos->addWidget(todos);
     tipos->addWidget(ninguno);
     filtros->addLayout(tipos);
@@ -337,7 +332,7 @@ void TfrmFidelos::CreaRejilla()
     mnuReproducirSpot_->setObjectName(QStringLiteral("mnuReproducirSpot"));
     Reproduciraudio1_ = mnuReproducirSpot_->addAction(QStringLiteral("Reproducir audio"));
     Reproduciraudio1_->setObjectName(QStringLiteral("Reproduciraudio1"));
-    connect(Reproduciraudio1_, &QAction::triggered, this, &TfrmFidelos::Reproduciraudio1Click);
+    connectAction(Reproduciraudio1_, &QAction::triggered, this, &TfrmFidelos::Reproduciraudio1Click);
     dbtvReportes_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbtvReportes_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         mnuReproducirSpot_->popup(dbtvReportes_->viewport()->mapToGlobal(at));

@@ -1,5 +1,6 @@
 #include "shell/FidelosMainFrm.h"
 
+#include "core/ActionHandler.h"
 #include "core/ConfigEstaciones.h"
 #include "core/ConfigLocation.h"
 #include "core/GeneralErrorHandler.h"
@@ -34,7 +35,7 @@ TFrmFidelosMain::TFrmFidelosMain(QWidget *parent)
 
     QAction *salir = menuBar()->addAction(QStringLiteral("Salir"));
     salir->setObjectName(QStringLiteral("Salir1"));
-    connect(salir, &QAction::triggered, this, &QWidget::close);
+    connectAction(salir, &QAction::triggered, this, [this] { close(); });
 
     resize(1009, 592 + menuBar()->sizeHint().height());
     if (const QScreen *screen = QGuiApplication::primaryScreen())

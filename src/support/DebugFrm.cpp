@@ -1,5 +1,6 @@
 #include "support/DebugFrm.h"
 
+#include "core/ActionHandler.h"
 #include "db/NvkDBUtils.h"
 #include "platform/Prompts.h"
 #include "support/DebugToolsLauncher.h"
@@ -62,11 +63,11 @@ TFrmDebug::TFrmDebug(QWidget *Owner)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     btnVerDataset_->setEnabled(false);
 
-    connect(btnQueryBrowser_, &QPushButton::clicked, this, &TFrmDebug::btnQueryBrowserClick);
-    connect(btnVerDataset_, &QPushButton::clicked, this, &TFrmDebug::btnVerDatasetClick);
-    connect(btnResetGrid_, &QPushButton::clicked, this, &TFrmDebug::btnResetGridClick);
-    connect(btnModoDebug_, &QPushButton::clicked, this, &TFrmDebug::btnModoDebugClick);
-    connect(btnCerrar_, &QPushButton::clicked, this, &TFrmDebug::reject);
+    connectAction(btnQueryBrowser_, &QPushButton::clicked, this, &TFrmDebug::btnQueryBrowserClick);
+    connectAction(btnVerDataset_, &QPushButton::clicked, this, &TFrmDebug::btnVerDatasetClick);
+    connectAction(btnResetGrid_, &QPushButton::clicked, this, &TFrmDebug::btnResetGridClick);
+    connectAction(btnModoDebug_, &QPushButton::clicked, this, &TFrmDebug::btnModoDebugClick);
+    connectAction(btnCerrar_, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void TFrmDebug::SetInspectedForm(QWidget *Form)

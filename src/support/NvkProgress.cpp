@@ -1,5 +1,6 @@
 #include "support/NvkProgress.h"
 
+#include "platform/UserInterfaceThread.h"
 #include "support/NvkProgressFrm.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ void InstallProgressDisplay(std::unique_ptr<ProgressDisplay> display) { installe
 
 int BeginProgress(int Max, const QString &Text, int Levels, const QString &Caption, bool Cancelable)
 {
+    assertUserInterfaceThread();
     if (ProgressDisplay *display = installedDisplay().get())
         return display->Begin(Max, Text, Cancelable);
     SharedProgress &state = shared();
@@ -82,6 +84,7 @@ int BeginProgress(int Max, const QString &Text, int Levels, const QString &Capti
 
 void StepProgress(int Level, int Delta, const QString &Text)
 {
+    assertUserInterfaceThread();
     if (ProgressDisplay *display = installedDisplay().get())
         return display->Step(Level, Delta, Text);
     if (TNvkfrmProgress *window = shared().window) {
@@ -92,6 +95,7 @@ void StepProgress(int Level, int Delta, const QString &Text)
 
 void SetProgressPosition(int Level, int Value)
 {
+    assertUserInterfaceThread();
     if (ProgressDisplay *display = installedDisplay().get())
         return display->SetPosition(Level, Value);
     if (TNvkfrmProgress *window = shared().window) {
@@ -102,6 +106,7 @@ void SetProgressPosition(int Level, int Value)
 
 void SetProgressMax(int Level, int Value)
 {
+    assertUserInterfaceThread();
     if (ProgressDisplay *display = installedDisplay().get())
         return display->SetMax(Level, Value);
     if (TNvkfrmProgress *window = shared().window) {
@@ -112,6 +117,7 @@ void SetProgressMax(int Level, int Value)
 
 bool ProgressCancelled()
 {
+    assertUserInterfaceThread();
     if (const ProgressDisplay *display = installedDisplay().get())
         return display->Cancelled();
     const TNvkfrmProgress *window = shared().window;
@@ -120,6 +126,7 @@ bool ProgressCancelled()
 
 void EndProgress(int Level)
 {
+    assertUserInterfaceThread();
     if (ProgressDisplay *display = installedDisplay().get())
         return display->End(Level);
     if (TNvkfrmProgress *window = shared().window) {

@@ -1,5 +1,6 @@
 #include "support/NvkProgressFrm.h"
 
+#include "core/ActionHandler.h"
 #include "platform/Errors.h"
 #include "support/TimeLeft.h"
 
@@ -109,7 +110,7 @@ TNvkfrmProgress::TNvkfrmProgress()
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     btnCancelar->setGeometry(kCancelLeft, 0, kCancelWidth, kCancelHeight);
     btnCancelar->hide();
-    connect(btnCancelar, &QPushButton::clicked, this, &TNvkfrmProgress::btnCancelarClick);
+    connectAction(btnCancelar, &QPushButton::clicked, this, &TNvkfrmProgress::btnCancelarClick);
 
     setClientSize(kDesignWidth, kDesignHeight);
     const QRect screen = screenGeometry();

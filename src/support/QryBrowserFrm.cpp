@@ -1,5 +1,6 @@
 #include "support/QryBrowserFrm.h"
 
+#include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/GeneralErrorHandler.h"
 #include "db/LecturaSegura.h"
@@ -132,11 +133,11 @@ TFrmQryBrowser::TFrmQryBrowser(QWidget *Owner)
     layout->addLayout(bottom);
     resize(880, 600);
 
-    connect(actEjecutar_, &QAction::triggered, this, &TFrmQryBrowser::actEjecutarExecute);
-    connect(actGuardar_, &QAction::triggered, this, &TFrmQryBrowser::actGuardarExecute);
-    connect(actCargar_, &QAction::triggered, this, &TFrmQryBrowser::actCargarExecute);
-    connect(actCopiar_, &QAction::triggered, this, &TFrmQryBrowser::actCopiarExecute);
-    connect(btnCerrar_, &QPushButton::clicked, this, &QDialog::reject);
+    connectAction(actEjecutar_, &QAction::triggered, this, &TFrmQryBrowser::actEjecutarExecute);
+    connectAction(actGuardar_, &QAction::triggered, this, &TFrmQryBrowser::actGuardarExecute);
+    connectAction(actCargar_, &QAction::triggered, this, &TFrmQryBrowser::actCargarExecute);
+    connectAction(actCopiar_, &QAction::triggered, this, &TFrmQryBrowser::actCopiarExecute);
+    connectAction(btnCerrar_, &QPushButton::clicked, this, [this] { reject(); });
     connect(chkReadOnly_, &QCheckBox::toggled, this, &TFrmQryBrowser::chkReadOnlyClick);
     connect(grid_, &TDebugGrid::headerClicked, this, &TFrmQryBrowser::ShowFieldType);
     connect(cboConnection_, &QComboBox::currentIndexChanged, this, &TFrmQryBrowser::cboConnectionChange);

@@ -1,5 +1,6 @@
 #include "support/ViewDatasetFrm.h"
 
+#include "core/ActionHandler.h"
 #include "core/GeneralErrorHandler.h"
 #include "db/NvkConnection.h"
 #include "db/NvkZQuery.h"
@@ -148,18 +149,18 @@ TFrmViewDataset::TFrmViewDataset(QWidget *Owner, bool Modeless)
     resize(900, 620);
 
     connect(cboDebug_, &QComboBox::currentIndexChanged, this, &TFrmViewDataset::cboDebugChange);
-    connect(chkReadOnly_, &QCheckBox::clicked, this, &TFrmViewDataset::chkReadOnlyClick);
-    connect(chkActive_, &QCheckBox::clicked, this, &TFrmViewDataset::chkActiveClick);
-    connect(chkFiltered_, &QCheckBox::clicked, this, &TFrmViewDataset::chkFilteredClick);
+    connectAction(chkReadOnly_, &QCheckBox::clicked, this, &TFrmViewDataset::chkReadOnlyClick);
+    connectAction(chkActive_, &QCheckBox::clicked, this, &TFrmViewDataset::chkActiveClick);
+    connectAction(chkFiltered_, &QCheckBox::clicked, this, &TFrmViewDataset::chkFilteredClick);
     connect(edFilter_, &QLineEdit::editingFinished, this, &TFrmViewDataset::edFilterChange);
-    connect(btnNuevaVentana_, &QPushButton::clicked, this, &TFrmViewDataset::btnNuevaVentanaClick);
-    connect(btnCerrar_, &QPushButton::clicked, this, &QDialog::close);
-    connect(actAbrirEnQryBrowser_, &QAction::triggered, this, &TFrmViewDataset::actAbrirEnQryBrowserExecute);
-    connect(actGuardarEnArchivo_, &QAction::triggered, this, &TFrmViewDataset::actGuardarEnArchivoExecute);
-    connect(actCopiar_, &QAction::triggered, this, &TFrmViewDataset::actCopiarExecute);
-    connect(actApplyBestFit_, &QAction::triggered, this, &TFrmViewDataset::actApplyBestFitExecute);
-    connect(actColumnAutoWidth_, &QAction::triggered, this, &TFrmViewDataset::actColumnAutoWidthExecute);
-    connect(actTipoDato_, &QAction::triggered, this, &TFrmViewDataset::actTipoDatoExecute);
+    connectAction(btnNuevaVentana_, &QPushButton::clicked, this, &TFrmViewDataset::btnNuevaVentanaClick);
+    connectAction(btnCerrar_, &QPushButton::clicked, this, [this] { close(); });
+    connectAction(actAbrirEnQryBrowser_, &QAction::triggered, this, &TFrmViewDataset::actAbrirEnQryBrowserExecute);
+    connectAction(actGuardarEnArchivo_, &QAction::triggered, this, &TFrmViewDataset::actGuardarEnArchivoExecute);
+    connectAction(actCopiar_, &QAction::triggered, this, &TFrmViewDataset::actCopiarExecute);
+    connectAction(actApplyBestFit_, &QAction::triggered, this, &TFrmViewDataset::actApplyBestFitExecute);
+    connectAction(actColumnAutoWidth_, &QAction::triggered, this, &TFrmViewDataset::actColumnAutoWidthExecute);
+    connectAction(actTipoDato_, &QAction::triggered, this, &TFrmViewDataset::actTipoDatoExecute);
 
     ShowDataSet(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "core/nvkUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "platform/UserInterfaceThread.h"
 #include "support/NvkProgress.h"
 #include "support/nvkDebugUtils.h"
 #include "updates/nvkRESTws.h"
@@ -303,6 +304,7 @@ bool RequiereActualizacion(TArchivoActualizacion &File)
 
 void ArchivosPorActualizar(const QString &Programa, int Version, TArchivosActualizacion &Files)
 {
+    assertUserInterfaceThread();
     TArchivosActualizacion catalogo;
     ConsultaActualizaciones(Programa, Version, QString(), catalogo);
     Files.clear();
@@ -314,6 +316,7 @@ void ArchivosPorActualizar(const QString &Programa, int Version, TArchivosActual
 
 bool InstalaArchivo(TArchivoActualizacion &File, const QString &TempFolder)
 {
+    assertUserInterfaceThread();
     const QString carpetaTemporal = ConDiagonal(TempFolder);
     const QString nombre = DespuesDeDiagonal(File.Ubicacion);
     const QString copia = carpetaTemporal + nombre;
@@ -412,6 +415,7 @@ bool CopiaConRespaldo(const QString &Source, const QString &Dest)
 
 bool DescargaArchivo(const QString &Address, const QString &FileName, QString &ErrorText, bool ShowProgress)
 {
+    assertUserInterfaceThread();
     ErrorText.clear();
     try {
         QSaveFile archivo(FileName);

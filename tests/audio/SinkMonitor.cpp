@@ -1,6 +1,6 @@
 #include "SinkMonitor.h"
 
-#include "AudioFixtures.h"
+#include "common/AudioFixtures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

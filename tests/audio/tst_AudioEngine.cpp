@@ -2,7 +2,7 @@
 // errors, and playback on the default device, the private server's null sink or the clock-driven device
 // (positions, syncs, end, loop, pause, levels).
 
-#include "AudioFixtures.h"
+#include "common/AudioFixtures.h"
 #include "platform/AudioEngine.h"
 
 #include <QAtomicInt>
@@ -19,16 +19,7 @@ class TestAudioEngine : public QObject {
 
 private:
     QTemporaryDir dir_;
-    QString tone(const QString &name, const AudioFixtures::Tone &tone)
-    {
-        const QString path = dir_.filePath(name);
-        if (!QFile::exists(path)) {
-            QString error;
-            if (!AudioFixtures::makeTone(path, tone, &error))
-                qFatal("%s", qPrintable(error));
-        }
-        return path;
-    }
+    QString tone(const QString &name, const AudioFixtures::Tone &tone) { return AudioFixtures::toneIn(dir_, name, tone); }
     QString stereo2s() { return tone(QStringLiteral("stereo2s.m4a"), AudioFixtures::Tone{}); }
 
     static std::vector<int16_t> readAll(HSTREAM stream)

@@ -1,10 +1,10 @@
 // The sound server goes away while a file plays (a private PulseAudio server of this test alone, killed):
 // the player stops with an error the user sees, never a frozen "playing"; the window tells it and closes.
 
-#include "AudioFixtures.h"
-#include "common/TestPrompts.h"
 #include "audio/AudioPlayerFrm.h"
 #include "audio/NvkDXPlayer.h"
+#include "common/AudioFixtures.h"
+#include "common/TestPrompts.h"
 
 #include <QFile>
 #include <QSignalSpy>

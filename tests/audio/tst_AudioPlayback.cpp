@@ -3,9 +3,9 @@
 // back during a play, the events raised and, on the sound output, which seconds of the file were heard;
 // a stress run of the risky sequences; the program ending while it plays.
 
-#include "AudioFixtures.h"
 #include "SinkMonitor.h"
 #include "audio/NvkDXPlayer.h"
+#include "common/AudioFixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -172,7 +172,7 @@ private Q_SLOTS:
             {"close while playing", "A", {"play", "reach 1.5", "close", "hold 500"}, {0, 1}, 0, 1, -1},
             {"end of file", "End", {"play", "end"}, {0, 1, 2}, 1, 1, kLengthEnd - kSilentTailEnd},
         };
-        for (const QString output : {QStringLiteral("sink"), QStringLiteral("none")})
+        for (const QString &output : {QStringLiteral("sink"), QStringLiteral("none")})
             for (const Row &row : rows)
                 QTest::addRow("%s, %s", row.name, qPrintable(output))
                     << output << row.start << row.steps << row.heard << row.cues << row.stops << row.cueAt;

@@ -1,9 +1,9 @@
 // TFrmAudioPlayer and ShowAudioPlayer on real files: the window closes by itself at the end when left
 // alone, stays open once a button was pressed, and stays open on a file that does not open.
 
-#include "AudioFixtures.h"
 #include "audio/AudioPlayerFrm.h"
 #include "audio/NvkDXPlayer.h"
+#include "common/AudioFixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,24 +1,15 @@
 // TNvkAudioProgress: geometry, captions, waveform reduction, painting (rendered to an image) and seeking
 // by mouse with a linked player on a real file.
 
-#include "AudioFixtures.h"
 #include "audio/NvkDXPlayer.h"
+#include "common/AudioFixtures.h"
+#include "common/WidgetImage.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-QImage render(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-}
-
-QColor at(const QImage &image, int x, int y) { return QColor(image.pixel(x, y)); }
 
 const QColor kSilver(192, 192, 192), kLime(0, 255, 0), kLevelBackground(210, 210, 210);
 
@@ -56,25 +47,25 @@ private Q_SLOTS:
         strip.SetLevelBackgroundColor(kLevelBackground);
         strip.SetPaintFadeTime(false);
         QCOMPARE(strip.ProgressWidth(), 325);
-        const QImage image = render(strip);
+        const QImage image = renderWidget(strip);
         // Level area background from 326; meters framed in black at 329..338 and 341..350.
-        QCOMPARE(at(image, 326, 20), kLevelBackground);
-        QCOMPARE(at(image, 328, 20), kLevelBackground);
-        QCOMPARE(at(image, 329, 20), QColor(Qt::black));
-        QCOMPARE(at(image, 338, 20), QColor(Qt::black));
-        QCOMPARE(at(image, 339, 20), kLevelBackground);
-        QCOMPARE(at(image, 340, 20), kLevelBackground);
-        QCOMPARE(at(image, 341, 20), QColor(Qt::black));
-        QCOMPARE(at(image, 350, 20), QColor(Qt::black));
-        QCOMPARE(at(image, 351, 20), kLevelBackground);
+        QCOMPARE(colorAt(image, 326, 20), kLevelBackground);
+        QCOMPARE(colorAt(image, 328, 20), kLevelBackground);
+        QCOMPARE(colorAt(image, 329, 20), QColor(Qt::black));
+        QCOMPARE(colorAt(image, 338, 20), QColor(Qt::black));
+        QCOMPARE(colorAt(image, 339, 20), kLevelBackground);
+        QCOMPARE(colorAt(image, 340, 20), kLevelBackground);
+        QCOMPARE(colorAt(image, 341, 20), QColor(Qt::black));
+        QCOMPARE(colorAt(image, 350, 20), QColor(Qt::black));
+        QCOMPARE(colorAt(image, 351, 20), kLevelBackground);
         // Unlit meters are dark: low zone dark lime at the bottom.
-        QCOMPARE(at(image, 333, 42), QColor(0, 127, 0));
+        QCOMPARE(colorAt(image, 333, 42), QColor(0, 127, 0));
         strip.SetLeftLevel(90);
         strip.SetRightLevel(120);  // clamped
         QCOMPARE(strip.RightLevel(), short(90));
-        const QImage lit = render(strip);
-        QCOMPARE(at(lit, 333, 1), QColor(255, 0, 0));
-        QCOMPARE(at(lit, 345, 42), kLime);
+        const QImage lit = renderWidget(strip);
+        QCOMPARE(colorAt(lit, 333, 1), QColor(255, 0, 0));
+        QCOMPARE(colorAt(lit, 345, 42), kLime);
     }
 
     void geometryWithoutDuration()
@@ -84,8 +75,8 @@ private Q_SLOTS:
         strip.SetPosition(5);
         QCOMPARE(strip.SecondsToX(5), 0);
         QCOMPARE(strip.TimeCaption(), QString());
-        const QImage image = render(strip);
-        QCOMPARE(at(image, 10, 3), kSilver);  // no bar
+        const QImage image = renderWidget(strip);
+        QCOMPARE(colorAt(image, 10, 3), kSilver);  // no bar
     }
 
     void progressBar()
@@ -98,15 +89,15 @@ private Q_SLOTS:
         strip.SetPosition(50);
         QCOMPARE(strip.SecondsToX(50), 102);
         QCOMPARE(strip.ProgressRight(), 102);
-        const QImage image = render(strip);
-        QCOMPARE(at(image, 2, 2), kLime);
-        QCOMPARE(at(image, 101, 37), kLime);
-        QCOMPARE(at(image, 102, 20), kSilver);
-        QCOMPARE(at(image, 50, 38), QColor(212, 208, 200));  // inside the sunken edge
+        const QImage image = renderWidget(strip);
+        QCOMPARE(colorAt(image, 2, 2), kLime);
+        QCOMPARE(colorAt(image, 101, 37), kLime);
+        QCOMPARE(colorAt(image, 102, 20), kSilver);
+        QCOMPARE(colorAt(image, 50, 38), QColor(212, 208, 200));  // inside the sunken edge
         strip.SetCtl3D(false);
-        const QImage flat = render(strip);
-        QCOMPARE(at(flat, 1, 1), kLime);
-        QCOMPARE(at(flat, 0, 20), QColor(Qt::black));
+        const QImage flat = renderWidget(strip);
+        QCOMPARE(colorAt(flat, 1, 1), kLime);
+        QCOMPARE(colorAt(flat, 0, 20), QColor(Qt::black));
     }
 
     void cueAndIntroZones()
@@ -120,16 +111,16 @@ private Q_SLOTS:
         strip.SetDuration(100);
         strip.SetIntro(10);  // x = 22
         strip.SetCue(25);    // left edge 204 − 52 − 2 = 150
-        const QImage image = render(strip);
-        QCOMPARE(at(image, 21, 20), QColor(Qt::cyan));
-        QCOMPARE(at(image, 22, 20), kSilver);
-        QCOMPARE(at(image, 149, 20), kSilver);
-        QCOMPARE(at(image, 150, 20), QColor(Qt::darkRed));
-        QCOMPARE(at(image, 201, 20), QColor(Qt::darkRed));
+        const QImage image = renderWidget(strip);
+        QCOMPARE(colorAt(image, 21, 20), QColor(Qt::cyan));
+        QCOMPARE(colorAt(image, 22, 20), kSilver);
+        QCOMPARE(colorAt(image, 149, 20), kSilver);
+        QCOMPARE(colorAt(image, 150, 20), QColor(Qt::darkRed));
+        QCOMPARE(colorAt(image, 201, 20), QColor(Qt::darkRed));
         strip.SetPaintFadeTime(true);
         strip.SetFadeColor(Qt::blue);
-        const QImage fade = render(strip);
-        QCOMPARE(at(fade, 150, 2), QColor(Qt::blue));  // the fade marker leaves the cue's left edge
+        const QImage fade = renderWidget(strip);
+        QCOMPARE(colorAt(fade, 150, 2), QColor(Qt::blue));  // the fade marker leaves the cue's left edge
     }
 
     void captions_data()
@@ -212,11 +203,11 @@ private Q_SLOTS:
             samples[i] = 1000;  // second half loud
         list.Assign(samples);
         strip.SetWaveSamples(list);
-        const QImage image = render(strip);
+        const QImage image = renderWidget(strip);
         // Loud columns reach half the height: rows 21..39 of column 150 (the border overpaints 38, 39).
-        QCOMPARE(at(image, 150, 21), QColor(Qt::blue));
-        QCOMPARE(at(image, 150, 20), kSilver);
-        QCOMPARE(at(image, 50, 30), kSilver);
+        QCOMPARE(colorAt(image, 150, 21), QColor(Qt::blue));
+        QCOMPARE(colorAt(image, 150, 20), kSilver);
+        QCOMPARE(colorAt(image, 50, 30), kSilver);
     }
 
     void clicksSeek_data()

@@ -2,9 +2,9 @@
 // clock-driven device where no sound server runs): loading and its errors, names from the file name, volume, pause, stop, the end, loop,
 // cue-in, the automatic cue search and the waveform summary.
 
-#include "AudioFixtures.h"
 #include "audio/NvkDXPlayer.h"
 #include "audio/ObtenerMuestrasThread.h"
+#include "common/AudioFixtures.h"
 #include "platform/AudioEngine.h"
 #include "platform/Errors.h"
 
@@ -21,16 +21,7 @@ private:
     QTemporaryDir dir_;
     QWidget owner_;
 
-    QString tone(const QString &name, const AudioFixtures::Tone &tone)
-    {
-        const QString path = dir_.filePath(name);
-        if (!QFile::exists(path)) {
-            QString error;
-            if (!AudioFixtures::makeTone(path, tone, &error))
-                qFatal("%s", qPrintable(error));
-        }
-        return path;
-    }
+    QString tone(const QString &name, const AudioFixtures::Tone &tone) { return AudioFixtures::toneIn(dir_, name, tone); }
     QString seconds(double length, double silentTail = 0, double gain = 0.5)
     {
         AudioFixtures::Tone t;

@@ -1,21 +1,12 @@
 // TNvkLevel: value clamping and the painted meter, pixel by pixel where the rules are exact.
 
 #include "audio/NvkLevel.h"
+#include "common/WidgetImage.h"
 
 #include <QImage>
 #include <QtTest>
 
 namespace {
-
-QImage render(TNvkLevel &level)
-{
-    QImage image(level.size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    level.render(&image);
-    return image;
-}
-
-QColor at(const QImage &image, int x, int y) { return QColor(image.pixel(x, y)); }
 
 const QColor kLime(0, 255, 0), kDarkLime(0, 127, 0), kYellow(255, 255, 0), kDarkYellow(127, 127, 0),
     kRed(255, 0, 0), kDarkRed(127, 0, 0);
@@ -74,10 +65,10 @@ private Q_SLOTS:
     {
         TNvkLevel level;
         level.SetTickHeight(3);
-        const QImage image = render(level);
+        const QImage image = renderWidget(level);
         QList<int> blackRows;
         for (int y = 0; y < 100; ++y)
-            if (at(image, 7, y) == QColor(Qt::black))
+            if (colorAt(image, 7, y) == QColor(Qt::black))
                 blackRows << y;
         QList<int> expected;
         for (int y = 97; y >= 5; y -= 4)
@@ -85,26 +76,26 @@ private Q_SLOTS:
         std::reverse(expected.begin(), expected.end());
         QCOMPARE(blackRows, expected);
         // Separators span the inner width only.
-        QCOMPARE(at(image, 2, 97), QColor(Qt::black));
-        QCOMPARE(at(image, 12, 97), QColor(Qt::black));
-        QVERIFY(at(image, 1, 97) != QColor(Qt::black));
+        QCOMPARE(colorAt(image, 2, 97), QColor(Qt::black));
+        QCOMPARE(colorAt(image, 12, 97), QColor(Qt::black));
+        QVERIFY(colorAt(image, 1, 97) != QColor(Qt::black));
     }
 
     void loweredFrame()
     {
         TNvkLevel level;
-        const QImage image = render(level);
-        QCOMPARE(at(image, 0, 0), QColor(128, 128, 128));
-        QCOMPARE(at(image, 0, 50), QColor(128, 128, 128));
-        QCOMPARE(at(image, 14, 50), QColor(255, 255, 255));
-        QCOMPARE(at(image, 7, 99), QColor(255, 255, 255));
-        QCOMPARE(at(image, 1, 50), QColor(64, 64, 64));
-        QCOMPARE(at(image, 13, 50), QColor(212, 208, 200));
+        const QImage image = renderWidget(level);
+        QCOMPARE(colorAt(image, 0, 0), QColor(128, 128, 128));
+        QCOMPARE(colorAt(image, 0, 50), QColor(128, 128, 128));
+        QCOMPARE(colorAt(image, 14, 50), QColor(255, 255, 255));
+        QCOMPARE(colorAt(image, 7, 99), QColor(255, 255, 255));
+        QCOMPARE(colorAt(image, 1, 50), QColor(64, 64, 64));
+        QCOMPARE(colorAt(image, 13, 50), QColor(212, 208, 200));
         level.SetBorderStyle(bsRaised);
-        const QImage raised = render(level);
-        QCOMPARE(at(raised, 0, 50), QColor(255, 255, 255));
-        QCOMPARE(at(raised, 1, 50), QColor(212, 208, 200));
-        QCOMPARE(at(raised, 13, 50), QColor(64, 64, 64));
+        const QImage raised = renderWidget(level);
+        QCOMPARE(colorAt(raised, 0, 50), QColor(255, 255, 255));
+        QCOMPARE(colorAt(raised, 1, 50), QColor(212, 208, 200));
+        QCOMPARE(colorAt(raised, 13, 50), QColor(64, 64, 64));
     }
 
     void verticalZones_data()
@@ -135,17 +126,17 @@ private Q_SLOTS:
         QFETCH(QColor, color);
         TNvkLevel level;
         level.SetLevel(short(value));
-        QCOMPARE(at(render(level), 7, row), color);
+        QCOMPARE(colorAt(renderWidget(level), 7, row), color);
     }
 
     void noHiZone()
     {
         TNvkLevel level;
         level.SetHiLevelPercent(0);
-        const QImage image = render(level);
-        QCOMPARE(at(image, 7, 2), kDarkYellow);  // the middle zone starts at the inner top
+        const QImage image = renderWidget(level);
+        QCOMPARE(colorAt(image, 7, 2), kDarkYellow);  // the middle zone starts at the inner top
         level.SetLevel(90);
-        QCOMPARE(at(render(level), 7, 2), kYellow);
+        QCOMPARE(colorAt(renderWidget(level), 7, 2), kYellow);
     }
 
     void horizontalZones()
@@ -154,21 +145,21 @@ private Q_SLOTS:
         level.SetStyle(lsHorizontal);
         level.resize(100, 15);
         level.SetLevel(45);
-        const QImage image = render(level);
+        const QImage image = renderWidget(level);
         // Lit edge Nearest(96 × 45 / 90) − 2 = 46: lit from the left up to column 45.
-        QCOMPARE(at(image, 2, 7), kLime);
-        QCOMPARE(at(image, 45, 7), kLime);
-        QCOMPARE(at(image, 46, 7), kDarkLime);
+        QCOMPARE(colorAt(image, 2, 7), kLime);
+        QCOMPARE(colorAt(image, 45, 7), kLime);
+        QCOMPARE(colorAt(image, 46, 7), kDarkLime);
         // mid/low border 100 − 2 − 43 = 55, hi/mid 100 − 2 − 24 = 74: the hi zone at the right end.
-        QCOMPARE(at(image, 54, 7), kDarkLime);
-        QCOMPARE(at(image, 55, 7), kDarkYellow);
-        QCOMPARE(at(image, 74, 7), kDarkRed);
-        QCOMPARE(at(image, 97, 7), kDarkRed);
+        QCOMPARE(colorAt(image, 54, 7), kDarkLime);
+        QCOMPARE(colorAt(image, 55, 7), kDarkYellow);
+        QCOMPARE(colorAt(image, 74, 7), kDarkRed);
+        QCOMPARE(colorAt(image, 97, 7), kDarkRed);
         level.SetTickHeight(3);
-        const QImage ticks = render(level);
-        QCOMPARE(at(ticks, 4, 7), QColor(Qt::black));
-        QCOMPARE(at(ticks, 8, 7), QColor(Qt::black));
-        QVERIFY(at(ticks, 5, 7) != QColor(Qt::black));
+        const QImage ticks = renderWidget(level);
+        QCOMPARE(colorAt(ticks, 4, 7), QColor(Qt::black));
+        QCOMPARE(colorAt(ticks, 8, 7), QColor(Qt::black));
+        QVERIFY(colorAt(ticks, 5, 7) != QColor(Qt::black));
     }
 };
 

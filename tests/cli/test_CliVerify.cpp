@@ -4,6 +4,7 @@
 
 #include "CliFixture.h"
 #include "common/TestEnvironment.h"
+#include "common/TestSetLog.h"
 #include "reports/LogFixture.h"
 #include "verify/TestSet.h"
 
@@ -74,15 +75,7 @@ private Q_SLOTS:
         LogFixture::DropLogDatabases(*mysql_);
         LogFixture::CreateLogTable(*mysql_, 2026, 1);
         LogFixture::CreateLogTable(*mysql_, 2026, 2);  // the report also reads the day after its range
-        for (const TestSet::Case &c : cases_) {
-            LogFixture::Row row;
-            row.fecha = c.logged.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            row.fechaFin = c.logged.addSecs(qint64(c.duration)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            row.clave = QStringLiteral("CM-%1").arg(c.id);
-            row.titulo = c.kind;
-            row.archivo = QStringLiteral("C:\\Ondara\\Audios\\spot %1 ñ.wav").arg(c.id);
-            LogFixture::Insert(*mysql_, row);
-        }
+        InsertTestSetLog(*mysql_, cases_);
         NvkConnection config;
         config.setProtocol(QStringLiteral("sqlite-3"));
         config.setDatabase(carpeta_.filePath(QStringLiteral("Config.db")));

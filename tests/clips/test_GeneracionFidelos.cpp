@@ -27,7 +27,7 @@ QDateTime At(int month, int day, int hour, int minute, int second)
     return AppContext::wallClock(QDate(2012, month, day), QTime(hour, minute, second));
 }
 
-SpotDelReporte Spot(const QDateTime &fecha, bool ticked = true, qint64 ms = 20000) { return {ticked, fecha, ms}; }
+SpotDelReporte Spot(const QDateTime &fecha, bool ticked = true, qint64 ms = 20000) { return {ticked, fecha, ms, QString()}; }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // MariaDB server, each compared with a table created from the same definition.
 
 #include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
 #include "core/Settings.h"
@@ -22,12 +23,6 @@ const QString kDatabase = QStringLiteral("fidelos_schema");
 const QString kReferenceDatabase = QStringLiteral("fidelos_schema_ref");  // tables created from definitions
 const QString kTable = QStringLiteral("revision");
 const QString kOptions = QStringLiteral(" COLLATE='utf8_general_ci' ENGINE=MyISAM");
-
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 TDBObjectDefinition tableDefinition(const QStringList &lines)
 {
@@ -667,7 +662,7 @@ void TestRevisaDBMySQL::failedCreateIsSavedAndShown()
     QVERIFY2(shown.text.startsWith(QStringLiteral("No fué posiblñe crear la tabla: revision\r\nError: EDatabaseError\r\n")),
              qPrintable(shown.text));
     QVERIFY(shown.text.size() > 60);  // the server's message follows
-    const QString saved = readFile(AppContext::appDir() + QStringLiteral("DEBUG/CreateTable_revision.sql"));
+    const QString saved = readTextFile(AppContext::appDir() + QStringLiteral("DEBUG/CreateTable_revision.sql"));
     QVERIFY2(saved.startsWith(definition.Text() + QStringLiteral("\r\nEDatabaseError: ")), qPrintable(saved));
     QCOMPARE(scalar(QStringLiteral("SHOW TABLES LIKE 'revision'")), QStringLiteral("<none>"));
 }
@@ -749,7 +744,7 @@ void TestRevisaDBMySQL::failedScriptIsSavedShownAndRaised()
     }
     QVERIFY(raised);
     QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("Error en la instruccion ") + definition.Text()});
-    const QString saved = readFile(AppContext::appDir() + QStringLiteral("DEBUG/CreateMethod_p_roto.sql"));
+    const QString saved = readTextFile(AppContext::appDir() + QStringLiteral("DEBUG/CreateMethod_p_roto.sql"));
     QVERIFY2(saved.startsWith(definition.Text() + QStringLiteral("\r\nEDatabaseError: ")), qPrintable(saved));
 }
 

@@ -1,6 +1,7 @@
 // Connections, queries and statements on the private MariaDB server and on an SQLite file.
 
 #include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
 #include "core/NvkStrings.h"
 #include "core/Settings.h"
 #include "db/DataSetModel.h"
@@ -24,14 +25,6 @@
 namespace {
 
 const QString kDatabase = QStringLiteral("fidelos_dbtest");
-
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
 
 // A loopback port on which nothing listens.
 int refusingPort()
@@ -217,7 +210,7 @@ void TestNvkDBUtils::nuevaConeccionRetriesElevenTimes()
     Settings::setMySqlAccount(server_.user, server_.password, refusingPort());
     QVERIFY(!NuevaConeccion(QStringLiteral("127.0.0.1"), QStringLiteral("MySQL"), server_.user, server_.password));
 
-    const QStringList lines = readFile(logPath()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = readTextFile(logPath()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 11);
     const QRegularExpression shape(
         QStringLiteral("^2024/03/15 - 12:00:00\\.000: NvkDBUtils\\.NuevaConeccion: Error al conectarse\\((\\d+)\\) "
@@ -259,7 +252,7 @@ void TestNvkDBUtils::silentServerEndsAttemptsAfterOneTimeout()
     const UiTicks ticks;
     QVERIFY(!NuevaConeccion(QStringLiteral("127.0.0.1"), QStringLiteral("MySQL"), server_.user, server_.password));
     QVERIFY(ticks.count() > 0);
-    const QStringList lines = readFile(logPath()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = readTextFile(logPath()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].contains(QStringLiteral("NvkDBUtils.NuevaConeccion: Error al conectarse(0) -> EDatabaseError: ")),
              qPrintable(lines[0]));
@@ -300,7 +293,7 @@ void TestNvkDBUtils::nuevoQryWithoutConnection()
 {
     AppContext::setNowProvider([] { return kLogMoment; });
     QVERIFY(!NuevoQry(nullptr));
-    const QStringList lines = readFile(logPath()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = readTextFile(logPath()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 11);
     for (int i = 0; i < lines.size(); ++i)
         QVERIFY2(lines[i].contains(
@@ -393,7 +386,7 @@ void TestNvkDBUtils::failingStatementWritesErrorFile()
         QVERIFY(!error.message().isEmpty());
         const QStringList files = sqlErrorFiles();
         QCOMPARE(files.size(), 1);
-        const QString content = readFile(AppContext::appDir() + QStringLiteral("DEBUG/") + files.first());
+        const QString content = readTextFile(AppContext::appDir() + QStringLiteral("DEBUG/") + files.first());
         QCOMPARE(content, sql + QStringLiteral("\r\n\r\nExceptionClass: EDatabaseError\r\nExceptionMessage: ") +
                               error.message() + QStringLiteral("\r\n"));
     }
@@ -685,13 +678,13 @@ void TestNvkDBUtils::creaBaseDatos()
 
     SetDebugMode(true);
     QVERIFY(CreaBaseDatos(mysql_.get(), name, errores, QStringLiteral("utf8mb4_general_ci")));
-    QCOMPARE(readFile(debugFile),
+    QCOMPARE(readTextFile(debugFile),
              QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` COLLATE utf8mb4_general_ci\r\n").arg(name));
 
     QVERIFY(!CreaBaseDatos(mysql_.get(), name, errores, QStringLiteral("no_such_collation")));
     QVERIFY2(errores.startsWith(QStringLiteral("EDatabaseError: ")), qPrintable(errores));
     const QString message = errores.mid(16);
-    QCOMPARE(readFile(debugFile),
+    QCOMPARE(readTextFile(debugFile),
              QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` COLLATE no_such_collation\r\n\r\nEDatabaseError\r\n%2\r\n")
                  .arg(name, message));
     QCOMPARE(sqlErrorFiles().size(), 1);

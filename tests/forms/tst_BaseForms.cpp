@@ -1,6 +1,7 @@
 // The base forms: connections handed to the data sets by Tag, ad-hoc SQL, grid layouts kept in the user's
 // settings, the developer keys and hidden corner, Enter on a grid, and the OK/Cancel flow.
 
+#include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "core/nvkUtils.h"
@@ -755,12 +756,10 @@ void TestBaseForms::cancelFlow()
 
 void TestBaseForms::executeModalReturnsModalResult()
 {
-    QTimer::singleShot(0, [] {
-        auto *form = qobject_cast<TFrmOKTest *>(QApplication::activeModalWidget());
-        QVERIFY(form);
-        form->btnAceptar()->click();
-    });
+    bool missed = false;
+    WhenModal<TFrmOKTest>([](TFrmOKTest *form) { form->btnAceptar()->click(); }, &missed);
     QCOMPARE(TFrmBase::ExecuteModal<TFrmOKTest>(), int(Prompts::mrOk));
+    QVERIFY(!missed);
 }
 
 void TestBaseForms::showEmbeddedReplacesTheEmbeddedForm()

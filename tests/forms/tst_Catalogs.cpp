@@ -4,9 +4,9 @@
 // to .xls, cell hints, the filter check box, permissions, Enter and double click, and the shell's
 // MuestraEstaciones.
 
-#include "ModalSteps.h"
 #include "XlsReader.h"
 #include "common/LayoutCheck.h"
+#include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
@@ -652,9 +652,11 @@ void TestCatalogs::failingSaveInDebugModeReachesTheErrorHandler()
             editor->actOK()->trigger();
         },
         &missed_);
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, catalog->actNewItem()->trigger());
-    QCOMPARE(prompts_->shown.size(), 1);
+    // The error leaves the save for the handler of Nuevo, which shows it after the save's own message.
+    catalog->actNewItem()->trigger();
+    QCOMPARE(prompts_->shown.size(), 2);
     QVERIFY(prompts_->texts()[0].startsWith(QStringLiteral("No fué posible guardar la estación.")));
+    QCOMPARE(prompts_->texts()[1], QStringLiteral("falla a propósito"));
     QCOMPARE(idOf(QStringLiteral("Radio Fallida")), -1);
     QVERIFY(catalog->btnNuevo()->isEnabled());
 }

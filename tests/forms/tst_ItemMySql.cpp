@@ -3,7 +3,7 @@
 // saves; literals typed by the user are quoted for MySQL (backslashes too) in the search, the checks and
 // the save; saving stamps TS and every operation writes its activity row.
 
-#include "ModalSteps.h"
+#include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"

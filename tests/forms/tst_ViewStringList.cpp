@@ -1,7 +1,9 @@
 // The text list viewer: content, button placement with and without Cancel, saving the lines, and the
 // window prompts that show it for MuestraTexto.
 
+#include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
 #include "forms/ViewStringListFrm.h"
@@ -29,12 +31,6 @@ std::unique_ptr<TFrmViewStringList> shownViewer(bool withCancel)
     if (!QTest::qWaitForWindowExposed(form.get()))
         return {};
     return form;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -173,17 +169,19 @@ void TestViewStringList::windowPromptsShowTheViewer()
     QString seenLines;
     QString seenHeading;
     bool cancelShown = false;
-    QTimer::singleShot(0, [&] {
-        auto *form = qobject_cast<TFrmViewStringList *>(QApplication::activeModalWidget());
-        QVERIFY(form);
-        seenLines = form->memStrings()->toPlainText();
-        seenHeading = form->lblPrompt()->text();
-        cancelShown = form->btnCancelar()->isVisible();
-        form->findChild<QPushButton *>(button)->click();
-    });
+    bool missed = false;
+    WhenModal<TFrmViewStringList>(
+        [&](TFrmViewStringList *form) {
+            seenLines = form->memStrings()->toPlainText();
+            seenHeading = form->lblPrompt()->text();
+            cancelShown = form->btnCancelar()->isVisible();
+            form->findChild<QPushButton *>(button)->click();
+        },
+        &missed);
     const int answer = MuestraTexto(QStringLiteral("Ver errores..."), QStringLiteral("Se produjeron los siguientes errores:"),
                                     withCancel, Lines);
     QCOMPARE(answer, result);
+    QVERIFY(!missed);
     QCOMPARE(seenHeading, QStringLiteral("Se produjeron los siguientes errores:"));
     QCOMPARE(seenLines, QString(Lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(cancelShown, withCancel);

@@ -1,6 +1,7 @@
 // The INI file with the Windows profile rules, read and written key by key.
 
 #include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
 #include "common/WithoutPermissionOverride.h"
 #include "core/Settings.h"
 #include "platform/AppContext.h"
@@ -13,19 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A counter of /proc/self/io: bytes this process read ("rchar") or wrote ("wchar") through system calls.
 qint64 processIo(const char *counter)

@@ -1,6 +1,7 @@
 // The message boxes of a real run: their caption is never cut by the title bar; a question with several
 // answers shows them in order beside Cancelar, the first one the default.
 
+#include "common/ModalWindows.h"
 #include "platform/QtPrompts.h"
 
 #include <QAbstractButton>
@@ -28,15 +29,17 @@ private Q_SLOTS:
         QApplication::setApplicationName(QStringLiteral("Reportes Ondara"));
         int width = 0;
         int needed = 0;
-        QTimer::singleShot(0, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            width = box->width();
-            needed = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100;
-            box->buttons().constFirst()->click();
-        });
+        bool missed = false;
+        WhenModal<QMessageBox>(
+            [&](QMessageBox *box) {
+                width = box->width();
+                needed = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100;
+                box->buttons().constFirst()->click();
+            },
+            &missed);
         QtPrompts prompts;
         QCOMPARE(prompts.messageBox(Prompts::Icon::Information, caption, text, Prompts::Ok), int(Prompts::mrOk));
+        QVERIFY(!missed);
         QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     }
 
@@ -57,29 +60,31 @@ private Q_SLOTS:
         QFETCH(int, respuesta);
         QStringList textos;
         QString predeterminado;
-        QTimer::singleShot(0, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            QList<QAbstractButton *> botones = box->findChildren<QAbstractButton *>();
-            std::sort(botones.begin(), botones.end(),
-                      [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
-            for (QAbstractButton *boton : botones)
-                textos << boton->text();
-            predeterminado = box->defaultButton() ? box->defaultButton()->text() : QString();
-            if (gesto == QLatin1String("Enter") || gesto == QLatin1String("Escape")) {
-                QTest::keyClick(box, gesto == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
-                return;
-            }
-            for (QAbstractButton *boton : botones) {
-                if (boton->text() == gesto)
-                    boton->click();
-            }
-        });
+        bool missed = false;
+        WhenModal<QMessageBox>(
+            [&](QMessageBox *box) {
+                QList<QAbstractButton *> botones = box->findChildren<QAbstractButton *>();
+                std::sort(botones.begin(), botones.end(),
+                          [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
+                for (QAbstractButton *boton : botones)
+                    textos << boton->text();
+                predeterminado = box->defaultButton() ? box->defaultButton()->text() : QString();
+                if (gesto == QLatin1String("Enter") || gesto == QLatin1String("Escape")) {
+                    QTest::keyClick(box, gesto == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
+                    return;
+                }
+                for (QAbstractButton *boton : botones) {
+                    if (boton->text() == gesto)
+                        boton->click();
+                }
+            },
+            &missed);
         QtPrompts prompts;
         QCOMPARE(prompts.askChoice(
                      Prompts::Icon::Question, QString(), QStringLiteral("¿Qué hacer con los que ya existen?"),
                      {QStringLiteral("Omitir"), QStringLiteral("Conservar ambos"), QStringLiteral("Reemplazar")}),
                  respuesta);
+        QVERIFY(!missed);
         QCOMPARE(textos, (QStringList{"Omitir", "Conservar ambos", "Reemplazar", "Cancelar"}));
         QCOMPARE(predeterminado, QStringLiteral("Omitir"));
     }

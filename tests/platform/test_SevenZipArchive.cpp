@@ -1,6 +1,7 @@
 // Reading and unpacking 7z archives: which entry paths are taken, archives made by 7-Zip, hostile and
 // broken archives, through the program's Extrae7z and ListaArchivos7z.
 
+#include "common/TestArchives.h"
 #include "common/TestEnvironment.h"
 #include "common/TestFiles.h"
 #include "common/TestPrompts.h"
@@ -15,30 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <archive.h>
-#include <archive_entry.h>
-
-#include <memory>
-
 namespace {
-
-// A 7z archive written entry by entry with libarchive, so that names 7-Zip would refuse can be stored.
-void write7z(const QString &path, const QList<QPair<QString, QByteArray>> &files)
-{
-    std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), &archive_write_free);
-    QCOMPARE(archive_write_set_format_7zip(writer.get()), ARCHIVE_OK);
-    QCOMPARE(archive_write_open_filename(writer.get(), QFile::encodeName(path).constData()), ARCHIVE_OK);
-    for (const auto &[name, data] : files) {
-        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
-        archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), data.size());
-        QCOMPARE(archive_write_header(writer.get(), entry.get()), ARCHIVE_OK);
-        QCOMPARE(archive_write_data(writer.get(), data.constData(), size_t(data.size())), la_ssize_t(data.size()));
-    }
-    QCOMPARE(archive_write_close(writer.get()), ARCHIVE_OK);
-}
 
 // The message with which ExtraeArchivo7z refuses the archive; empty when it unpacked it.
 QString extractionError(const QString &archive, const QString &destination)
@@ -99,8 +77,9 @@ private Q_SLOTS:
     {
         QTemporaryDir work;
         const QString archive = work.filePath(QStringLiteral("hostil.7z"));
-        write7z(archive, {{QStringLiteral("bueno.txt"), "bueno"}, {QStringLiteral("../evil.txt"), "evil"},
-                          {QStringLiteral("sub/dentro.txt"), "dentro"}});
+        QVERIFY(Escribe7z(archive, {{QStringLiteral("bueno.txt"), "bueno"},
+                                    {QStringLiteral("../evil.txt"), "evil"},
+                                    {QStringLiteral("sub/dentro.txt"), "dentro"}}));
         const QString destination = work.filePath(QStringLiteral("destino/"));
         SevenZipArchive::Extraction extraction;
         SevenZipArchive::extract(archive, destination, extraction, {1024 * 1024, 100});
@@ -167,8 +146,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(destination));
         QVERIFY(QFile::link(work.filePath(QStringLiteral("afuera")), destination + QStringLiteral("/enlace")));
         const QString archive = work.filePath(QStringLiteral("hostil.7z"));
-        write7z(archive, {{QStringLiteral("bueno.txt"), "bueno"}, {QStringLiteral("sub/dentro.txt"), "dentro"},
-                          {entrada, "evil"}});
+        QVERIFY(Escribe7z(
+            archive,
+            {{QStringLiteral("bueno.txt"), "bueno"}, {QStringLiteral("sub/dentro.txt"), "dentro"}, {entrada, "evil"}}));
 
         QCOMPARE(Extrae7z(archive, destination), QStringList());
         QVERIFY(!QFileInfo::exists(work.filePath(fuera)));
@@ -181,7 +161,7 @@ private Q_SLOTS:
     {
         QTemporaryDir work;
         const QString archive = work.filePath(QStringLiteral("hostil.7z"));
-        write7z(archive, {{QStringLiteral("bueno.txt"), "bueno"}, {QStringLiteral("../evil.txt"), "evil"}});
+        QVERIFY(Escribe7z(archive, {{QStringLiteral("bueno.txt"), "bueno"}, {QStringLiteral("../evil.txt"), "evil"}}));
         QVERIFY_THROWS_EXCEPTION(EInOutError, ListaArchivos7z(archive, work.path()));
     }
 
@@ -217,9 +197,9 @@ private Q_SLOTS:
             ini.writeInteger(QStringLiteral("ACTUALIZACIONES"), clave, valor);
         QTemporaryDir work;
         const QString archive = work.filePath(QStringLiteral("bomba.7z"));
-        write7z(archive, {{QStringLiteral("primero.txt"), "primero"},
-                          {QStringLiteral("ceros.bin"), QByteArray(40 * 1024 * 1024, '\0')},
-                          {QStringLiteral("sub/despues.bin"), QByteArray(40 * 1024 * 1024, '\0')}});
+        QVERIFY(Escribe7z(archive, {{QStringLiteral("primero.txt"), "primero"},
+                                    {QStringLiteral("ceros.bin"), QByteArray(40 * 1024 * 1024, '\0')},
+                                    {QStringLiteral("sub/despues.bin"), QByteArray(40 * 1024 * 1024, '\0')}}));
         QVERIFY(QFileInfo(archive).size() < 100 * 1024);
         const QString destination = work.filePath(QStringLiteral("destino"));
         const QString error = extractionError(archive, destination);
@@ -241,7 +221,9 @@ private Q_SLOTS:
         QFETCH(QString, segunda);
         QTemporaryDir work;
         const QString archive = work.filePath(QStringLiteral("repetido.7z"));
-        write7z(archive, {{QStringLiteral("programa.bin"), "primero"}, {QStringLiteral("otro.bin"), "otro"}, {segunda, "segundo"}});
+        QVERIFY(Escribe7z(
+            archive,
+            {{QStringLiteral("programa.bin"), "primero"}, {QStringLiteral("otro.bin"), "otro"}, {segunda, "segundo"}}));
         QVERIFY_THROWS_EXCEPTION(EInOutError, ListaArchivos7z(archive, QString()));
         const QString destination = work.filePath(QStringLiteral("destino"));
         QVERIFY_THROWS_EXCEPTION(EInOutError, ExtraeArchivo7z(archive, destination));
@@ -262,7 +244,8 @@ private Q_SLOTS:
         QByteArray noise(300 * 1024, '\0');
         for (int i = 0; i < noise.size(); ++i)
             noise[i] = char((i * 7919) % 253);
-        write7z(archive, {{QStringLiteral("uno.bin"), noise}, {QStringLiteral("dos.bin"), noise.left(1000)}});
+        QVERIFY(
+            Escribe7z(archive, {{QStringLiteral("uno.bin"), noise}, {QStringLiteral("dos.bin"), noise.left(1000)}}));
         QFile file(archive);
         QVERIFY(file.resize(qint64(file.size() * parte)));
         const QString destination = work.filePath(QStringLiteral("destino"));

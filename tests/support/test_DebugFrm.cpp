@@ -1,7 +1,7 @@
 // The developer tools window: its warning, its four buttons and their results, the data set viewer it opens
 // above itself, and the grid-layout reset that a base form acts on.
 
-#include "ModalScript.h"
+#include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "core/nvkUtils.h"

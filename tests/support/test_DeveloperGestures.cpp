@@ -2,7 +2,7 @@
 // forms' corner and Ctrl+Shift+Alt+D. Outside debug mode they open the tools only after the configured
 // access code was typed; without a configured code only debug mode opens them.
 
-#include "ModalScript.h"
+#include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "db/MemTable.h"

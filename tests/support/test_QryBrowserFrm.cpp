@@ -3,6 +3,7 @@
 // files, the connection chooser, and the editor's save, load and copy.
 
 #include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
 #include "common/TestPrompts.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
@@ -35,12 +36,6 @@ void showActive(QWidget *form)
 QStringList sqlErrorFiles()
 {
     return QDir(AppContext::appDir() + QStringLiteral("DEBUG")).entryList({QStringLiteral("SQLERROR_*")}, QDir::Files);
-}
-
-QString readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 }  // namespace
@@ -289,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(browser.lblRegistrosAfectados()->text().isEmpty());
         const QStringList files = sqlErrorFiles();
         QCOMPARE(files.size(), 1);
-        const QString written = readAll(AppContext::appDir() + QStringLiteral("DEBUG/") + files[0]);
+        const QString written = readTextFile(AppContext::appDir() + QStringLiteral("DEBUG/") + files[0]);
         QVERIFY2(written.contains(sql) && written.contains(serverSays, Qt::CaseInsensitive), qPrintable(written));
     }
 

@@ -1,7 +1,7 @@
 // The data set viewer of the developer tools: the data sets it lists for a form and its controls, what it
 // shows of each, its filter and switches, its menus, and its windows that free themselves.
 
-#include "ModalScript.h"
+#include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "db/NvkDBUtils.h"

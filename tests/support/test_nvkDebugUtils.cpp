@@ -2,6 +2,7 @@
 // application folder with a fixed clock.
 
 #include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
 #include "platform/AppContext.h"
 #include "platform/DebuggerPresence.h"
 #include "platform/Errors.h"
@@ -30,16 +31,10 @@ void setClock(const QDateTime &value)
     AppContext::setNowProvider([value] { return value; });
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The lines of a log file; every line must end with CR LF.
 QStringList logLines(const QString &path)
 {
-    const QByteArray bytes = fileBytes(path);
+    const QByteArray bytes = readFile(path);
     if (bytes.isEmpty())
         return {};
     if (!bytes.endsWith("\r\n"))
@@ -124,7 +119,7 @@ private Q_SLOTS:
                                      kStamp + QStringLiteral("<-- Proceso\r\n") +
                                      kStamp + QStringLiteral("fuera\r\n"))
                                         .toUtf8();
-        QCOMPARE(fileBytes(dayLog()), expected);
+        QCOMPARE(readFile(dayLog()), expected);
     }
 
     void debugOnlyLineWhileOffLeavesDepth()
@@ -262,7 +257,7 @@ private Q_SLOTS:
         WriteSQLErrorFile(EDatabaseError(QStringLiteral("Table 'R03' doesn't exist")), sql);
 
         const QString path = AppContext::appDir() + QStringLiteral("DEBUG/SQLERROR_20240315_134507.123.txt");
-        QCOMPARE(fileBytes(path), (sql + QStringLiteral("\r\n\r\nExceptionClass: EDatabaseError\r\n"
+        QCOMPARE(readFile(path), (sql + QStringLiteral("\r\n\r\nExceptionClass: EDatabaseError\r\n"
                                                          "ExceptionMessage: Table 'R03' doesn't exist\r\n"))
                                       .toUtf8());
     }
@@ -274,7 +269,7 @@ private Q_SLOTS:
 
         const QDir debugDir(AppContext::appDir() + QStringLiteral("DEBUG"));
         QCOMPARE(debugDir.entryList(QDir::Files), QStringList({QStringLiteral("SQLERROR_20240315_134507.123.txt")}));
-        QCOMPARE(fileBytes(debugDir.filePath(QStringLiteral("SQLERROR_20240315_134507.123.txt"))),
+        QCOMPARE(readFile(debugDir.filePath(QStringLiteral("SQLERROR_20240315_134507.123.txt"))),
                  QByteArrayLiteral("SELECT 2\r\n\r\nExceptionClass: EConvertError\r\nExceptionMessage: segundo\r\n"));
     }
 

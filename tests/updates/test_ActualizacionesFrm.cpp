@@ -1,6 +1,8 @@
 // The update window: its list, Aceptar and Cancelar, and the check the shell runs at close, against a real
 // HTTPS server on loopback.
 
+#include "common/ModalWindows.h"
+#include "common/ServidorActualizaciones.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
 #include "core/nvkUtils.h"
@@ -9,7 +11,6 @@
 #include "platform/AppContext.h"
 #include "support/nvkDebugUtils.h"
 #include "updates/ActualizacionesFrm.h"
-#include "updates/ServidorActualizaciones.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -28,32 +29,25 @@
 
 namespace {
 
-// Acts once on the first modal update window that appears while it exists, and counts it; any other
-// modal window is left alone. A window that should not appear is so noticed instead of blocking the test.
+// Answers every modal update window shown while it exists (the test's driver of modal windows), keeping
+// the caption and row count of the last; any other modal window is left alone.
 class Respondedor {
 public:
-    explicit Respondedor(std::function<void(TFrmActualizaciones *)> accion) : accion_(std::move(accion))
+    explicit Respondedor(std::function<void(TFrmActualizaciones *)> accion)
+        : modales_([this, accion = std::move(accion)](TFrmActualizaciones *ventana) {
+              titulo = ventana->windowTitle();
+              filas = ventana->memActualizaciones()->recordCount();
+              accion(ventana);
+          })
     {
-        QObject::connect(&temporizador_, &QTimer::timeout, [this] {
-            auto *ventana = qobject_cast<TFrmActualizaciones *>(QApplication::activeModalWidget());
-            if (!ventana)
-                return;
-            temporizador_.stop();
-            ++mostradas;
-            titulo = ventana->windowTitle();
-            filas = ventana->memActualizaciones()->recordCount();
-            accion_(ventana);
-        });
-        temporizador_.start(10);
     }
 
-    int mostradas = 0;
+    int mostradas() const { return modales_.count; }
     QString titulo;
     int filas = 0;
 
 private:
-    std::function<void(TFrmActualizaciones *)> accion_;
-    QTimer temporizador_;
+    EveryModal<TFrmActualizaciones> modales_;
 };
 
 void Acepta(TFrmActualizaciones *ventana) { ventana->btnAceptar()->click(); }
@@ -102,10 +96,9 @@ private Q_SLOTS:
         carpetaApp = UsaCarpetasDePrueba(casa.path());
         SetDebugMode(false);
         QString error;
-        const Certificado certificado = CreaCertificado(trabajo.path(), QStringLiteral("servidor"), error);
-        QVERIFY2(!certificado.certificado.isEmpty(), qPrintable(error));
-        QVERIFY(ConfiaEn(certificado.certificado));
-        QVERIFY2(servidor.Inicia(certificado, trabajo.filePath(QStringLiteral("servidor")), error), qPrintable(error));
+        QVERIFY2(servidor.IniciaConCertificadoNuevo(trabajo.path(), QStringLiteral("servidor"), true,
+                                                    QStringLiteral("servidor"), error),
+                 qPrintable(error));
     }
 
     void init()
@@ -174,7 +167,7 @@ private Q_SLOTS:
                                       QStringLiteral("¿Desea actualizarlos?"), QStringLiteral("&Aceptar"),
                                       QStringLiteral("&Cancelar")}));
         QVERIFY(pintada);
-        QCOMPARE(respondedor.mostradas, 1);
+        QCOMPARE(respondedor.mostradas(), 1);
         QCOMPARE(respondedor.titulo, QStringLiteral("Actualizaciones disponibles"));
         QCOMPARE(ventana->result(), int(Prompts::mrCancel));
         // Escape cancelled: nothing was fetched or installed.
@@ -198,7 +191,7 @@ private Q_SLOTS:
         ventana->AgregaPrograma(QStringLiteral("norvik"), 0);
         Respondedor respondedor(Cancela);
         ventana->MuestraActualizaciones(avisar);
-        QCOMPARE(respondedor.mostradas, 0);
+        QCOMPARE(respondedor.mostradas(), 0);
         if (avisar) {
             QCOMPARE(prompts->shown.size(), 1);
             QCOMPARE(prompts->shown.at(0).text, QStringLiteral("No hay actualizaciones disponibles."));
@@ -212,7 +205,7 @@ private Q_SLOTS:
     void aceptarInstalaYMuestraLosErroresAlFinal()
     {
         const QString temporal = CarpetaTemporal();
-        const QByteArray programaAnterior = LeeArchivo(App(QStringLiteral("Programa.bin")));
+        const QByteArray programaAnterior = readFile(App(QStringLiteral("Programa.bin")));
         const QByteArray programaNuevo = ContenidoConVersion(QStringLiteral("9.0.0.0"), "programa nuevo");
         const QString paquete = trabajo.filePath(QStringLiteral("paquete"));
         QVERIFY(EscribeArchivo(paquete + QStringLiteral("/plugins/uno.so"), "uno"));
@@ -233,7 +226,7 @@ private Q_SLOTS:
                       servidor.PublicaArchivo(QStringLiteral("bloqueado.bin"), "nuevo"), QStringLiteral("%EXE_DIR%/bloqueado")),
              Registro(QStringLiteral("uno.so"), QStringLiteral("2.0"),
                       servidor.PublicaArchivo(QStringLiteral("paquete.7z"),
-                                              LeeArchivo(trabajo.filePath(QStringLiteral("paquete.7z")))))});
+                                              readFile(trabajo.filePath(QStringLiteral("paquete.7z")))))});
         servidor.PublicaCatalogo(
             QStringLiteral("norvik"), 0,
             {Registro(QStringLiteral("roto.dll"), QStringLiteral("1.0"),
@@ -248,18 +241,18 @@ private Q_SLOTS:
         ventana->AgregaPrograma(QStringLiteral("norvik"), 0);
         Respondedor respondedor(Acepta);
         ventana->MuestraActualizaciones(false);
-        QCOMPARE(respondedor.mostradas, 1);
+        QCOMPARE(respondedor.mostradas(), 1);
         QCOMPARE(respondedor.filas, 6);
 
         // Every file that could be installed was, whatever failed before or after it.
-        QCOMPARE(LeeArchivo(App(QStringLiteral("Programa.bin"))), programaNuevo);
-        QCOMPARE(LeeArchivo(App(QStringLiteral("Versiones_Anteriores/Programa.bin.old"))), programaAnterior);
-        QCOMPARE(LeeArchivo(App(QStringLiteral("plugins/uno.so"))), QByteArray("uno"));
-        QCOMPARE(LeeArchivo(App(QStringLiteral("plugins/sub/dos.so"))), QByteArray("dos"));
-        QCOMPARE(LeeArchivo(App(QStringLiteral("compartido.dll"))), QByteArray("biblioteca"));
+        QCOMPARE(readFile(App(QStringLiteral("Programa.bin"))), programaNuevo);
+        QCOMPARE(readFile(App(QStringLiteral("Versiones_Anteriores/Programa.bin.old"))), programaAnterior);
+        QCOMPARE(readFile(App(QStringLiteral("plugins/uno.so"))), QByteArray("uno"));
+        QCOMPARE(readFile(App(QStringLiteral("plugins/sub/dos.so"))), QByteArray("dos"));
+        QCOMPARE(readFile(App(QStringLiteral("compartido.dll"))), QByteArray("biblioteca"));
         QVERIFY(!QFileInfo::exists(App(QStringLiteral("faltante.bin"))));
         QVERIFY(!QFileInfo::exists(App(QStringLiteral("roto.dll"))));
-        QCOMPARE(LeeArchivo(App(QStringLiteral("bloqueado/bloqueado.bin"))), QByteArray("instalado"));
+        QCOMPARE(readFile(App(QStringLiteral("bloqueado/bloqueado.bin"))), QByteArray("instalado"));
         // The installation asked for a fresh catalogue of each program.
         QCOMPARE(servidor.Peticiones().count(Catalogo(QStringLiteral("FIDELOS"), 1)), 2);
         QCOMPARE(servidor.Peticiones().count(Catalogo(QStringLiteral("norvik"), 0)), 2);
@@ -304,7 +297,7 @@ private Q_SLOTS:
 
         Respondedor respondedor(Acepta);
         RevisaActualizacionesAlCerrar();
-        QCOMPARE(respondedor.mostradas, 1);
+        QCOMPARE(respondedor.mostradas(), 1);
 
         QVERIFY(!QFileInfo::exists(App(QStringLiteral("nuevo.bin"))));
         QVERIFY(!servidor.Peticiones().contains(QStringLiteral("/nuevo.bin")));
@@ -325,7 +318,7 @@ private Q_SLOTS:
         });
         Respondedor respondedor(Cancela);
         RevisaActualizacionesAlCerrar();
-        QCOMPARE(respondedor.mostradas, 0);
+        QCOMPARE(respondedor.mostradas(), 0);
         QCOMPARE(prompts->shown.size(), 0);
         QCOMPARE(LogDePrueba().count(QStringLiteral("La transferencia no terminó en el tiempo máximo de 4 s")), 2);
     }
@@ -335,7 +328,7 @@ private Q_SLOTS:
         UsaServicio(QString());
         Respondedor respondedor(Cancela);
         RevisaActualizacionesAlCerrar();
-        QCOMPARE(respondedor.mostradas, 0);
+        QCOMPARE(respondedor.mostradas(), 0);
         QCOMPARE(servidor.Peticiones(), QStringList());
         QCOMPARE(prompts->shown.size(), 0);
     }
@@ -357,7 +350,7 @@ private Q_SLOTS:
                                                QString(), QStringLiteral("norvik"), 0)});
         Respondedor respondedor(Cancela);
         RevisaActualizacionesAlCerrar();
-        QCOMPARE(respondedor.mostradas, pendientes ? 1 : 0);
+        QCOMPARE(respondedor.mostradas(), pendientes ? 1 : 0);
         QCOMPARE(respondedor.filas, pendientes ? 1 : 0);
         QCOMPARE(servidor.Peticiones(), QStringList({Catalogo(QStringLiteral("FIDELOS"), 1),
                                                      Catalogo(QStringLiteral("norvik"), 0)}));

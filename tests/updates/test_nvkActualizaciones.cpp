@@ -1,5 +1,7 @@
 // The update catalogue client and the installation services against a real HTTPS server on loopback.
 
+#include "common/ServidorActualizaciones.h"
+#include "common/TestArchives.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
 #include "core/nvkUtils.h"
@@ -8,7 +10,6 @@
 #include "support/NvkProgress.h"
 #include "support/NvkProgressFrm.h"
 #include "support/nvkDebugUtils.h"
-#include "updates/ServidorActualizaciones.h"
 #include "updates/nvkActualizaciones.h"
 #include "updates/nvkRESTws.h"
 
@@ -80,13 +81,12 @@ private Q_SLOTS:
         SetDebugMode(false);
 
         QString error;
-        const Certificado confiable = CreaCertificado(trabajo.path(), QStringLiteral("confiable"), error);
-        QVERIFY2(!confiable.certificado.isEmpty(), qPrintable(error));
-        const Certificado desconocido = CreaCertificado(trabajo.path(), QStringLiteral("desconocido"), error);
-        QVERIFY2(!desconocido.certificado.isEmpty(), qPrintable(error));
-        QVERIFY(ConfiaEn(confiable.certificado));
-        QVERIFY2(servidor.Inicia(confiable, trabajo.filePath(QStringLiteral("servidor")), error), qPrintable(error));
-        QVERIFY2(ajeno.Inicia(desconocido, trabajo.filePath(QStringLiteral("ajeno")), error), qPrintable(error));
+        QVERIFY2(servidor.IniciaConCertificadoNuevo(trabajo.path(), QStringLiteral("confiable"), true,
+                                                    QStringLiteral("servidor"), error),
+                 qPrintable(error));
+        QVERIFY2(ajeno.IniciaConCertificadoNuevo(trabajo.path(), QStringLiteral("desconocido"), false,
+                                                 QStringLiteral("ajeno"), error),
+                 qPrintable(error));
         UsaServicio(servidor.Base());
     }
 
@@ -493,20 +493,20 @@ private Q_SLOTS:
 
         QVERIFY(EscribeArchivo(fuente, "versión 1"));
         QVERIFY(CopiaConRespaldo(fuente, destino));  // the folder is created; no backup the first time
-        QCOMPARE(LeeArchivo(destino), QByteArray("versión 1"));
+        QCOMPARE(readFile(destino), QByteArray("versión 1"));
         QVERIFY(!QFileInfo::exists(carpeta + QStringLiteral("/Versiones_Anteriores")));
 
         QVERIFY(QFile::setPermissions(destino, QFile::permissions(destino) | QFile::ExeOwner | QFile::ExeUser));
         QVERIFY(EscribeArchivo(fuente, "versión 2"));
         QVERIFY(CopiaConRespaldo(fuente, destino));
-        QCOMPARE(LeeArchivo(destino), QByteArray("versión 2"));
-        QCOMPARE(LeeArchivo(respaldo), QByteArray("versión 1"));
+        QCOMPARE(readFile(destino), QByteArray("versión 2"));
+        QCOMPARE(readFile(respaldo), QByteArray("versión 1"));
         QVERIFY(QFileInfo(destino).isExecutable());  // an updated program stays executable
 
         QVERIFY(EscribeArchivo(fuente, "versión 3"));
         QVERIFY(CopiaConRespaldo(fuente, destino));
-        QCOMPARE(LeeArchivo(destino), QByteArray("versión 3"));
-        QCOMPARE(LeeArchivo(respaldo), QByteArray("versión 2"));
+        QCOMPARE(readFile(destino), QByteArray("versión 3"));
+        QCOMPARE(readFile(respaldo), QByteArray("versión 2"));
     }
 
     void copiaConRespaldoDevuelveElArchivoSiLaCopiaFalla()
@@ -515,7 +515,7 @@ private Q_SLOTS:
         const QString destino = carpeta + QStringLiteral("/Programa.bin");
         QVERIFY(EscribeArchivo(destino, "instalado"));
         QVERIFY(!CopiaConRespaldo(trabajo.filePath(QStringLiteral("no-existe.bin")), destino));
-        QCOMPARE(LeeArchivo(destino), QByteArray("instalado"));
+        QCOMPARE(readFile(destino), QByteArray("instalado"));
         QVERIFY(!QFileInfo::exists(carpeta + QStringLiteral("/Versiones_Anteriores/Programa.bin.old")));
     }
 
@@ -528,7 +528,7 @@ private Q_SLOTS:
         QVERIFY(EscribeArchivo(carpeta + QStringLiteral("/Versiones_Anteriores"), "un archivo, no una carpeta"));
         QVERIFY(EscribeArchivo(fuente, "nuevo"));
         QVERIFY(!CopiaConRespaldo(fuente, destino));
-        QCOMPARE(LeeArchivo(destino), QByteArray("instalado"));
+        QCOMPARE(readFile(destino), QByteArray("instalado"));
     }
 
     // --- DescargaArchivo -------------------------------------------------------------------------------
@@ -569,7 +569,7 @@ private Q_SLOTS:
 
         QVERIFY2(descargado, qPrintable(error));
         QCOMPARE(error, QString());
-        QCOMPARE(LeeArchivo(archivo), contenido);
+        QCOMPARE(readFile(archivo), contenido);
         QCOMPARE(textos, QStringList{QStringLiteral("Descargando grande.bin")});
         QCOMPARE(titulo, QStringLiteral("Por favor espere ..."));
         QCOMPARE(maximo, contenido.size());
@@ -718,7 +718,7 @@ private Q_SLOTS:
 
         QCOMPARE(InstalaArchivo(entrada, CarpetaTemporal()), instala);
         if (instala) {
-            QCOMPARE(LeeArchivo(destinoResuelto + QStringLiteral("/lanzador.desktop")), contenido);
+            QCOMPARE(readFile(destinoResuelto + QStringLiteral("/lanzador.desktop")), contenido);
             QFile::remove(destinoResuelto + QStringLiteral("/lanzador.desktop"));
         } else {
             QVERIFY2(entrada.Errores.contains(QStringLiteral("no está dentro de la carpeta del programa")), qPrintable(entrada.Errores));
@@ -734,7 +734,7 @@ private Q_SLOTS:
     {
         const QString programa = InstalaPrograma(QStringLiteral("Programa.bin"));
         QVERIFY(!programa.isEmpty());
-        const QByteArray anterior = LeeArchivo(programa);
+        const QByteArray anterior = readFile(programa);
         const QByteArray nuevo = ContenidoConVersion(QStringLiteral("9.0.0.0"), "programa nuevo");
         TArchivoActualizacion archivo =
             Entrada(QStringLiteral("Programa.bin"), servidor.PublicaArchivo(QStringLiteral("v9/Programa.bin"), nuevo));
@@ -744,10 +744,10 @@ private Q_SLOTS:
         QCOMPARE(archivo.Errores, QString());
         QCOMPARE(archivo.Ubicacion, temporal + QStringLiteral("Programa.bin"));
         QVERIFY(!QFileInfo::exists(archivo.Ubicacion));  // the temporary copy is gone
-        QCOMPARE(LeeArchivo(programa), nuevo);
+        QCOMPARE(readFile(programa), nuevo);
         QCOMPARE(VersionArchivo(programa), QStringLiteral("9.0.0.0"));
         QVERIFY(QFileInfo(programa).isExecutable());
-        QCOMPARE(LeeArchivo(App(QStringLiteral("Versiones_Anteriores/Programa.bin.old"))), anterior);
+        QCOMPARE(readFile(App(QStringLiteral("Versiones_Anteriores/Programa.bin.old"))), anterior);
         QVERIFY(!QFileInfo::exists(Escritorio(QStringLiteral("Programa.bin.desktop"))));
     }
 
@@ -783,13 +783,13 @@ private Q_SLOTS:
         QVERIFY(EscribeArchivo(App(QStringLiteral("hostil/programa.bin")), "instalado"));
         QVERIFY(EscribeArchivo(App(QStringLiteral("hostil/Versiones_Anteriores/programa.bin.old")), "respaldo"));
         TArchivoActualizacion archivo =
-            Entrada(QStringLiteral("programa.bin"), servidor.PublicaArchivo(QStringLiteral("malo/paquete.7z"), LeeArchivo(archivo7z)),
+            Entrada(QStringLiteral("programa.bin"), servidor.PublicaArchivo(QStringLiteral("malo/paquete.7z"), readFile(archivo7z)),
                     QStringLiteral("%EXE_DIR%/hostil"));
         const QString temporal = CarpetaTemporal();
         QVERIFY(!InstalaArchivo(archivo, temporal));
         QVERIFY2(archivo.Errores.contains(motivo, Qt::CaseInsensitive), qPrintable(archivo.Errores));
-        QCOMPARE(LeeArchivo(App(QStringLiteral("hostil/programa.bin"))), QByteArray("instalado"));
-        QCOMPARE(LeeArchivo(App(QStringLiteral("hostil/Versiones_Anteriores/programa.bin.old"))), QByteArray("respaldo"));
+        QCOMPARE(readFile(App(QStringLiteral("hostil/programa.bin"))), QByteArray("instalado"));
+        QCOMPARE(readFile(App(QStringLiteral("hostil/Versiones_Anteriores/programa.bin.old"))), QByteArray("respaldo"));
         QCOMPARE(QDir(temporal).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QDir(App(QStringLiteral("hostil"))).removeRecursively();
     }
@@ -804,7 +804,7 @@ private Q_SLOTS:
         const QString archivo7z = trabajo.filePath(QStringLiteral("paquete.7z"));
         QString error;
         QVERIFY2(Crea7zConHerramienta(archivo7z, fuente, error), qPrintable(error));
-        const QString direccion = servidor.PublicaArchivo(QStringLiteral("paquete.7z"), LeeArchivo(archivo7z));
+        const QString direccion = servidor.PublicaArchivo(QStringLiteral("paquete.7z"), readFile(archivo7z));
         QVERIFY(EscribeArchivo(App(QStringLiteral("paquete/lib/uno.txt")), "uno viejo"));
 
         TArchivoActualizacion archivo = Entrada(QStringLiteral("lanzador.BIN"), direccion, QStringLiteral("%EXE_DIR%/paquete"),
@@ -813,9 +813,9 @@ private Q_SLOTS:
         QVERIFY(InstalaArchivo(archivo, temporal));
         QCOMPARE(archivo.Errores, QString());
         QCOMPARE(VersionArchivo(App(QStringLiteral("paquete/Lanzador.bin"))), QStringLiteral("2.0.0.0"));
-        QCOMPARE(LeeArchivo(App(QStringLiteral("paquete/lib/uno.txt"))), QByteArray("uno"));
-        QCOMPARE(LeeArchivo(App(QStringLiteral("paquete/lib/sub/dos.txt"))), QByteArray("dos"));
-        QCOMPARE(LeeArchivo(App(QStringLiteral("paquete/lib/Versiones_Anteriores/uno.txt.old"))), QByteArray("uno viejo"));
+        QCOMPARE(readFile(App(QStringLiteral("paquete/lib/uno.txt"))), QByteArray("uno"));
+        QCOMPARE(readFile(App(QStringLiteral("paquete/lib/sub/dos.txt"))), QByteArray("dos"));
+        QCOMPARE(readFile(App(QStringLiteral("paquete/lib/Versiones_Anteriores/uno.txt.old"))), QByteArray("uno viejo"));
         QVERIFY(!QFileInfo::exists(App(QStringLiteral("paquete/lib/sub/Versiones_Anteriores"))));
         QVERIFY(QFileInfo::exists(Escritorio(QStringLiteral("Lanzador.bin.desktop"))));
         QVERIFY(QFileInfo(App(QStringLiteral("paquete/Lanzador.bin"))).isExecutable());
@@ -835,7 +835,7 @@ private Q_SLOTS:
                     QStringLiteral("%EXE_DIR%"), QStringLiteral("%CREAR_SHORTCUT%"));
         QVERIFY(InstalaArchivo(archivo, CarpetaTemporal()));
         QCOMPARE(VersionArchivo(App(QStringLiteral("Herramienta.bin"))), QStringLiteral("3.0.0.0"));
-        QCOMPARE(LeeArchivo(lanzador), QByteArray("lanzador del usuario"));
+        QCOMPARE(readFile(lanzador), QByteArray("lanzador del usuario"));
     }
 
     void instalaArchivoFallidoConservaLoInstalado_data()
@@ -875,7 +875,7 @@ private Q_SLOTS:
         } else if (caso == QLatin1String("hostil")) {
             const QString archivo7z = trabajo.filePath(QStringLiteral("hostil.7z"));
             QVERIFY(Escribe7z(archivo7z, {{QStringLiteral("Fallido.bin"), nuevo}, {QStringLiteral("../Fallido.bin"), nuevo}}));
-            ubicacion = servidor.PublicaArchivo(QStringLiteral("Fallido.7z"), LeeArchivo(archivo7z));
+            ubicacion = servidor.PublicaArchivo(QStringLiteral("Fallido.7z"), readFile(archivo7z));
         } else if (caso == QLatin1String("archivo")) {
             archivo = QStringLiteral("../Fallido.bin");
             ubicacion = servidor.PublicaArchivo(QStringLiteral("Fallido.bin"), nuevo);
@@ -898,7 +898,7 @@ private Q_SLOTS:
             QVERIFY2(entrada.Errores.startsWith(esperado.chopped(1)), qPrintable(entrada.Errores));
         else
             QCOMPARE(entrada.Errores, esperado);
-        QCOMPARE(LeeArchivo(instalado), QByteArray("instalado"));
+        QCOMPARE(readFile(instalado), QByteArray("instalado"));
         QVERIFY(!QFileInfo::exists(App(QStringLiteral("fallas/Fallido.bin"))));
         QVERIFY(!QFileInfo::exists(temporal + QStringLiteral("../Fallido.bin")));
         QCOMPARE(QDir(temporal).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

@@ -7,6 +7,7 @@
 #include "TestSet.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "common/TestSetLog.h"
 #include "reports/LogFixture.h"
 
 #include "db/MemTable.h"
@@ -80,16 +81,7 @@ private Q_SLOTS:
         LogFixture::DropLogDatabases(*mysql_);
         LogFixture::CreateLogTable(*mysql_, 2026, 1);
         LogFixture::CreateLogTable(*mysql_, 2026, 2);  // the report also reads the day after its range
-        for (const TestSet::Case &c : cases_) {
-            LogFixture::Row row;
-            row.fecha = c.logged.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            row.fechaFin = c.logged.addSecs(qint64(c.duration)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            row.tipoAudio = 2;
-            row.clave = QStringLiteral("CM-%1").arg(c.id);
-            row.titulo = c.kind;
-            row.archivo = QStringLiteral("C:\\Ondara\\Audios\\spot %1 ñ.wav").arg(c.id);
-            LogFixture::Insert(*mysql_, row);
-        }
+        InsertTestSetLog(*mysql_, cases_);
         // Logged in an hour the logger did not record.
         LogFixture::Row sinGrabacion;
         sinGrabacion.fecha = QStringLiteral("2026-01-20 15:00:00");

@@ -1,4 +1,4 @@
-#include "ModalScript.h"
+#include "common/ModalWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>

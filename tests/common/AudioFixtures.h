@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QTemporaryDir;
+
 namespace AudioFixtures {
 
 struct Tone {
@@ -18,6 +20,10 @@ struct Tone {
 // Writes an AAC .m4a of a 440 Hz tone as described; fails the running test (QFAIL-style via a false
 // result and a message) when ffmpeg is missing or fails.
 bool makeTone(const QString &path, const Tone &tone, QString *error = nullptr);
+
+// The file name in folder holding that tone, made the first time it is asked for; the test program ends
+// when it cannot be made.
+QString toneIn(const QTemporaryDir &folder, const QString &name, const Tone &tone);
 
 // The frequency of tone number `tone` in the recordings of makeSecondTones: 400 Hz + 100 Hz per number.
 double toneFrequency(int tone);

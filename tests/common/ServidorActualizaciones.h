@@ -3,6 +3,8 @@
 // /usr/bin/python3) with a certificate made at run time by openssl, catalogue documents, files carrying
 // the program's version marker, and 7z archives.
 
+#include "common/TestFiles.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -42,6 +44,10 @@ public:
 
     // Serves raiz (catalogos/, archivos/) with that certificate; false and the reason when it did not start.
     bool Inicia(const Certificado &certificado, const QString &raiz, QString &error);
+    // Makes the certificate nombre in the folder trabajo, trusts it when confiable, and serves trabajo/raiz
+    // with it; false and the reason when any step failed.
+    bool IniciaConCertificadoNuevo(const QString &trabajo, const QString &nombre, bool confiable, const QString &raiz,
+                                   QString &error);
     int Puerto() const { return puerto_; }
     // "https://127.0.0.1:<puerto>/"
     QString Base() const;
@@ -75,9 +81,6 @@ QJsonObject Registro(const QString &archivo, const QString &versionArchivo, cons
 QByteArray ContenidoConVersion(const QString &version, const QByteArray &relleno = QByteArray());
 
 bool EscribeArchivo(const QString &ruta, const QByteArray &contenido);
-QByteArray LeeArchivo(const QString &ruta);
 
 // A 7z archive of the files below carpeta (with their subfolders), made by Debian's 7zz.
 bool Crea7zConHerramienta(const QString &archivo7z, const QString &carpeta, QString &error);
-// A 7z archive with exactly these entry names (any name, also hostile ones), written by libarchive.
-bool Escribe7z(const QString &archivo7z, const QList<QPair<QString, QByteArray>> &entradas);

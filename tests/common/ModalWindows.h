@@ -1,12 +1,18 @@
 #pragma once
-// Driving modal windows from a test: WhenModal<T>(step) runs step on the next modal window of class T once
-// it is shown, while the test's own call is inside that window's exec(). The step closes it (or arranges
-// for it to be closed). A step that never finds its window gives up after Timeout milliseconds and sets
-// *Missed, so that the test can fail instead of hanging.
+// Driving modal windows from a test, the one way the tests answer the windows they open.
+//
+// WhenModal<T>(step) runs step on the next modal window of class T once it is shown, while the test's own
+// call is inside that window's exec(). The step closes it (or arranges for it to be closed). A step that
+// never finds its window gives up after Timeout milliseconds and sets *Missed, so that the test can fail
+// instead of hanging.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -57,4 +63,32 @@ public:
 private:
     std::unique_ptr<QTimer> timer_;
     QPointer<QWidget> last_;  // cleared when that window goes, so a new one at its address counts
+};
+
+// A script of modal windows told apart by their objectName: each step waits until a window with the given
+// name is the active modal window, then runs its action. Actions run from a fresh event (not inside the
+// polling), so an action may open another modal window whose own step then runs.
+class ModalScript : public QObject {
+public:
+    ModalScript();
+
+    // Adds a step for the modal window named Name.
+    void when(const QString &Name, std::function<void(QWidget *)> Action);
+    // Steps that ran, by window name, in order.
+    QStringList ran;
+    bool finished() const { return steps_.isEmpty(); }
+
+    // Clicks the push button named Button inside Window.
+    static void click(QWidget *Window, const QString &Button);
+
+private:
+    struct Step {
+        QString name;
+        std::function<void(QWidget *)> action;
+    };
+    void poll();
+
+    QQueue<Step> steps_;
+    QTimer timer_;
+    bool pending_ = false;
 };

@@ -1,6 +1,7 @@
-#include "updates/ServidorActualizaciones.h"
+#include "common/ServidorActualizaciones.h"
 
 #include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
 
@@ -14,20 +15,13 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <memory>
 
 namespace {
 
 const QString Python = QStringLiteral("/usr/bin/python3");
 
-QString ScriptServidor()
-{
-    // FIDELOS_TEST_DATA is this test folder (set by CTest).
-    return qEnvironmentVariable("FIDELOS_TEST_DATA") + QStringLiteral("/servidor_https.py");
-}
+QString ScriptServidor() { return QStringLiteral(FIDELOS_HTTPS_SERVER_SCRIPT); }
 
 bool Ejecuta(const QString &programa, const QStringList &argumentos, const QString &carpeta, QString &error)
 {
@@ -65,7 +59,7 @@ QString LogDePrueba()
     QDirIterator it(AppContext::appDir() + QStringLiteral("LOGS"), {QStringLiteral("*.log")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
-        texto += QString::fromUtf8(LeeArchivo(it.next()));
+        texto += QString::fromUtf8(readFile(it.next()));
     return texto;
 }
 
@@ -133,11 +127,24 @@ bool ServidorHTTPS::Inicia(const Certificado &certificado, const QString &raiz, 
     return true;
 }
 
+bool ServidorHTTPS::IniciaConCertificadoNuevo(const QString &trabajo, const QString &nombre, bool confiable,
+                                              const QString &raiz, QString &error)
+{
+    const Certificado certificado = CreaCertificado(trabajo, nombre, error);
+    if (certificado.certificado.isEmpty())
+        return false;
+    if (confiable && !ConfiaEn(certificado.certificado)) {
+        error = QStringLiteral("No se pudo confiar en ") + certificado.certificado;
+        return false;
+    }
+    return Inicia(certificado, trabajo + QLatin1Char('/') + raiz, error);
+}
+
 QString ServidorHTTPS::Base() const { return QStringLiteral("https://127.0.0.1:%1/").arg(puerto_); }
 
 QStringList ServidorHTTPS::Peticiones() const
 {
-    return QString::fromUtf8(LeeArchivo(raiz_ + QStringLiteral("/peticiones.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(readFile(raiz_ + QStringLiteral("/peticiones.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void ServidorHTTPS::OlvidaPeticiones() { QFile::remove(raiz_ + QStringLiteral("/peticiones.log")); }
@@ -191,12 +198,6 @@ bool EscribeArchivo(const QString &ruta, const QByteArray &contenido)
     return archivo.open(QIODevice::WriteOnly) && archivo.write(contenido) == contenido.size() && archivo.commit();
 }
 
-QByteArray LeeArchivo(const QString &ruta)
-{
-    QFile archivo(ruta);
-    return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
-}
-
 bool Crea7zConHerramienta(const QString &archivo7z, const QString &carpeta, QString &error)
 {
     return Ejecuta(QStringLiteral("/usr/bin/7zz"),
@@ -204,21 +205,3 @@ bool Crea7zConHerramienta(const QString &archivo7z, const QString &carpeta, QStr
                    carpeta, error);
 }
 
-bool Escribe7z(const QString &archivo7z, const QList<QPair<QString, QByteArray>> &entradas)
-{
-    std::unique_ptr<archive, decltype(&archive_write_free)> escritor(archive_write_new(), &archive_write_free);
-    if (archive_write_set_format_7zip(escritor.get()) != ARCHIVE_OK
-        || archive_write_open_filename(escritor.get(), QFile::encodeName(archivo7z).constData()) != ARCHIVE_OK)
-        return false;
-    for (const auto &[nombre, datos] : entradas) {
-        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entrada(archive_entry_new(), &archive_entry_free);
-        archive_entry_set_pathname_utf8(entrada.get(), nombre.toUtf8().constData());
-        archive_entry_set_filetype(entrada.get(), AE_IFREG);
-        archive_entry_set_perm(entrada.get(), 0644);
-        archive_entry_set_size(entrada.get(), datos.size());
-        if (archive_write_header(escritor.get(), entrada.get()) != ARCHIVE_OK
-            || archive_write_data(escritor.get(), datos.constData(), size_t(datos.size())) != la_ssize_t(datos.size()))
-            return false;
-    }
-    return archive_write_close(escritor.get()) == ARCHIVE_OK;
-}

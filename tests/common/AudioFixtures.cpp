@@ -1,9 +1,11 @@
-#include "AudioFixtures.h"
+#include "common/AudioFixtures.h"
 
 #include <QAudioDevice>
+#include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace AudioFixtures {
 
@@ -43,6 +45,17 @@ bool makeTone(const QString &path, const Tone &tone, QString *error)
         arguments << QStringLiteral("-movflags") << QStringLiteral("+faststart");
     arguments << path;
     return runFfmpeg(arguments, error);
+}
+
+QString toneIn(const QTemporaryDir &folder, const QString &name, const Tone &tone)
+{
+    const QString path = folder.filePath(name);
+    if (!QFile::exists(path)) {
+        QString error;
+        if (!makeTone(path, tone, &error))
+            qFatal("%s", qPrintable(error));
+    }
+    return path;
 }
 
 double toneFrequency(int tone) { return 400.0 + 100.0 * tone; }
