@@ -8,21 +8,22 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
 #include <sys/resource.h>
 
-// Milliseconds the stock client takes to run Sql and print every row (to nowhere).
+// Milliseconds the stock client takes to run Sql and print every row (to nowhere, or to OutputFile).
 inline qint64 TimeMariadbClient(const QString &Host, int Port, const QString &User, const QString &Password,
-                                const QString &Sql)
+                                const QString &Sql, const QString &OutputFile = QProcess::nullDevice())
 {
     QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MYSQL_PWD"), Password);  // kept off the command line
     client.setProcessEnvironment(environment);
-    client.setStandardOutputFile(QProcess::nullDevice());
+    client.setStandardOutputFile(OutputFile);
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
@@ -70,6 +71,16 @@ inline int RunDatabaseBenchmark(int argc, char **argv, const char *Name, const s
         out << Name << ": " << error.describe() << "\n";
         return 2;
     }
+}
+
+// Bytes the stock client prints for Sql in batch mode: the raw size of the result.
+inline qint64 MariadbClientOutputBytes(const QString &Host, int Port, const QString &User, const QString &Password,
+                                       const QString &Sql)
+{
+    QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("batch.tsv"));
+    TimeMariadbClient(Host, Port, User, Password, Sql, output);
+    return QFileInfo(output).size();
 }
 
 inline long PeakMegabytes()

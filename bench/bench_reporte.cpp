@@ -1,9 +1,14 @@
-// A report of 100 000 rows spread over three month tables, loaded through the report window's own query
+// A report of 1 000 000 rows spread over three month tables, loaded through the report window's own query
 // and load path ("&Mostrar": connection, UNION statement, progress window, in-memory table, grid), against
-// the stock `mariadb` client running the same statement in batch mode. The server comes from
-// FIDELOS_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/bench.sh starts one); the tables are made when missing.
+// the stock `mariadb` client running the same statement in batch mode: the wall time as a ratio, and the
+// peak memory of the first load as a ratio to the raw size of the result (the bytes the client prints).
+// Then, on the loaded window, how long a user waits for what the window offers on so many rows: the
+// incremental search over the whole grid, scrolling to the last row, ticking every row. The server comes
+// from FIDELOS_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/bench.sh starts one); the tables are made when
+// missing.
 
 #include "MariadbClient.h"
+#include "PeakMemory.h"
 
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
@@ -16,13 +21,17 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QTableView>
+#include <QThread>
 #include <QTextStream>
 
 namespace {
 
-constexpr int kRowsPerMonth = 33334;
-constexpr int kRuns = 3;
-constexpr double kAllowedRatio = 1.5;
+constexpr int kRowsPerMonth = 333334;
+constexpr int kRuns = 2;
+constexpr double kAllowedRatio = 1.2;
+constexpr double kAllowedMemoryRatio = 2.0;
+constexpr qint64 kAnswerMs = 100;  // what a user takes for an immediate answer
 const QDate kFrom(2031, 1, 1);
 const QDate kTo(2031, 3, 31);
 
@@ -52,12 +61,12 @@ void PrepareTables(NvkConnection *connection)
         EjecutaSQL(connection, QStringLiteral("TRUNCATE TABLE ") + table);
         if (wanted == 0)
             continue;
-        // One aired spot every 70 seconds, with a key, a performer and an end; every tenth without an end.
+        // One aired spot every 7 seconds, with a key, a performer and an end; every tenth without an end.
         EjecutaSQL(connection,
                    QStringLiteral("INSERT INTO %1 (Fecha, Tipo, Clave, Interprete, Titulo, FechaFin, Duracion, TipoAudio, "
-                                  "Fuente) SELECT '%2' + INTERVAL seq * 70 SECOND, 1, CONCAT('CM-', seq % 900), "
+                                  "Fuente) SELECT '%2' + INTERVAL seq * 7 SECOND, 1, CONCAT('CM-', seq % 900), "
                                   "CONCAT('Anunciante número ', seq % 700), CONCAT('Spot de prueba ', seq), "
-                                  "IF(seq % 10 = 0, NULL, '%2' + INTERVAL seq * 70 + 30 SECOND), 30.4, "
+                                  "IF(seq % 10 = 0, NULL, '%2' + INTERVAL seq * 7 + 30 SECOND), 30.4, "
                                   "IF(seq % 3 = 0, 1, 2), 'PAUTA' FROM seq_0_to_%3")
                        .arg(table, first.toString(QStringLiteral("yyyy-MM-dd")))
                        .arg(kRowsPerMonth - 1));
@@ -73,6 +82,18 @@ qint64 TimeReportWindow(TfrmFidelos &window, int &rows)
     rows = window.memReporte()->recordCount();
     return elapsed;
 }
+
+// Milliseconds Action takes, the window painted after it.
+qint64 TimeAnswer(QTableView &grid, const std::function<void()> &Action)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Action();
+    grid.viewport()->repaint();
+    return timer.elapsed();
+}
+
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB"); }
 
 }  // namespace
 
@@ -109,9 +130,15 @@ int main(int argc, char **argv)
 
         const QString sql = ReporteSQL::SQLReporte({kFrom, kTo, QString(), true, true},
                                                    ReporteSQL::Nombres(ReporteSQL::TablasDelRango(kFrom, kTo)));
+        const qint64 rawBytes = MariadbClientOutputBytes(host, port, user, password, sql);
         int rows = 0;
-        TimeMariadbClient(host, port, user, password, sql);  // one unmeasured round each, for the caches
+        // The first load of the window measures the memory: a later one also holds the rows shown before
+        // until the new ones are all in.
+        const qint64 start = PeakMemory::Begin();
         TimeReportWindow(window, rows);
+        const qint64 peak = PeakMemory::PeakAbove(start);
+        const qint64 held = PeakMemory::HeldAbove(start);
+        TimeMariadbClient(host, port, user, password, sql);  // one unmeasured round, for the caches
         qint64 bestClient = std::numeric_limits<qint64>::max();
         qint64 bestWindow = std::numeric_limits<qint64>::max();
         for (int run = 0; run < kRuns; ++run) {
@@ -121,11 +148,32 @@ int main(int argc, char **argv)
         if (rows != 3 * kRowsPerMonth)
             throw Exception(QStringLiteral("the report listed %1 rows instead of %2").arg(rows).arg(3 * kRowsPerMonth));
         const double ratio = double(bestWindow) / double(std::max<qint64>(1, bestClient));
-        out() << "mariadb --batch, the report's statement: " << bestClient << " ms (best of " << kRuns << ")\n"
+        const double memoryRatio = double(peak) / double(std::max<qint64>(1, rawBytes));
+        out() << "mariadb --batch, the report's statement: " << bestClient << " ms (best of " << kRuns << "), "
+              << megabytes(rawBytes) << " printed\n"
               << "report window, \"&Mostrar\" of " << rows << " rows over three month tables: " << bestWindow
               << " ms, ratio " << QString::number(ratio, 'f', 2) << " (limit " << kAllowedRatio << ")\n"
+              << "peak memory of the first load: " << megabytes(peak) << ", " << QString::number(memoryRatio, 'f', 2)
+              << " x the raw result (limit " << kAllowedMemoryRatio << "); held afterwards: " << megabytes(held) << "\n"
               << "peak memory of this process: " << PeakMegabytes() << " MB\n";
+
+        // What a user waits for on the loaded rows; the window offers no sorting of its grid.
+        auto *grid = window.findChild<QTableView *>(QStringLiteral("cxgReportes"));
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        const qint64 search = TimeAnswer(*grid, [grid] { grid->keyboardSearch(QStringLiteral("no hay tal clave")); });
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QThread::msleep(QApplication::keyboardInputInterval() + 50);  // a new search, not the continuation of one
+        const qint64 found = TimeAnswer(*grid, [grid] { grid->keyboardSearch(QStringLiteral("Spot de prueba 333333")); });
+        const qint64 scroll = TimeAnswer(*grid, [grid] { grid->scrollToBottom(); });
+        const qint64 tick = TimeAnswer(*grid, [&window] { window.MarcaTodos(1); });
+        const auto verdict = [](qint64 ms) { return ms <= kAnswerMs ? QStringLiteral("within") : QStringLiteral("over"); };
+        out() << "incremental search through every row, no match: " << search << " ms (" << verdict(search) << " "
+              << kAnswerMs << " ms)\n"
+              << "incremental search, match at row " << grid->currentIndex().row() << ": " << found << " ms ("
+              << verdict(found) << ")\n"
+              << "scrolling to the last row: " << scroll << " ms (" << verdict(scroll) << ")\n"
+              << "ticking every row: " << tick << " ms\n";
         out().flush();
-        return ratio <= kAllowedRatio ? 0 : 1;
+        return ratio <= kAllowedRatio && memoryRatio <= kAllowedMemoryRatio ? 0 : 1;
     });
 }

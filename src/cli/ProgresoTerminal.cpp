@@ -24,9 +24,10 @@ ProgresoTerminal::ProgresoTerminal(bool Silencio, bool EsTerminal) : silencio_(S
 
 QString ProgresoTerminal::Renglon(const QString &Texto, int Posicion, int Maximo, qint64 TranscurridoMs)
 {
-    QString renglon = Texto.trimmed() + QStringLiteral(" %1 de %2").arg(Posicion).arg(Maximo);
+    // Work of unknown size (rows not counted before they arrive) tells its count in its text.
+    QString renglon = Texto.trimmed();
     if (Maximo > 0)
-        renglon += QStringLiteral(" (%1 %)").arg(qint64(Posicion) * 100 / Maximo);
+        renglon += QStringLiteral(" %1 de %2 (%3 %)").arg(Posicion).arg(Maximo).arg(qint64(Posicion) * 100 / Maximo);
     if (Posicion > 0 && TranscurridoMs > 0) {
         const double porSegundo = Posicion * 1000.0 / double(TranscurridoMs);
         renglon += QStringLiteral(", %1/s").arg(porSegundo, 0, 'f', porSegundo < 10 ? 1 : 0);

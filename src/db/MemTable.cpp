@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -32,17 +33,6 @@ QMetaType storageType(DataSet::FieldType type)
     return QMetaType();
 }
 
-// Ascending order with nulls first; values that do not compare fall back to their text.
-bool lessThan(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && !b.isNull();
-    const QPartialOrdering order = QVariant::compare(a, b);
-    if (order == QPartialOrdering::Unordered)
-        return a.toString() < b.toString();
-    return order == QPartialOrdering::Less;
-}
-
 }  // namespace
 
 MemTable::MemTable(QObject *owner) : DataSet(owner) {}
@@ -57,7 +47,7 @@ void MemTable::requireClosed(const char *what) const
 
 void MemTable::requireCurrentRow() const
 {
-    if (recNo() < 0 || recNo() >= rows_.size())
+    if (recNo() < 0 || recNo() >= rowCount_)
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
 }
 
@@ -68,6 +58,7 @@ void MemTable::addField(const QString &name, FieldType type, int size)
         throw EDatabaseError(QStringLiteral("%1: Duplicate field name '%2'").arg(objectName(), name));
     notifyAboutToReset();
     fields_.append({name, type, isTextType(type) ? qMax(0, size) : 0});
+    columns_.emplace_back(type, fields_.constLast().size);
     notifyReset();
 }
 
@@ -76,6 +67,7 @@ void MemTable::clearFields()
     requireClosed("change the fields");
     notifyAboutToReset();
     fields_.clear();
+    columns_.clear();
     notifyReset();
 }
 
@@ -94,8 +86,7 @@ void MemTable::close()
     if (!isActive())
         return;
     notifyAboutToReset();
-    rows_.clear();
-    editBackup_.clear();
+    removeAllRows();
     setState(dsInactive);
     resetCursor();
     notifyReset();
@@ -112,9 +103,31 @@ int MemTable::fieldSize(int column) const { return fields_.value(column).size; }
 
 QVariant MemTable::value(int row, int column) const
 {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= fields_.size())
+    if (row < 0 || row >= rowCount_ || column < 0 || column >= fields_.size())
         return QVariant();
-    return rows_[row][column];
+    return columns_[size_t(column)].value(row);
+}
+
+void MemTable::appendEmptyRow()
+{
+    for (MemColumn &column : columns_)
+        column.appendNull();
+    ++rowCount_;
+}
+
+void MemTable::removeRow(int row)
+{
+    for (MemColumn &column : columns_)
+        column.removeAt(row);
+    --rowCount_;
+}
+
+void MemTable::removeAllRows()
+{
+    for (MemColumn &column : columns_)
+        column.clear();
+    rowCount_ = 0;
+    editBackup_.clear();
 }
 
 void MemTable::append()
@@ -123,9 +136,9 @@ void MemTable::append()
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
     if (state() != dsBrowse)
         post();
-    const int row = rows_.size();
+    const int row = rowCount_;
     notifyAboutToInsert(row, row);
-    rows_.append(Row(fields_.size()));
+    appendEmptyRow();
     notifyInserted(row, row);
     setRecNo(row);
     setState(dsInsert);
@@ -138,7 +151,7 @@ void MemTable::edit()
     if (!isActive())
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
     requireCurrentRow();
-    editBackup_ = rows_[recNo()];
+    editBackup_.clear();
     setState(dsEdit);
 }
 
@@ -156,12 +169,13 @@ void MemTable::cancel()
     if (state() == dsInsert) {
         const int row = recNo();
         notifyAboutToRemove(row, row);
-        rows_.removeAt(row);
+        removeRow(row);
         notifyRemoved(row, row);
         setState(dsBrowse);
         setRecNo(row - 1);
     } else if (state() == dsEdit) {
-        rows_[recNo()] = editBackup_;
+        for (const auto &[column, value] : std::as_const(editBackup_))
+            columns_[size_t(column)].set(recNo(), value);
         editBackup_.clear();
         setState(dsBrowse);
         notifyRowChanged(recNo());
@@ -197,22 +211,27 @@ void MemTable::convert(int column, QVariant &value) const
         throw EConvertError(QStringLiteral("'%1' is not a valid value for field '%2'").arg(original.toString(), field.name));
 }
 
-QVariant &MemTable::slot(int column)
+void MemTable::requireEditing(int column) const
 {
     if (state() != dsEdit && state() != dsInsert)
         throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
     if (column < 0 || column >= fields_.size())
         throw EDatabaseError(QStringLiteral("%1: Field index %2 out of range").arg(objectName()).arg(column));
-    return rows_[recNo()][column];
 }
 
 void MemTable::setValue(int column, const QVariant &value) { setValue(column, QVariant(value)); }
 
 void MemTable::setValue(int column, QVariant &&value)
 {
-    QVariant &target = slot(column);
+    requireEditing(column);
     convert(column, value);
-    target = std::move(value);
+    MemColumn &target = columns_[size_t(column)];
+    const int row = recNo();
+    if (state() == dsEdit && std::none_of(editBackup_.cbegin(), editBackup_.cend(), [column](const auto &saved) {
+            return saved.first == column;
+        }))
+        editBackup_.append({column, target.value(row)});
+    target.set(row, value);
 }
 
 void MemTable::setValue(const QString &name, const QVariant &value) { setValue(fieldIndex(name), value); }
@@ -228,7 +247,7 @@ void MemTable::deleteRecord()
     editBackup_.clear();
     setState(dsBrowse);
     notifyAboutToRemove(row, row);
-    rows_.removeAt(row);
+    removeRow(row);
     notifyRemoved(row, row);
     setRecNo(row);
 }
@@ -238,8 +257,7 @@ void MemTable::clear()
     if (!isActive())
         return;
     notifyAboutToReset();
-    rows_.clear();
-    editBackup_.clear();
+    removeAllRows();
     setState(dsBrowse);
     resetCursor();
     notifyReset();
@@ -253,15 +271,63 @@ void MemTable::sortBy(const QString &FieldNames)
     if (state() != dsBrowse && isActive())
         post();
     notifyAboutToReset();
-    std::stable_sort(rows_.begin(), rows_.end(), [&keys](const Row &a, const Row &b) {
+    std::vector<qsizetype> order(static_cast<size_t>(rowCount_));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [this, &keys](qsizetype a, qsizetype b) {
         for (int key : keys) {
-            if (lessThan(a[key], b[key]))
-                return true;
-            if (lessThan(b[key], a[key]))
-                return false;
+            if (const int comparison = columns_[size_t(key)].compare(a, b))
+                return comparison < 0;
         }
         return false;
     });
+    for (MemColumn &column : columns_)
+        column.reorder(order);
     resetCursor();
     notifyReset();
+}
+
+void MemTable::appendFetched(const FetchedValue *Values, const QList<int> &Destination)
+{
+    if (state() != dsBrowse)
+        throw EDatabaseError(QStringLiteral("%1: Cannot load rows while a row is edited").arg(objectName()));
+    appendEmptyRow();
+    const int row = rowCount_ - 1;
+    try {
+        for (qsizetype i = 0; i < Destination.size(); ++i) {
+            const int column = Destination[i];
+            if (column < 0 || columns_[size_t(column)].setFetched(row, Values[i]))
+                continue;
+            QVariant value = Values[i].toVariant();
+            convert(column, value);
+            columns_[size_t(column)].set(row, value);
+        }
+    } catch (...) {
+        removeRow(row);
+        throw;
+    }
+}
+
+void MemTable::appendRowsOf(MemTable &Source)
+{
+    const bool sameFields = Source.fields_.size() == fields_.size()
+                            && std::equal(fields_.cbegin(), fields_.cend(), Source.fields_.cbegin(), [](const FieldDef &a, const FieldDef &b) {
+                                   return a.type == b.type && a.size == b.size;
+                               });
+    if (!sameFields)
+        throw EDatabaseError(QStringLiteral("%1: The rows of %2 have other fields").arg(objectName(), Source.objectName()));
+    if (!isActive())
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
+    if (state() != dsBrowse)
+        post();
+    const int first = rowCount_;
+    const int added = Source.rowCount_;
+    if (added == 0)
+        return;
+    notifyAboutToInsert(first, first + added - 1);
+    for (size_t c = 0; c < columns_.size(); ++c)
+        columns_[c].appendRowsOf(Source.columns_[c]);
+    rowCount_ += added;
+    Source.rowCount_ = 0;
+    notifyInserted(first, first + added - 1);
+    Source.close();
 }

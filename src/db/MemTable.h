@@ -1,14 +1,18 @@
 #pragma once
-// The in-memory table: field definitions (name, type, size) and rows held in memory. Closing discards the
-// rows; the definitions stay until clearFields(). Values are stored in the type of their field (text
-// fields cut at their size, nulls kept). Editing follows the usual data-set states: append() or edit(),
+// The in-memory table: field definitions (name, type, size) and rows held in memory, one compact column per
+// field (MemColumn). Closing discards the rows; the definitions stay until clearFields(). Values are stored
+// in the type of their field (text fields cut at their size, nulls kept). Editing follows the usual data-set states: append() or edit(),
 // setValue(), then post() or cancel().
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 #include "db/DataSet.h"
+#include "db/FetchedValue.h"
+#include "db/MemColumn.h"
 
 class MemTable : public DataSet {
     Q_OBJECT
@@ -32,7 +36,7 @@ public:
     void open() override;
     void close() override;  // discards every row
 
-    int recordCount() const override { return rows_.size(); }
+    int recordCount() const override { return rowCount_; }
     int fieldCount() const override { return fields_.size(); }
     QString fieldName(int column) const override;
     FieldType fieldType(int column) const override;
@@ -61,15 +65,24 @@ public:
     // order of equal rows is kept. The cursor goes to the first row.
     void sortBy(const QString &FieldNames);
 
-private:
-    using Row = QList<QVariant>;
+    // Bulk loading, in browse state, with no signal per row and the cursor left alone: a row after the last
+    // one made of Values, one per fetched field, Destination[i] naming the field that takes Values[i] (-1
+    // for none). A value of another type is converted as setValue() does; on EConvertError the row goes.
+    void appendFetched(const FetchedValue *Values, const QList<int> &Destination);
+    // Moves every row of Source, a table with the same fields, after the last row; Source is left empty.
+    void appendRowsOf(MemTable &Source);
 
+private:
     void requireClosed(const char *what) const;
     void requireCurrentRow() const;
+    void requireEditing(int column) const;
     void convert(int column, QVariant &value) const;
-    QVariant &slot(int column);
+    void appendEmptyRow();
+    void removeRow(int row);
+    void removeAllRows();
 
     QList<FieldDef> fields_;
-    QList<Row> rows_;
-    Row editBackup_;  // values of the row under edit, restored by cancel()
+    std::vector<MemColumn> columns_;
+    int rowCount_ = 0;
+    QList<QPair<int, QVariant>> editBackup_;  // first values of the fields changed under edit, for cancel()
 };

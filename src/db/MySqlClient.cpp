@@ -1,6 +1,5 @@
 #include "db/MySqlClient.h"
 
-#include "platform/AppContext.h"
 #include "platform/Errors.h"
 
 #include <QDate>
@@ -88,28 +87,6 @@ MYSQL *handleOf(const QSqlDatabase &database)
     throw EDatabaseError(message.isEmpty() ? QStringLiteral("Error desconocido del servidor MySQL") : message);
 }
 
-// Frees the result and reads past any further results of the statement, so the connection is ready for
-// the next one whatever happens while the rows are read.
-class ResultOwner {
-public:
-    ResultOwner(MYSQL *mysql, MYSQL_RES *result) : mysql_(mysql), result_(result) {}
-    ~ResultOwner()
-    {
-        const ClientApi &client = api();
-        if (result_)
-            client.freeResult(result_);
-        while (client.moreResults(mysql_) && client.nextResult(mysql_) == 0)
-            if (MYSQL_RES *extra = client.storeResult(mysql_))
-                client.freeResult(extra);
-    }
-    ResultOwner(const ResultOwner &) = delete;
-    ResultOwner &operator=(const ResultOwner &) = delete;
-
-private:
-    MYSQL *mysql_;
-    MYSQL_RES *result_;
-};
-
 constexpr unsigned kBinaryCharset = 63;
 // The driver talks utf8mb4 with the server, so text widths come in bytes of four per character.
 constexpr unsigned long kBytesPerChar = 4;
@@ -145,13 +122,10 @@ DataSet::FieldType fieldType(const MYSQL_FIELD &field)
 }
 
 template <typename Number>
-QVariant parseNumber(const char *text, unsigned long length)
+bool parseNumber(const char *text, unsigned long length, Number &value)
 {
-    Number value{};
     const auto [end, error] = std::from_chars(text, text + length, value);
-    if (error != std::errc() || end != text + length)
-        return QVariant();
-    return QVariant::fromValue(value);
+    return error == std::errc() && end == text + length;
 }
 
 // Digits at a fixed place ("2024-03-15 13:45:07.250"); -1 when they are not digits.
@@ -193,43 +167,83 @@ QTime parseTime(const char *text, unsigned long length, unsigned long at)
     return total < 86400000 ? QTime::fromMSecsSinceStartOfDay(total) : QTime();
 }
 
-QVariant value(const MYSQL_FIELD &field, DataSet::FieldType type, const char *text, unsigned long length)
+constexpr qint64 kJulianDayOfEpoch = 2440588;
+constexpr qint64 kMsecsPerDay = 86400000;
+
+FetchedValue fetched(const MYSQL_FIELD &field, DataSet::FieldType type, const char *text, unsigned long length)
 {
+    FetchedValue result;
     if (!text)
-        return QVariant();
+        return result;
+    const auto integer = [&result](qint64 value) {
+        result.kind = FetchedValue::Integer;
+        result.integer = value;
+    };
     switch (type) {
     case DataSet::ftSmallint:
-    case DataSet::ftInteger: return parseNumber<int>(text, length);
+    case DataSet::ftInteger:
+        if (qint64 number = 0; parseNumber(text, length, number))
+            integer(number);
+        break;
     case DataSet::ftLargeint:
         if (field.type == MYSQL_TYPE_BIT) {
-            qulonglong bits = 0;
+            quint64 bits = 0;
             for (unsigned long i = 0; i < length; ++i)
                 bits = (bits << 8) | static_cast<unsigned char>(text[i]);
-            return qlonglong(bits);
+            integer(qint64(bits));
+        } else if (field.flags & UNSIGNED_FLAG) {
+            if (quint64 number = 0; parseNumber(text, length, number))
+                integer(qint64(number));
+        } else if (qint64 number = 0; parseNumber(text, length, number)) {
+            integer(number);
         }
-        if (field.flags & UNSIGNED_FLAG)
-            return parseNumber<qulonglong>(text, length);
-        return parseNumber<qlonglong>(text, length);
+        break;
     case DataSet::ftFloat:
-    case DataSet::ftBCD: return parseNumber<double>(text, length);
-    case DataSet::ftDate: {
-        const QDate date = parseDate(text, length);
-        return date.isValid() ? QVariant(date) : QVariant();
-    }
-    case DataSet::ftTime: {
-        const QTime time = parseTime(text, length, 0);
-        return time.isValid() ? QVariant(time) : QVariant();
-    }
+    case DataSet::ftBCD:
+        if (parseNumber(text, length, result.real))
+            result.kind = FetchedValue::Real;
+        break;
+    case DataSet::ftDate:
+        if (const QDate date = parseDate(text, length); date.isValid()) {
+            result.kind = FetchedValue::Date;
+            result.integer = date.toJulianDay();
+        }
+        break;
+    case DataSet::ftTime:
+        if (const QTime time = parseTime(text, length, 0); time.isValid()) {
+            result.kind = FetchedValue::Time;
+            result.integer = time.msecsSinceStartOfDay();
+        }
+        break;
     case DataSet::ftDateTime: {
         const QDate date = parseDate(text, length);
         const QTime time = parseTime(text, length, 11);
-        if (!date.isValid() || !time.isValid())
-            return QVariant();
-        return AppContext::wallClock(date, time);
+        if (date.isValid() && time.isValid()) {
+            result.kind = FetchedValue::DateTime;
+            result.integer = (date.toJulianDay() - kJulianDayOfEpoch) * kMsecsPerDay + time.msecsSinceStartOfDay();
+        }
+        break;
     }
-    case DataSet::ftBlob: return QByteArray(text, qsizetype(length));
-    default: return QString::fromUtf8(text, qsizetype(length));
+    default:
+        result.kind = type == DataSet::ftBlob ? FetchedValue::Bytes : FetchedValue::Text;
+        result.data = text;
+        result.length = qsizetype(length);
+        break;
     }
+    return result;
+}
+
+// The program's field definitions of a result.
+QList<BufferedResult::Field> fieldsOf(const MYSQL_FIELD *fields, unsigned count)
+{
+    QList<BufferedResult::Field> result;
+    for (unsigned c = 0; c < count; ++c) {
+        const MYSQL_FIELD &field = fields[c];
+        const DataSet::FieldType type = fieldType(field);
+        const int size = DataSet::isTextType(type) ? int(field.length / kBytesPerChar) : 0;
+        result.append({QString::fromUtf8(field.name, field.name_length), type, size});
+    }
+    return result;
 }
 
 }  // namespace
@@ -248,46 +262,91 @@ void disableMultiStatements(const QSqlDatabase &database)
         raiseServerError(mysql);
 }
 
-BufferedResult select(const QSqlDatabase &database, const QString &sql)
+RowStream::RowStream(const QSqlDatabase &database, const QString &sql)
 {
     const ClientApi &client = api();
-    MYSQL *mysql = handleOf(database);
-    if (!client.complete() || !mysql)
+    mysql_ = handleOf(database);
+    if (!client.complete() || !mysql_)
         throw EDatabaseError(QStringLiteral("La conexión no es una conexión MySQL abierta"));
-
     const QByteArray statement = sql.toUtf8();
-    if (client.realQuery(mysql, statement.constData(), static_cast<unsigned long>(statement.size())) != 0)
-        raiseServerError(mysql);
-    MYSQL_RES *result = client.useResult(mysql);
-    ResultOwner owner(mysql, result);
-    if (!result) {
-        if (client.fieldCount(mysql) == 0)
-            throw EDatabaseError(QStringLiteral("La sentencia no devuelve registros"));
-        raiseServerError(mysql);
+    if (client.realQuery(mysql_, statement.constData(), static_cast<unsigned long>(statement.size())) != 0)
+        raiseServerError(mysql_);
+    result_ = client.useResult(mysql_);
+    if (!result_) {
+        try {
+            if (client.fieldCount(mysql_) == 0)
+                throw EDatabaseError(QStringLiteral("La sentencia no devuelve registros"));
+            raiseServerError(mysql_);
+        } catch (...) {
+            finish();
+            throw;
+        }
     }
+    const unsigned count = client.numFields(result_);
+    raw_ = client.fetchFields(result_);
+    fields_ = fieldsOf(raw_, count);
+    values_.resize(count);
+}
 
-    BufferedResult buffer;
-    const unsigned columns = client.numFields(result);
-    const MYSQL_FIELD *fields = client.fetchFields(result);
-    QList<DataSet::FieldType> types;
-    for (unsigned c = 0; c < columns; ++c) {
-        const MYSQL_FIELD &field = fields[c];
-        const DataSet::FieldType type = fieldType(field);
-        const int size = DataSet::isTextType(type) ? int(field.length / kBytesPerChar) : 0;
-        buffer.fields.append({QString::fromUtf8(field.name, field.name_length), type, size});
-        types.append(type);
+RowStream::~RowStream() { finish(); }
+
+// Frees the result and reads past any further results of the statement, so the connection is ready for
+// the next one whatever happened while the rows were read.
+void RowStream::finish()
+{
+    const ClientApi &client = api();
+    if (result_)
+        client.freeResult(result_);
+    result_ = nullptr;
+    while (client.moreResults(mysql_) && client.nextResult(mysql_) == 0)
+        if (MYSQL_RES *extra = client.storeResult(mysql_))
+            client.freeResult(extra);
+}
+
+const FetchedValue *RowStream::next()
+{
+    const ClientApi &client = api();
+    if (!result_)
+        return nullptr;
+    MYSQL_ROW row = client.fetchRow(result_);
+    if (!row) {
+        if (client.errorNumber(mysql_) != 0)
+            raiseServerError(mysql_);
+        finish();
+        return nullptr;
     }
-    while (MYSQL_ROW row = client.fetchRow(result)) {
-        const unsigned long *lengths = client.fetchLengths(result);
-        const qsizetype first = buffer.values.size();
-        buffer.values.resize(first + columns);
-        QVariant *cells = buffer.values.data() + first;
-        for (unsigned c = 0; c < columns; ++c)
-            cells[c] = value(fields[c], types[c], row[c], lengths[c]);
+    const unsigned long *lengths = client.fetchLengths(result_);
+    for (size_t c = 0; c < values_.size(); ++c)
+        values_[c] = fetched(raw_[c], fields_[qsizetype(c)].type, row[c], lengths[c]);
+    return values_.data();
+}
+
+bool RowStream::unsignedLarge(qsizetype column) const
+{
+    return (raw_[column].flags & UNSIGNED_FLAG) && raw_[column].type != MYSQL_TYPE_BIT;
+}
+
+BufferedResult select(const QSqlDatabase &database, const QString &sql)
+{
+    RowStream rows(database, sql);
+    BufferedResult buffer;
+    buffer.fields = rows.fields();
+    const qsizetype columns = buffer.fields.size();
+    while (const FetchedValue *row = rows.next()) {
+        for (qsizetype c = 0; c < columns; ++c) {
+            // A buffered value keeps the width of its field: int for small integers, unsigned for unsigned large ones.
+            const FetchedValue &read = row[c];
+            if (read.kind != FetchedValue::Integer)
+                buffer.values.append(read.toVariant());
+            else if (buffer.fields[c].type != DataSet::ftLargeint)
+                buffer.values.append(int(read.integer));
+            else if (rows.unsignedLarge(c))
+                buffer.values.append(qulonglong(read.integer));
+            else
+                buffer.values.append(qlonglong(read.integer));
+        }
         ++buffer.rowCount;
     }
-    if (client.errorNumber(mysql) != 0)
-        raiseServerError(mysql);
     return buffer;
 }
 

@@ -7,7 +7,14 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <vector>
+
 #include "db/BufferedResult.h"
+#include "db/FetchedValue.h"
+
+struct st_mysql;
+struct st_mysql_res;
+struct st_mysql_field;
 
 namespace MySqlClient {
 
@@ -22,5 +29,32 @@ void disableMultiStatements(const QSqlDatabase &database);
 // Runs SQL and reads its whole result. Throws EDatabaseError with the server's message, also when the
 // statement returns no result set.
 BufferedResult select(const QSqlDatabase &database, const QString &sql);
+
+// A result read row by row straight off the connection: the client library holds one row at a time, so a
+// large result is never held twice. Runs the statement on construction (errors as select()); the
+// connection takes no other statement until the last row is read or the stream is destroyed.
+class RowStream {
+public:
+    RowStream(const QSqlDatabase &database, const QString &sql);
+    ~RowStream();
+    RowStream(const RowStream &) = delete;
+    RowStream &operator=(const RowStream &) = delete;
+
+    const QList<BufferedResult::Field> &fields() const { return fields_; }
+    // The next row, one value per field, valid until the next call; null after the last row. Throws
+    // EDatabaseError with the connection's message when the connection breaks halfway.
+    const FetchedValue *next();
+    // Whether a large integer field is unsigned (a buffered value keeps that).
+    bool unsignedLarge(qsizetype column) const;
+
+private:
+    void finish();
+
+    st_mysql *mysql_ = nullptr;
+    st_mysql_res *result_ = nullptr;
+    const st_mysql_field *raw_ = nullptr;
+    QList<BufferedResult::Field> fields_;
+    std::vector<FetchedValue> values_;
+};
 
 }  // namespace MySqlClient

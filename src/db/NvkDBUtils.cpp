@@ -56,6 +56,26 @@ bool isPlainCollation(const QString &name)
     return true;
 }
 
+// Adds to Destino a field for every field of Origen that it lacks and that Excluidos (upper-cased names) does
+// not name: wide text becomes text, and text is 255 characters wide.
+void addMissingFields(const QList<BufferedResult::Field> &Origen, MemTable &Destino, const QStringList &Excluidos)
+{
+    for (const BufferedResult::Field &field : Origen) {
+        if (Destino.findField(field.name) >= 0 || Excluidos.contains(field.name.toUpper()))
+            continue;
+        DataSet::FieldType type = field.type;
+        int size = field.size;
+        if (type == DataSet::ftWideString)
+            type = DataSet::ftString;
+        if (type == DataSet::ftString)
+            size = 255;
+        Destino.addField(field.name, type, size);
+    }
+}
+
+// How often a load shows how many rows it has read: often enough to look alive, rarely enough to cost nothing.
+constexpr qint64 kProgressIntervalMs = 100;
+
 void writeTextFile(const QString &path, const QString &text, QIODevice::OpenMode mode)
 {
     QFile file(path);
@@ -173,24 +193,47 @@ void CargaMemoria(MemTable &Destino, NvkConnection *Conexion, const QString &SQL
                   bool ConProgreso, bool LimpiaCampos, bool CreaCampos)
 {
     UpdateSuspension suspended(Destino);
-    std::unique_ptr<TNVKZQuery> query = AbreQry(Conexion, SQL);
+    std::unique_ptr<TNVKZQuery> query = requireQuery(NuevoQry(Conexion));
+    query->setSQL(SQL);
+    // The rows go into a table of their own first: a load that fails halfway leaves Destino as it was.
+    MemTable loaded;
+    loaded.setObjectName(Destino.objectName());
+    if (!(CreaCampos && LimpiaCampos))
+        for (const MemTable::FieldDef &field : Destino.fieldDefs())
+            loaded.addField(field.name, field.type, field.size);
+    QList<int> destination;
     std::optional<ProgressScope> progress;
-    if (ConProgreso)
-        progress.emplace(query->recordCount(), Texto);
-    if (CreaCampos)
-        PreparaCampos(*query, Destino, QString(), LimpiaCampos);
+    QElapsedTimer sinceShown;
+    query->stream(
+        [&](const QList<BufferedResult::Field> &fields) {
+            if (CreaCampos)
+                addMissingFields(fields, loaded, {});
+            loaded.open();
+            for (const BufferedResult::Field &field : fields)
+                destination.append(loaded.findField(field.name));
+            // The rows are not counted before they arrive: the bar shows that work goes on, the text how far.
+            if (ConProgreso)
+                progress.emplace(0, Texto);
+            sinceShown.start();
+        },
+        [&](const FetchedValue *row) {
+            loaded.appendFetched(row, destination);
+            if (progress && sinceShown.elapsed() >= kProgressIntervalMs) {
+                StepProgress(progress->level(), 0, QStringLiteral("%1 %2 registros").arg(Texto).arg(loaded.recordCount()));
+                sinceShown.start();
+            }
+        });
+    if (CreaCampos) {
+        Destino.close();
+        if (LimpiaCampos)
+            Destino.clearFields();
+        for (const MemTable::FieldDef &field : loaded.fieldDefs())
+            if (Destino.findField(field.name) < 0)
+                Destino.addField(field.name, field.type, field.size);
+    }
     if (!Destino.isActive())
         Destino.open();
-    // Field names are matched once; each row's values then move column to column, since the query goes
-    // right after the load.
-    const QList<int> destination = query->destinationFields(Destino);
-    for (query->first(); !query->eof(); query->next()) {
-        Destino.append();
-        query->moveRow(Destino, destination);
-        Destino.post();
-        if (progress)
-            StepProgress(progress->level(), 1);
-    }
+    Destino.appendRowsOf(loaded);
     Destino.first();
 }
 
@@ -199,19 +242,10 @@ void PreparaCampos(const DataSet &Origen, MemTable &Destino, const QString &Excl
     Destino.close();
     if (LimpiaCampos)
         Destino.clearFields();
-    const QStringList excluded = Excluidos.toUpper().split(QLatin1Char(','));
-    for (int i = 0; i < Origen.fieldCount(); ++i) {
-        const QString name = Origen.fieldName(i);
-        if (Destino.findField(name) >= 0 || excluded.contains(name.toUpper()))
-            continue;
-        DataSet::FieldType type = Origen.fieldType(i);
-        int size = Origen.fieldSize(i);
-        if (type == DataSet::ftWideString)
-            type = DataSet::ftString;
-        if (type == DataSet::ftString)
-            size = 255;
-        Destino.addField(name, type, size);
-    }
+    QList<BufferedResult::Field> fields;
+    for (int i = 0; i < Origen.fieldCount(); ++i)
+        fields.append({Origen.fieldName(i), Origen.fieldType(i), Origen.fieldSize(i)});
+    addMissingFields(fields, Destino, Excluidos.toUpper().split(QLatin1Char(',')));
     Destino.open();
 }
 

@@ -13,6 +13,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 namespace {
 
@@ -146,6 +147,43 @@ void TNVKZQuery::open()
     }
 }
 
+void TNVKZQuery::stream(const std::function<void(const QList<BufferedResult::Field> &)> &Fields,
+                        const std::function<void(const FetchedValue *)> &Row)
+{
+    close();
+    try {
+        requireConnection();
+        const QSqlDatabase database = connection_->sqlDatabase();
+        if (connection_->isMySql() && MySqlClient::usable(database)) {
+            // The wait for the server's first row is the long one: the windows keep painting through it.
+            std::optional<MySqlClient::RowStream> rows;
+            const FetchedValue *row = nullptr;
+            EsperaSinCongelar([&] {
+                rows.emplace(database, sql_);
+                row = rows->next();
+            });
+            Fields(rows->fields());
+            for (; row; row = rows->next())
+                Row(row);
+            return;
+        }
+        const BufferedResult result = readThroughQt();
+        Fields(result.fields);
+        const qsizetype columns = result.fields.size();
+        QList<FetchedValue> row(columns);
+        for (qsizetype first = 0; first < qsizetype(result.rowCount) * columns; first += columns) {
+            for (qsizetype c = 0; c < columns; ++c) {
+                row[c].kind = FetchedValue::Variant;
+                row[c].variant = &result.values[first + c];
+            }
+            Row(row.constData());
+        }
+    } catch (const Exception &error) {
+        WriteSQLErrorFile(error, sql_);
+        throw;
+    }
+}
+
 void TNVKZQuery::close()
 {
     if (!isActive())
@@ -210,17 +248,6 @@ void TNVKZQuery::copyRow(MemTable &Destino, const QList<int> &destination) const
     for (int c = 0; c < destination.size(); ++c)
         if (destination[c] >= 0)
             Destino.setValue(destination[c], value(row, c));
-}
-
-void TNVKZQuery::moveRow(MemTable &Destino, const QList<int> &destination)
-{
-    const int row = recNo();
-    if (row < 0)
-        return;
-    QVariant *cells = result_.values.data() + qsizetype(row) * result_.fields.size();
-    for (int c = 0; c < destination.size(); ++c)
-        if (destination[c] >= 0)
-            Destino.setValue(destination[c], std::move(cells[c]));
 }
 
 void TNVKZQuery::CopiaRegistro(MemTable &Destino, const QString &Excluido) const

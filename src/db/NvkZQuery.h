@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "db/BufferedResult.h"
 #include "db/DataSet.h"
+#include "db/FetchedValue.h"
 
 class MemTable;
 class NvkConnection;
@@ -31,6 +33,13 @@ public:
     // first when it is not. Throws EDatabaseError (after writing the SQL error file).
     void open() override;
     void close() override;
+    // Runs the SQL and hands its rows over without keeping them, for loads too large to hold twice: Fields
+    // once with the field definitions, then Row for every row with one value per field (valid during the
+    // call). On MySQL the rows come straight off the connection, the windows painting while the server
+    // prepares the first one; other connections read the whole result first. The query stays closed.
+    // Errors as open(), also when the connection breaks halfway.
+    void stream(const std::function<void(const QList<BufferedResult::Field> &)> &Fields,
+                const std::function<void(const FetchedValue *)> &Row);
     // Runs a statement that returns no rows. Throws EDatabaseError (after writing the SQL error file).
     void execSQL();
     // Rows affected by the last execSQL(), as the driver reports them (-1 when unknown).
@@ -52,9 +61,6 @@ public:
     // (-1 to skip) is worked out once, then each row is copied through it.
     QList<int> destinationFields(const MemTable &Destino, const QString &Excluido = QString()) const;
     void copyRow(MemTable &Destino, const QList<int> &destination) const;
-    // The same copy for a query that is freed right afterwards: the row's values are moved, not copied,
-    // and read as null from the query from then on.
-    void moveRow(MemTable &Destino, const QList<int> &destination);
 
 private:
     void requireConnection() const;

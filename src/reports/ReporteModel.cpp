@@ -48,6 +48,7 @@ QColor ColorDeEstado(EstadoAire estado)
 ReporteModel::ReporteModel(MemTable *memReporte, QObject *parent)
     : QAbstractTableModel(parent), memReporte_(memReporte)
 {
+    campos_.fill(-1);
     ConectaTabla();
 }
 
@@ -81,9 +82,21 @@ int ReporteModel::rowCount(const QModelIndex &parent) const
 
 int ReporteModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : NumColumnas; }
 
+// A search or a repaint reads a column of every row: its field is looked up again only when the table's
+// fields have changed under it.
+int ReporteModel::IndiceCampo(int column) const
+{
+    int &field = campos_[column];
+    const QLatin1String campo(Columnas[column].campo);
+    if (field < 0 || field >= memReporte_->fieldCount()
+        || memReporte_->fieldName(field).compare(campo, Qt::CaseInsensitive) != 0)
+        field = memReporte_->findField(campo);
+    return field;
+}
+
 QVariant ReporteModel::Valor(int row, int column) const
 {
-    const int field = memReporte_->findField(Campo(column));
+    const int field = IndiceCampo(column);
     if (field < 0 || row >= memReporte_->recordCount())
         return {};
     return memReporte_->value(row, field);

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
+#include <array>
 
 class MemTable;
 
@@ -46,8 +47,10 @@ private:
     static QString Campo(int column);
     QString ClaveDeFila(int row) const;
     QVariant Valor(int row, int column) const;
+    int IndiceCampo(int column) const;
     void ConectaTabla();
 
     QPointer<MemTable> memReporte_;
+    mutable std::array<int, NumColumnas> campos_;  // field of each column in memReporte, as last found
     QHash<QString, ResultadoVerificacion> verificaciones_;  // by start and ID of the row
 };

@@ -44,6 +44,11 @@ private Q_SLOTS:
     void sortByTwoFields();
     void suspendedUpdatesResetViewsOnce();
     void modelFollowsSingleChanges();
+    void valuesComeBackInTheirType_data();
+    void valuesComeBackInTheirType();
+    void textsEditedManyTimesKeepTheirValues();
+    void fetchedValuesConvertOrLeaveNoRow();
+    void rowsMoveBetweenTables();
 };
 
 void TestMemTable::valuesAreTypedAndTextIsCut()
@@ -250,6 +255,131 @@ void TestMemTable::modelFollowsSingleChanges()
         QCOMPARE(model.columnCount(), 1);
     }
     QCOMPARE(model.columnCount(), 0);
+}
+
+void TestMemTable::valuesComeBackInTheirType_data()
+{
+    QTest::addColumn<DataSet::FieldType>("type");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("expected");
+    const QDateTime wall(QDate(2024, 3, 15), QTime(13, 45, 7, 250), Qt::UTC);
+    QTest::newRow("integer") << DataSet::ftInteger << QVariant(-7) << QVariant(-7);
+    QTest::newRow("large integer") << DataSet::ftLargeint << QVariant(qulonglong(9000000000ULL)) << QVariant(qlonglong(9000000000LL));
+    QTest::newRow("boolean") << DataSet::ftBoolean << QVariant(2) << QVariant(true);
+    QTest::newRow("real") << DataSet::ftFloat << QVariant(0.1) << QVariant(0.1);
+    QTest::newRow("date") << DataSet::ftDate << QVariant(QDate(1899, 12, 30)) << QVariant(QDate(1899, 12, 30));
+    QTest::newRow("time") << DataSet::ftTime << QVariant(QTime(0, 0, 30, 400)) << QVariant(QTime(0, 0, 30, 400));
+    QTest::newRow("midnight") << DataSet::ftTime << QVariant(QTime(0, 0)) << QVariant(QTime(0, 0));
+    QTest::newRow("date-time") << DataSet::ftDateTime << QVariant(wall) << QVariant(wall);
+    QTest::newRow("date-time in another zone keeps its wall clock")
+        << DataSet::ftDateTime << QVariant(QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC, 3600)) << QVariant(wall);
+    QTest::newRow("invalid date-time") << DataSet::ftDateTime << QVariant(QDateTime()) << QVariant(QDateTime());
+    QTest::newRow("text") << DataSet::ftWideMemo << QVariant(QStringLiteral("Canción ☃ 𝄞")) << QVariant(QStringLiteral("Canción ☃ 𝄞"));
+    QTest::newRow("empty text is not null") << DataSet::ftString << QVariant(QString()) << QVariant(QString());
+    QTest::newRow("bytes") << DataSet::ftBlob << QVariant(QByteArray("\0\xff", 2)) << QVariant(QByteArray("\0\xff", 2));
+    QTest::newRow("null") << DataSet::ftInteger << QVariant() << QVariant();
+    QTest::newRow("any value of an unknown field") << DataSet::ftUnknown << QVariant(QPoint(1, 2)) << QVariant(QPoint(1, 2));
+}
+
+void TestMemTable::valuesComeBackInTheirType()
+{
+    QFETCH(DataSet::FieldType, type);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, expected);
+    MemTable table;
+    table.addField(QStringLiteral("Campo"), type);
+    table.open();
+    table.append();
+    table.setValue(0, stored);
+    table.post();
+    const QVariant value = table.value(0, 0);
+    QCOMPARE(value.isNull(), expected.isNull());
+    QCOMPARE(value.metaType(), expected.metaType());
+    QCOMPARE(value, expected);
+    if (type == DataSet::ftDateTime && value.toDateTime().isValid())
+        QCOMPARE(value.toDateTime().timeSpec(), Qt::UTC);
+}
+
+void TestMemTable::textsEditedManyTimesKeepTheirValues()
+{
+    // Every edit leaves the old text behind; far more than a megabyte of it is compacted away meanwhile.
+    MemTable table;
+    table.addField(QStringLiteral("ID"), DataSet::ftInteger);
+    table.addField(QStringLiteral("Nota"), DataSet::ftMemo);
+    table.open();
+    const auto text = [](int row, int round) { return QString(5000, QChar(u'a' + row)) + QString::number(round); };
+    for (int row = 0; row < 5; ++row) {
+        table.append();
+        table.setValue(0, row);
+        table.setValue(1, text(row, 0));
+        table.post();
+    }
+    for (int round = 1; round <= 300; ++round) {
+        table.setRecNo(round % 5);
+        table.edit();
+        table.setValue(1, text(round % 5, round));
+        table.post();
+    }
+    table.setRecNo(2);
+    table.edit();
+    table.setValue(1, QStringLiteral("descartado"));
+    table.setValue(1, QVariant());
+    table.cancel();
+    for (int row = 0; row < 5; ++row)
+        QCOMPARE(table.value(row, 1).toString(), text(row, 300 - (300 - row) % 5));
+    table.deleteRecord();
+    QCOMPARE(table.value(2, 1).toString(), text(3, 298));
+}
+
+void TestMemTable::fetchedValuesConvertOrLeaveNoRow()
+{
+    MemTable table;
+    defineReportFields(table);
+    table.open();
+    const QByteArray id = "12";
+    const QByteArray titulo = "Canción larga";
+    QList<FetchedValue> row(3);
+    row[0] = {FetchedValue::Text, 0, 0, id.constData(), id.size()};
+    row[1] = {FetchedValue::Text, 0, 0, titulo.constData(), titulo.size()};
+    row[2] = {FetchedValue::DateTime, at(10).toMSecsSinceEpoch()};
+    table.appendFetched(row.constData(), {0, 1, 2});
+    QCOMPARE(table.recordCount(), 1);
+    QCOMPARE(table.value(0, 0), QVariant(12));
+    QCOMPARE(table.value(0, 1), QVariant(QStringLiteral("Canci")));
+    QCOMPARE(table.value(0, 2), QVariant(at(10)));
+    table.appendFetched(row.constData(), {-1, -1, 2});
+    QVERIFY(table.value(1, 0).isNull());
+    QCOMPARE(table.value(1, 2), QVariant(at(10)));
+
+    const QByteArray doce = "doce";
+    row[0] = {FetchedValue::Text, 0, 0, doce.constData(), doce.size()};
+    QVERIFY_THROWS_EXCEPTION(EConvertError, table.appendFetched(row.constData(), {0, 1, 2}));
+    QCOMPARE(table.recordCount(), 2);
+}
+
+void TestMemTable::rowsMoveBetweenTables()
+{
+    MemTable shown;
+    defineReportFields(shown);
+    shown.open();
+    appendRow(shown, 1, QStringLiteral("uno"), at(10));
+    DataSetModel model(&shown);
+    MemTable loaded;
+    defineReportFields(loaded);
+    loaded.open();
+    appendRow(loaded, 2, QStringLiteral("dos"), at(11));
+    appendRow(loaded, 3, QString(), at(12));
+    shown.appendRowsOf(loaded);
+    QCOMPARE(loaded.recordCount(), 0);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(shown.value(1, 1).toString(), QStringLiteral("dos"));
+    QCOMPARE(shown.value(2, 2), QVariant(at(12)));
+    QVERIFY(!shown.value(2, 1).isNull());
+
+    MemTable other;
+    other.addField(QStringLiteral("ID"), DataSet::ftInteger);
+    other.open();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, shown.appendRowsOf(other));
 }
 
 QTEST_GUILESS_MAIN(TestMemTable)

@@ -4,6 +4,7 @@
 // they were loaded for, and the failures a user meets.
 
 #include "LogFixture.h"
+#include "StoppableServer.h"
 #include "clips/ClockRecording.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
@@ -15,6 +16,7 @@
 #include "reports/FidelosFrm.h"
 #include "reports/ReporteModel.h"
 #include "reports/ReporteSQL.h"
+#include "support/NvkProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTcpServer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -40,6 +43,27 @@ struct Aired {
     qint64 id;
     bool operator==(const Aired &other) const { return fecha == other.fecha && id == other.id; }
     bool operator<(const Aired &other) const { return fecha != other.fecha ? fecha < other.fecha : id < other.id; }
+};
+
+// The progress of a load, where the first sign of rows arriving stops the server under it.
+class StopsTheServerOnProgress : public ProgressDisplay {
+public:
+    explicit StopsTheServerOnProgress(StoppableServer &server, bool &stopped) : server_(server), stopped_(stopped) {}
+    int Begin(int, const QString &, bool) override { return 0; }
+    void Step(int, int, const QString &) override
+    {
+        if (!stopped_)
+            server_.kill();
+        stopped_ = true;
+    }
+    void SetPosition(int, int) override {}
+    void SetMax(int, int) override {}
+    bool Cancelled() const override { return false; }
+    void End(int) override {}
+
+private:
+    StoppableServer &server_;
+    bool &stopped_;
 };
 
 char *toString(const Aired &row)
@@ -857,6 +881,61 @@ private Q_SLOTS:
         for (int fila = 0; fila < mem->recordCount(); ++fila)
             QCOMPARE(mem->value(fila, mem->fieldIndex(QStringLiteral("Seleccionado"))).toInt(),
                      fila == untickedRow ? 0 : 1);
+    }
+
+    void serverStoppedMidLoad()
+    {
+        StoppableServer own(QDir::currentPath() + QStringLiteral("/stopped-mid-load-server"));
+        QVERIFY2(own.failure().isEmpty(), qPrintable(own.failure()));
+        // Connections take their port from the settings: the own server's until the end, on every way out.
+        const QString sharedHost = host_;
+        const auto backToShared = [&] {
+            InstallProgressDisplay(nullptr);
+            host_ = sharedHost;
+            TestEnvironment::writeMySqlSettings(server_);
+        };
+        auto onFailure = qScopeGuard(backToShared);
+        TestEnvironment::writeMySqlSettings(own.account());
+        {
+            const auto conexion = NuevaConeccion(own.account().host, QStringLiteral("MySQL"), own.account().user,
+                                                 own.account().password);
+            QVERIFY(conexion);
+            LogFixture::DropLogDatabases(*conexion);
+            LogFixture::CreateLogTable(*conexion, 2014, 5);
+            // A row every 6 s for the whole month: far more than the connection's buffers hold.
+            EjecutaSQL(conexion.get(),
+                       QStringLiteral("INSERT INTO REPORTES_ONDARA_2014.R05 (Fecha, FechaFin, Duracion, Tipo, TipoAudio, "
+                                      "Clave, Titulo, Interprete, Fuente) SELECT '2014-05-01' + INTERVAL seq * 6 SECOND, "
+                                      "'2014-05-01' + INTERVAL seq * 6 + 5 SECOND, 5, 1, 2, CONCAT('CM-', seq % 500), "
+                                      "CONCAT('Título ', seq), 'Intérprete', 'AUTOMATICO' FROM seq_0_to_399999"));
+        }
+        host_ = own.account().host;
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2014, 5, 1), QDate(2014, 5, 1), QString(), true, false, false);
+        frm->actMostrarExecute();
+        const QList<Aired> shown = FilasDelLog(*frm);
+        QCOMPARE(prompts_->texts(), QStringList());
+        QCOMPARE(shown.size(), 86400 / 6 + 1);  // every 6 s of the day, and the midnight after it
+
+        bool stopped = false;
+        InstallProgressDisplay(std::make_unique<StopsTheServerOnProgress>(own, stopped));
+        Elige(*frm, QDate(2014, 5, 1), QDate(2014, 5, 31), QString(), true, false, false);
+        frm->actMostrarExecute();
+        onFailure.dismiss();
+        backToShared();
+        QVERIFY2(stopped, "the load ended before the server could be stopped");
+
+        // The connection's own message, the rows shown before, and a window ready for the next load.
+        QCOMPARE(prompts_->texts().size(), 1);
+        QVERIFY2(prompts_->texts().constFirst().contains(QStringLiteral("Lost connection")),
+                 qPrintable(prompts_->texts().constFirst()));
+        QCOMPARE(FilasDelLog(*frm), shown);
+        QVERIFY(!frm->Ocupado());
+        QVERIFY(Accion(*frm, "actMostrar")->isEnabled());
+        QCOMPARE(frm->findChild<QTableView *>(QStringLiteral("cxgReportes"))->model()->rowCount(), shown.size());
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, true, false);
+        frm->actMostrarExecute();
+        QCOMPARE(FilasDelLog(*frm), Esperadas(QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, true));
     }
 
     void markAll()
