@@ -103,6 +103,28 @@ QByteArrayView MemColumn::bytesAt(qsizetype row) const
     return QByteArrayView(arena_.constData() + cells_[row], lengths_[row]);
 }
 
+bool MemColumn::beginsWith(qsizetype row, const QString &Prefix) const
+{
+    if (storage_ != Storage::Text || isNull(row))
+        return value(row).toString().startsWith(Prefix, Qt::CaseInsensitive);
+    const QByteArrayView text = bytesAt(row);
+    const qsizetype length = Prefix.size();
+    // ASCII on both sides, the usual case, is compared byte by byte; anything else decodes only the bytes
+    // the prefix can span (at most four UTF-8 bytes per UTF-16 unit).
+    bool ascii = length <= text.size();
+    for (qsizetype i = 0; ascii && i < length; ++i) {
+        const char16_t wanted = Prefix.at(i).unicode();
+        const auto stored = uchar(text[i]);
+        if (wanted >= 0x80 || stored >= 0x80)
+            ascii = false;
+        else if (QChar::toCaseFolded(wanted) != QChar::toCaseFolded(char16_t(stored)))
+            return false;
+    }
+    if (ascii)
+        return true;
+    return QString::fromUtf8(text.first(qMin(text.size(), length * 4))).startsWith(Prefix, Qt::CaseInsensitive);
+}
+
 QVariant MemColumn::value(qsizetype row) const
 {
     if (storage_ == Storage::Variant)

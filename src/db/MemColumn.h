@@ -31,6 +31,9 @@ public:
     // false, storing nothing, for any other.
     bool setFetched(qsizetype row, const FetchedValue &value);
 
+    // Whether the row's value, as text, begins with Prefix without regard to case. A text column compares
+    // its stored bytes and builds no value: a search through a million rows stays quick.
+    bool beginsWith(qsizetype row, const QString &Prefix) const;
     // Ascending order with nulls first: negative, zero or positive.
     int compare(qsizetype a, qsizetype b) const;
     // Row i takes the values of row Order[i].

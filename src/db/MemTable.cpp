@@ -108,6 +108,13 @@ QVariant MemTable::value(int row, int column) const
     return columns_[size_t(column)].value(row);
 }
 
+bool MemTable::beginsWith(int row, int column, const QString &Prefix) const
+{
+    if (row < 0 || row >= rowCount_ || column < 0 || column >= fields_.size())
+        return false;
+    return columns_[size_t(column)].beginsWith(row, Prefix);
+}
+
 void MemTable::appendEmptyRow()
 {
     for (MemColumn &column : columns_)

@@ -42,6 +42,8 @@ public:
     FieldType fieldType(int column) const override;
     int fieldSize(int column) const override;
     QVariant value(int row, int column) const override;
+    // Whether the value, as text, begins with Prefix without regard to case; false outside the table.
+    bool beginsWith(int row, int column, const QString &Prefix) const;
     using DataSet::value;
 
     // A new empty row after the last one, made current, in insert state (posting any pending edit first).

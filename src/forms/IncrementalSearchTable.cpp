@@ -20,14 +20,21 @@ void IncrementalSearchTable::keyboardSearch(const QString &search)
     const bool sameKey = typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size();
     const QString text = sameKey ? QString(typed_.back()) : typed_;
     const QModelIndex current = currentIndex();
-    const int first = !current.isValid() ? 0 : (continued && !sameKey ? current.row() : current.row() + 1);
-    for (int i = 0; i < rows; ++i) {
-        const int row = (first + i) % rows;
-        if (rowBeginsWith(row, text)) {
-            setCurrentIndex(model()->index(row, current.isValid() ? current.column() : 0, rootIndex()));
-            return;
+    const int first = !current.isValid() ? 0 : (continued && !sameKey ? current.row() : current.row() + 1) % rows;
+    // The nearest row on from the first, over every search column; the model may search faster than
+    // reading each row's data (the report model does).
+    int nearest = -1;
+    int distance = rows;
+    for (int column : searchColumns_) {
+        const QModelIndexList found = model()->match(model()->index(first, column, rootIndex()), Qt::DisplayRole, text,
+                                                     1, Qt::MatchStartsWith | Qt::MatchWrap);
+        if (!found.isEmpty() && (found.constFirst().row() - first + rows) % rows < distance) {
+            nearest = found.constFirst().row();
+            distance = (nearest - first + rows) % rows;
         }
     }
+    if (nearest >= 0)
+        setCurrentIndex(model()->index(nearest, current.isValid() ? current.column() : 0, rootIndex()));
 }
 
 void IncrementalSearchTable::keyPressEvent(QKeyEvent *event)
@@ -43,13 +50,4 @@ void IncrementalSearchTable::keyPressEvent(QKeyEvent *event)
 bool IncrementalSearchTable::typing() const
 {
     return sinceLastKey_.isValid() && sinceLastKey_.elapsed() <= QApplication::keyboardInputInterval();
-}
-
-bool IncrementalSearchTable::rowBeginsWith(int row, const QString &text) const
-{
-    for (int column : searchColumns_) {
-        if (model()->index(row, column, rootIndex()).data().toString().startsWith(text, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
 }

@@ -24,7 +24,6 @@ protected:
 
 private:
     bool typing() const;
-    bool rowBeginsWith(int row, const QString &text) const;
 
     QList<int> searchColumns_;
     QString typed_;

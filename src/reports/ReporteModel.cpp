@@ -153,6 +153,23 @@ QVariant ReporteModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QModelIndexList ReporteModel::match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                                    Qt::MatchFlags flags) const
+{
+    const int column = start.column();
+    const int field = memReporte_ && (column == Clave || column == Titulo) ? IndiceCampo(column) : -1;
+    if (role != Qt::DisplayRole || hits != 1 || flags != (Qt::MatchStartsWith | Qt::MatchWrap) || field < 0)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    const QString prefix = value.toString();
+    const int rows = rowCount();
+    for (int i = 0; i < rows; ++i) {
+        const int row = (start.row() + i) % rows;
+        if (memReporte_->beginsWith(row, field, prefix))
+            return {index(row, column)};
+    }
+    return {};
+}
+
 QString ReporteModel::ClaveDeFila(int row) const
 {
     if (!memReporte_ || row < 0 || row >= memReporte_->recordCount())

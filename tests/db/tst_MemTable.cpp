@@ -47,6 +47,7 @@ private Q_SLOTS:
     void valuesComeBackInTheirType_data();
     void valuesComeBackInTheirType();
     void textsEditedManyTimesKeepTheirValues();
+    void beginsWithAsTheTextDoes();
     void fetchedValuesConvertOrLeaveNoRow();
     void rowsMoveBetweenTables();
 };
@@ -298,6 +299,38 @@ void TestMemTable::valuesComeBackInTheirType()
     QCOMPARE(value, expected);
     if (type == DataSet::ftDateTime && value.toDateTime().isValid())
         QCOMPARE(value.toDateTime().timeSpec(), Qt::UTC);
+}
+
+// The search reads the stored text without building a value: every answer is the one the value's own
+// text gives, for text and numbers, ASCII or not, in any case, with nulls and prefixes longer than the text.
+void TestMemTable::beginsWithAsTheTextDoes()
+{
+    const QList<QVariant> texts{QStringLiteral("Óptica Visión Clara"), QStringLiteral("Coca Cola"),
+                                QStringLiteral("CM-0513"), QStringLiteral("straße"), QStringLiteral("Canción ☃ 𝄞"),
+                                QStringLiteral("\u212Aelvin"), QString(), QVariant()};
+    const QStringList prefixes{QStringLiteral("óp"), QStringLiteral("ÓPTICA V"), QStringLiteral("op"),
+                               QStringLiteral("coca c"), QStringLiteral("cm-05"), QStringLiteral("CM-0513 y más"),
+                               QStringLiteral("STRASSE"), QStringLiteral("STRAẞ"), QStringLiteral("canción ☃ 𝄞"),
+                               QStringLiteral("k"), QStringLiteral("\u212A"), QStringLiteral("12"), QString()};
+    MemTable table;
+    table.addField(QStringLiteral("Texto"), DataSet::ftString, 40);
+    table.addField(QStringLiteral("Numero"), DataSet::ftInteger);
+    table.open();
+    for (const QVariant &text : texts) {
+        table.append();
+        table.setValue(0, text);
+        table.setValue(1, text.isNull() ? QVariant() : QVariant(int(text.toString().size()) * 6));
+        table.post();
+    }
+    for (int row = 0; row < table.recordCount(); ++row) {
+        for (int column = 0; column < 2; ++column) {
+            const QString value = table.value(row, column).toString();
+            for (const QString &prefix : prefixes)
+                QVERIFY2(table.beginsWith(row, column, prefix) == value.startsWith(prefix, Qt::CaseInsensitive),
+                         qPrintable(value + QStringLiteral(" / ") + prefix));
+        }
+    }
+    QVERIFY(!table.beginsWith(table.recordCount(), 0, QString()));
 }
 
 void TestMemTable::textsEditedManyTimesKeepTheirValues()
