@@ -1,7 +1,7 @@
 // Loading 100 000 and 1 000 000 report rows into an in-memory table with CargaMemoria (connection, query,
 // progress window) against the stock `mariadb` client fetching the same statement in batch mode: the wall
 // time as a ratio, and the peak memory of the load as a ratio to the raw size of the result (the bytes the
-// client prints). The server comes from FIDELOS_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/bench.sh starts
+// client prints). The server comes from FIDELOS_TEST_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/bench.sh starts
 // one). The tables are created and filled when they are missing.
 
 #include "MariadbClient.h"

@@ -4,7 +4,7 @@
 // peak memory of the first load as a ratio to the raw size of the result (the bytes the client prints).
 // Then, on the loaded window, how long a user waits for what the window offers on so many rows: the
 // incremental search over the whole grid, scrolling to the last row, ticking every row. The server comes
-// from FIDELOS_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/bench.sh starts one); the tables are made when
+// from FIDELOS_TEST_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/bench.sh starts one); the tables are made when
 // missing.
 
 #include "MariadbClient.h"
