@@ -3,6 +3,7 @@
 // mode, and this process's peak memory.
 
 #include "common/TestEnvironment.h"
+#include "core/MemoryPolicy.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 
@@ -57,6 +58,7 @@ inline int RunDatabaseBenchmark(int argc, char **argv, const char *Name, const s
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    MemoryPolicy::Install();  // as the programs set up their process
     QApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir appDir;

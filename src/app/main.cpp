@@ -1,8 +1,9 @@
-// Start of the program: process-wide formats, the debug log, the prompts of a real run, then the main
-// shell until it closes.
+// Start of the program: how it takes memory, process-wide formats, the debug log, the prompts of a real
+// run, then the main shell until it closes.
 
 #include "core/FormatSettings.h"
 #include "core/GeneralErrorHandler.h"
+#include "core/MemoryPolicy.h"
 #include "forms/WindowPrompts.h"
 #include "platform/QtSpanish.h"
 #include "shell/FidelosMainFrm.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    MemoryPolicy::Install();
     FormatSettings::Install();
     FidelosApplication app(argc, argv);
     FidelosApplication::setApplicationName(QStringLiteral("Reportes Ondara"));

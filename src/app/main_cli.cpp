@@ -3,6 +3,7 @@
 
 #include "cli/Comandos.h"
 #include "core/FormatSettings.h"
+#include "core/MemoryPolicy.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     // Some services measure audio through an object that needs an application with a platform; the
     // offscreen platform gives one without any display, so the commands run from cron or over SSH.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    MemoryPolicy::Install();
     FormatSettings::Install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Reportes Ondara"));
