@@ -1,6 +1,6 @@
 #include "core/MemoryPolicy.h"
 
-#if defined(__GLIBC__)
+#if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
 
@@ -8,7 +8,7 @@ namespace MemoryPolicy {
 
 void Install()
 {
-#if defined(__GLIBC__)
+#if defined(M_MMAP_THRESHOLD)
     // glibc's own starting threshold; setting it turns the raising off.
     constexpr int kLargeBlockBytes = 128 * 1024;
     mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
