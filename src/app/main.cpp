@@ -4,11 +4,12 @@
 #include "core/FormatSettings.h"
 #include "core/GeneralErrorHandler.h"
 #include "core/MemoryPolicy.h"
+#include "forms/ProgressWindowDisplay.h"
 #include "forms/WindowPrompts.h"
 #include "platform/QtSpanish.h"
 #include "shell/FidelosMainFrm.h"
 #include "support/DebugFrm.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QIcon>
 
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     // last window.
     DebugLogSession debugLog(argc, argv);
     Prompts::install(std::make_unique<WindowPrompts>());
+    InstallProgressWindow();
     RegistraHerramientasDesarrollador();
 
     TFrmFidelosMain mainForm;

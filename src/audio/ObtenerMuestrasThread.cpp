@@ -2,7 +2,7 @@
 
 #include "platform/AudioEngine.h"
 #include "platform/MainThread.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <thread>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "cli/ProgresoTerminal.h"
 
 #include "cli/SalidaCli.h"
-#include "support/TimeLeft.h"
+#include "core/TimeLeft.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -38,7 +38,7 @@ QString ProgresoTerminal::Renglon(const QString &Texto, int Posicion, int Maximo
     return renglon;
 }
 
-int ProgresoTerminal::Begin(int Max, const QString &Text, bool)
+int ProgresoTerminal::Begin(int Max, const QString &Text, int, const QString &, bool)
 {
     Barra barra;
     barra.max = std::max(Max, 0);

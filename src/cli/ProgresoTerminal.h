@@ -3,7 +3,7 @@
 // time left; otherwise plain lines, at most one a second; nothing at all when silent. Cancelled once
 // Ctrl+C was pressed. Nested levels show the innermost one.
 
-#include "support/NvkProgress.h"
+#include "core/NvkProgress.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -12,7 +12,7 @@ class ProgresoTerminal : public ProgressDisplay {
 public:
     ProgresoTerminal(bool Silencio, bool EsTerminal);
 
-    int Begin(int Max, const QString &Text, bool Cancelable) override;
+    int Begin(int Max, const QString &Text, int Levels, const QString &Caption, bool Cancelable) override;
     void Step(int Level, int Delta, const QString &Text) override;
     void SetPosition(int Level, int Value) override;
     void SetMax(int Level, int Value) override;

@@ -2,7 +2,7 @@
 
 #include "cli/ComandoCli.h"
 #include "cli/SalidaCli.h"
-#include "core/ConfigEstaciones.h"
+#include "db/ConfigEstaciones.h"
 #include "core/ConfigLocation.h"
 #include "db/NvkConnection.h"
 

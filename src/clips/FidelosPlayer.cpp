@@ -3,7 +3,7 @@
 #include "audio/NvkDXPlayer.h"
 #include "clips/OndaraUtils.h"
 #include "core/ActionHandler.h"
-#include "core/NvkStrings.h"
+#include "db/MuestraErrores.h"
 #include "forms/CoolPanel.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"

@@ -5,7 +5,7 @@
 #include "clips/OndaraUtils.h"
 #include "core/FormatSettings.h"
 #include "platform/Prompts.h"
-#include "support/NvkProgress.h"
+#include "core/NvkProgress.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -9,7 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessRunner.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "core/CursorEspera.h"
 
 #include "platform/UserInterfaceThread.h"
-#include "support/NvkProgress.h"
+#include "core/NvkProgress.h"
 
 #include <QCursor>
 #include <QGuiApplication>

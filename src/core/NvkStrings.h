@@ -1,6 +1,6 @@
 #pragma once
-// Small text routines shared by the whole program: SQL literals, the form of error-list entries and the
-// error-list notification, dotted-version comparison and a few character tests.
+// Small text routines shared by the whole program: SQL literals, the form of error-list entries,
+// dotted-version comparison and a few character tests.
 
 #include <QChar>
 #include <QDate>
@@ -29,17 +29,6 @@ void AgregaMensaje(const QString &Mensaje, QString &Texto);
 // Joins the lines with "\r\n"; a line that begins with "\*" loses those two characters and is otherwise
 // kept; every other line goes through FormateaMensaje.
 QString FormatErrorList(const QStringList &Lista);
-
-// Offers an error text to the user: 0 when Errores is blank (nothing shown); when Pregunta is not empty
-// it is asked first in an error box with Yes and No, and any answer but Yes gives 2 (mrCancel); otherwise
-// the result of MuestraTexto.
-int MuestraErrores(const QString &Errores, const QString &Pregunta, const QString &Titulo, bool ConCancelar,
-                   const QString &Encabezado);
-// 0 for an empty list; otherwise MuestraErrores with every line followed by "\r\n".
-int MuestraListaErrores(const QStringList &Lista, const QString &Pregunta, const QString &Titulo,
-                        bool ConCancelar, const QString &Encabezado);
-// Shows the text viewer (caption, heading, lines) modally and returns its modal result.
-int MuestraTexto(const QString &Titulo, const QString &Encabezado, bool ConCancelar, const QString &Texto);
 
 // Compares dotted versions part by part (numerically when both parts are digits, else as texts); the
 // sign of the result tells the order. N > 0 compares at most N parts, and then a version with more parts

@@ -11,7 +11,7 @@
 #include "platform/SevenZipArchive.h"
 #include "platform/TextMetrics.h"
 #include "platform/VersionInfo.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/UserInterfaceThread.h"
-#include "support/NvkProgress.h"
-#include "support/nvkDebugUtils.h"
+#include "core/NvkProgress.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/EsperaSinCongelar.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QDateTime>
 #include <QSqlError>

@@ -6,8 +6,8 @@
 #include "platform/Errors.h"
 #include "platform/UserInterfaceThread.h"
 #include "platform/Prompts.h"
-#include "support/NvkProgress.h"
-#include "support/nvkDebugUtils.h"
+#include "core/NvkProgress.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,9 +6,9 @@
 #include "forms/NvkDBGrid.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "support/DebugToolsLauncher.h"
-#include "support/DeveloperAccess.h"
-#include "support/nvkDebugUtils.h"
+#include "forms/DebugToolsLauncher.h"
+#include "core/DeveloperAccess.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QApplication>
 #include <QKeyEvent>

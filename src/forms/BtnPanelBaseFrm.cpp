@@ -1,7 +1,7 @@
 #include "forms/BtnPanelBaseFrm.h"
 
-#include "support/DeveloperAccess.h"
-#include "support/nvkDebugUtils.h"
+#include "core/DeveloperAccess.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>

@@ -10,7 +10,7 @@
 #include "forms/NvkDBGrid.h"
 #include "forms/PanelButton.h"
 #include "platform/Prompts.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -15,8 +15,8 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "support/DataSetFilter.h"
-#include "support/nvkDebugUtils.h"
+#include "db/DataSetFilter.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "forms/SoloLectura.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -19,9 +19,9 @@
 #include "reports/ArchivosSpots.h"
 #include "reports/ConsultaReporte.h"
 #include "reports/ReporteModel.h"
-#include "support/DebugToolsLauncher.h"
-#include "support/DeveloperAccess.h"
-#include "support/nvkDebugUtils.h"
+#include "forms/DebugToolsLauncher.h"
+#include "core/DeveloperAccess.h"
+#include "core/nvkDebugUtils.h"
 #include "verify/VerificaSpots.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "shell/FidelosMainFrm.h"
 
 #include "core/ActionHandler.h"
-#include "core/ConfigEstaciones.h"
+#include "db/ConfigEstaciones.h"
 #include "core/ConfigLocation.h"
 #include "core/GeneralErrorHandler.h"
 #include "core/NvkStrings.h"
@@ -14,7 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "reports/FidelosFrm.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 #include "updates/ActualizacionesFrm.h"
 
 #include <QAction>

@@ -3,10 +3,10 @@
 #include "core/ActionHandler.h"
 #include "db/NvkDBUtils.h"
 #include "platform/Prompts.h"
-#include "support/DebugToolsLauncher.h"
+#include "forms/DebugToolsLauncher.h"
 #include "support/QryBrowserFrm.h"
 #include "support/ViewDatasetFrm.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QApplication>
 #include <QPushButton>

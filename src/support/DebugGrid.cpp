@@ -2,7 +2,7 @@
 
 #include "core/FormatSettings.h"
 #include "db/DataSetModel.h"
-#include "support/DataSetFilter.h"
+#include "db/DataSetFilter.h"
 
 #include <QDateTime>
 #include <QHeaderView>

@@ -9,7 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/Prompts.h"
-#include "support/DataSetFilter.h"
+#include "db/DataSetFilter.h"
 #include "support/DebugGrid.h"
 #include "support/ElidedLabel.h"
 #include "support/QryBrowserFrm.h"

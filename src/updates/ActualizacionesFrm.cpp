@@ -3,6 +3,7 @@
 #include "core/CursorEspera.h"
 #include "core/FormatSettings.h"
 #include "core/NvkStrings.h"
+#include "db/MuestraErrores.h"
 #include "core/Settings.h"
 #include "core/nvkUtils.h"
 #include "db/MemTable.h"
@@ -11,7 +12,7 @@
 #include "platform/CarpetaPrivada.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "support/NvkProgress.h"
+#include "core/NvkProgress.h"
 
 #include <QFileInfo>
 #include <QHash>

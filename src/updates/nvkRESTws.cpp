@@ -1,9 +1,9 @@
 #include "updates/nvkRESTws.h"
 
 #include "core/CursorEspera.h"
-#include "core/NvkStrings.h"
+#include "db/MuestraErrores.h"
 #include "platform/MainThread.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QBuffer>
 #include <QEventLoop>

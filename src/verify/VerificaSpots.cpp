@@ -1,7 +1,7 @@
 #include "verify/VerificaSpots.h"
 
 #include "platform/Prompts.h"
-#include "support/NvkProgress.h"
+#include "core/NvkProgress.h"
 #include "verify/IndiceAudios.h"
 
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QtTest>
 

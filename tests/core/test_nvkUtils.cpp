@@ -9,8 +9,8 @@
 #include "platform/CarpetaPrivada.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "support/NvkProgress.h"
-#include "support/nvkDebugUtils.h"
+#include "core/NvkProgress.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QApplication>
 #include <QHostInfo>

@@ -3,7 +3,7 @@
 
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
-#include "core/NvkStrings.h"
+#include "db/MuestraErrores.h"
 #include "core/nvkUtils.h"
 #include "db/ActivityLog.h"
 #include "db/NvkDBUtils.h"

@@ -11,7 +11,7 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "reports/EstructuraBDOndara.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QFile>
 #include <QTcpServer>

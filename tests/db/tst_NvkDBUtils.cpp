@@ -9,8 +9,8 @@
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
 #include "platform/Errors.h"
-#include "support/NvkProgress.h"
-#include "support/nvkDebugUtils.h"
+#include "core/NvkProgress.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QDir>
 #include <QFile>

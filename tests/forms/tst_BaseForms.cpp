@@ -14,8 +14,8 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "support/DebugToolsLauncher.h"
-#include "support/nvkDebugUtils.h"
+#include "forms/DebugToolsLauncher.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QApplication>

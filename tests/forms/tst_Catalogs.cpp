@@ -22,7 +22,7 @@
 #include "platform/Errors.h"
 #include "reports/FidelosFrm.h"
 #include "shell/FidelosMainFrm.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QCheckBox>

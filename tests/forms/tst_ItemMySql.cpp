@@ -14,7 +14,7 @@
 #include "forms/NombresParecidosFrm.h"
 #include "forms/NvkDBGrid.h"
 #include "platform/Errors.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QHeaderView>

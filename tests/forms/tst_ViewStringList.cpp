@@ -5,7 +5,7 @@
 #include "common/TestEnvironment.h"
 #include "common/TestFiles.h"
 #include "common/TestPrompts.h"
-#include "core/NvkStrings.h"
+#include "db/MuestraErrores.h"
 #include "forms/ViewStringListFrm.h"
 #include "forms/WindowPrompts.h"
 

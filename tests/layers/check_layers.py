@@ -1,40 +1,42 @@
 #!/usr/bin/python3
-"""Fails when a unit of src/ includes a header from above its layer.
+"""Fails when a unit of src/ includes a header from a folder above its own.
 
 Usage: check_layers.py SRC_FOLDER WINDOW_FILE...
 
-The window files are those the build puts in fidelos_windows; every other file of src/ is a service (the
-files of app/ start the program and may include anything). Two rules:
-  - a service never includes a window header;
-  - a service includes only folders of its own layer or below (LAYERS); a window may include every folder
-    below the shell.
+The folders of src/ are ordered from the bottom of the house up (LAYERS, one folder each): a unit includes
+headers of its own folder and of the folders below it only, so no two folders ever include each other,
+directly or round a loop. The window files are those the build puts in fidelos_windows; a service (every
+other unit but the mains of app/) never includes a window header, even from a folder below it.
 """
 import pathlib
 import re
 import sys
 
-# From the bottom up. Folders on one line use each other freely. A new folder of src/ gets its line here.
+# From the bottom up, one folder a line. A new folder of src/ gets its place here.
 LAYERS = [
-    ["platform"],
-    ["core", "support", "db"],
-    ["forms", "audio"],
-    ["reports", "clips", "updates", "verify", "constancia"],
-    ["shell", "cli"],
-    ["app"],
+    "platform",
+    "core",
+    "db",
+    "recordings",
+    "forms",
+    "audio",
+    "verify",
+    "support",
+    "updates",
+    "clips",
+    "constancia",
+    "reports",
+    "shell",
+    "cli",
+    "app",
 ]
-RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
-WINDOW_LIMIT = RANK["shell"]  # windows below the shell never include the shell or app
+RANK = {folder: rank for rank, folder in enumerate(LAYERS)}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/([^"]+)"', re.MULTILINE)
 
 
-def main() -> int:
-    src = pathlib.Path(sys.argv[1]).resolve()
-    windows = {pathlib.Path(p).resolve() for p in sys.argv[2:]}
+def problems_of(src: pathlib.Path, windows: set) -> list:
     window_headers = {p.relative_to(src).as_posix() for p in windows if p.suffix == ".h"}
-    if not window_headers:
-        print("check_layers: no window headers given")
-        return 2
     problems = []
     unplaced = set()
     for path in sorted(src.glob("*/*")):
@@ -44,17 +46,27 @@ def main() -> int:
         if folder not in RANK:
             unplaced.add(folder)
             continue
-        own = RANK[folder]
-        is_window = path.resolve() in windows or folder == "app"
-        limit = max(own, WINDOW_LIMIT - 1) if is_window else own
+        may_show_windows = path.resolve() in windows or folder == "app"
+        where = path.relative_to(src).as_posix()
         for included_folder, name in INCLUDE.findall(path.read_text(encoding="utf-8")):
             header = f"{included_folder}/{name}"
-            where = path.relative_to(src).as_posix()
-            if not is_window and header in window_headers:
+            if included_folder not in RANK:
+                unplaced.add(included_folder)
+            elif RANK[included_folder] > RANK[folder]:
+                problems.append(f"{where}: includes {header} from a folder above ({included_folder} is above {folder})")
+            elif not may_show_windows and header in window_headers:
                 problems.append(f"{where}: a service includes the window {header}")
-            elif included_folder in RANK and RANK[included_folder] > limit:
-                problems.append(f"{where}: includes {header} from a layer above")
     problems += [f"{folder}/: a folder without a layer (add it to LAYERS in {sys.argv[0]})" for folder in sorted(unplaced)]
+    return problems
+
+
+def main() -> int:
+    src = pathlib.Path(sys.argv[1]).resolve()
+    windows = {pathlib.Path(p).resolve() for p in sys.argv[2:]}
+    if not any(p.suffix == ".h" for p in windows):
+        print("check_layers: no window headers given")
+        return 2
+    problems = problems_of(src, windows)
     for problem in problems:
         print(problem)
     return 1 if problems else 0

@@ -13,10 +13,11 @@
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
+#include "forms/ProgressWindowDisplay.h"
 #include "reports/FidelosFrm.h"
 #include "reports/ReporteModel.h"
 #include "reports/ReporteSQL.h"
-#include "support/NvkProgress.h"
+#include "core/NvkProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +50,7 @@ struct Aired {
 class StopsTheServerOnProgress : public ProgressDisplay {
 public:
     explicit StopsTheServerOnProgress(StoppableServer &server, bool &stopped) : server_(server), stopped_(stopped) {}
-    int Begin(int, const QString &, bool) override { return 0; }
+    int Begin(int, const QString &, int, const QString &, bool) override { return 0; }
     void Step(int, int, const QString &) override
     {
         if (!stopped_)
@@ -890,7 +891,7 @@ private Q_SLOTS:
         // Connections take their port from the settings: the own server's until the end, on every way out.
         const QString sharedHost = host_;
         const auto backToShared = [&] {
-            InstallProgressDisplay(nullptr);
+            InstallProgressWindow();
             host_ = sharedHost;
             TestEnvironment::writeMySqlSettings(server_);
         };

@@ -9,10 +9,10 @@
 #include "forms/BtnPanelBaseFrm.h"
 #include "forms/NvkDBGrid.h"
 #include "support/DebugFrm.h"
-#include "support/DebugToolsLauncher.h"
+#include "forms/DebugToolsLauncher.h"
 #include "support/QryBrowserFrm.h"
 #include "support/ViewDatasetFrm.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>

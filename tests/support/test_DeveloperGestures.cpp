@@ -11,7 +11,7 @@
 #include "platform/IniFile.h"
 #include "reports/FidelosFrm.h"
 #include "support/DebugFrm.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -9,7 +9,7 @@
 #include "db/MemTable.h"
 #include "forms/NvkDBGrid.h"
 #include "platform/AppContext.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 #include "updates/ActualizacionesFrm.h"
 
 #include <QAbstractItemDelegate>

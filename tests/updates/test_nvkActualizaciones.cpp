@@ -7,9 +7,9 @@
 #include "core/nvkUtils.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
-#include "support/NvkProgress.h"
-#include "support/NvkProgressFrm.h"
-#include "support/nvkDebugUtils.h"
+#include "core/NvkProgress.h"
+#include "forms/NvkProgressFrm.h"
+#include "core/nvkDebugUtils.h"
 #include "updates/nvkActualizaciones.h"
 #include "updates/nvkRESTws.h"
 

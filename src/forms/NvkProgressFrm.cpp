@@ -1,8 +1,8 @@
-#include "support/NvkProgressFrm.h"
+#include "forms/NvkProgressFrm.h"
 
 #include "core/ActionHandler.h"
 #include "platform/Errors.h"
-#include "support/TimeLeft.h"
+#include "core/TimeLeft.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

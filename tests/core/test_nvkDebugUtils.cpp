@@ -6,7 +6,7 @@
 #include "platform/AppContext.h"
 #include "platform/DebuggerPresence.h"
 #include "platform/Errors.h"
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The shared progress window through its six functions, on the offscreen platform.
 
 #include "platform/Errors.h"
-#include "support/NvkProgress.h"
-#include "support/NvkProgressFrm.h"
+#include "core/NvkProgress.h"
+#include "forms/NvkProgressFrm.h"
 
 #include <QApplication>
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "db/MemTable.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "support/DataSetFilter.h"
+#include "db/DataSetFilter.h"
 
 #include <QtTest>
 #include <optional>

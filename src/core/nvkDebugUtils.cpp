@@ -1,4 +1,4 @@
-#include "support/nvkDebugUtils.h"
+#include "core/nvkDebugUtils.h"
 
 #include "platform/AppContext.h"
 #include "platform/DebuggerPresence.h"

@@ -1,4 +1,4 @@
-#include "support/TimeLeft.h"
+#include "core/TimeLeft.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
-// The six functions through which long operations show progress in the one shared progress window.
-// Services include only this header; the window itself lives in NvkProgressFrm. User-interface thread only.
+// The six functions through which long operations show progress. Services include only this header;
+// where the progress is shown is the installed ProgressDisplay: the shared progress window in the program
+// (forms/ProgressWindowDisplay), the terminal in the command line, nothing when none is installed.
+// User-interface thread only.
 
 #include <QString>
 #include <memory>
@@ -14,21 +16,23 @@ void SetProgressMax(int Level, int Value);
 bool ProgressCancelled();
 void EndProgress(int Level);
 
-// Where the six functions show progress when no window may be used: a program without windows (the
-// command line) installs one; an empty pointer goes back to the shared window.
+// Where the six functions show progress.
 class ProgressDisplay {
 public:
     virtual ~ProgressDisplay() = default;
-    virtual int Begin(int Max, const QString &Text, bool Cancelable) = 0;
+    virtual int Begin(int Max, const QString &Text, int Levels, const QString &Caption, bool Cancelable) = 0;
     virtual void Step(int Level, int Delta, const QString &Text) = 0;
     virtual void SetPosition(int Level, int Value) = 0;
     virtual void SetMax(int Level, int Value) = 0;
     virtual bool Cancelled() const = 0;
     virtual void End(int Level) = 0;
+    // Whether a progress window is on the screen now.
+    virtual bool WindowShown() const { return false; }
 };
+// Replaces the display; an empty pointer shows progress nowhere.
 void InstallProgressDisplay(std::unique_ptr<ProgressDisplay> display);
 
-// Whether the shared window exists (the wait cursor leaves the mouse alone while it does).
+// Whether a progress window is on the screen (the wait cursor leaves the mouse alone while it is).
 bool ProgressWindowExists();
 
 // Ends its level on every path out of a scope.

@@ -1,4 +1,4 @@
-#include "support/DebugToolsLauncher.h"
+#include "forms/DebugToolsLauncher.h"
 
 namespace {
 std::function<int(QWidget *)> &opener()

@@ -1,6 +1,6 @@
 // The time left of long work at the pace so far, as the progress window and the command line tell it.
 
-#include "support/TimeLeft.h"
+#include "core/TimeLeft.h"
 
 #include <QTest>
 

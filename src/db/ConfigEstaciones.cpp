@@ -1,4 +1,4 @@
-#include "core/ConfigEstaciones.h"
+#include "db/ConfigEstaciones.h"
 
 #include "db/NvkDBUtils.h"
 #include "platform/Errors.h"

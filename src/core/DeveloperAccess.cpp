@@ -1,4 +1,4 @@
-#include "support/DeveloperAccess.h"
+#include "core/DeveloperAccess.h"
 
 #include "core/Settings.h"
 #include "core/nvkUtils.h"

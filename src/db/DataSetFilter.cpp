@@ -1,4 +1,4 @@
-#include "support/DataSetFilter.h"
+#include "db/DataSetFilter.h"
 
 #include "db/DataSet.h"
 #include "platform/Errors.h"
