@@ -14,22 +14,22 @@
 
 namespace {
 
-// Checks every spot on air; the spots not verified are listed on stderr, as the batch's summary lists
-// them. False when Ctrl+C stopped the check.
-bool Verifica(const ReporteCli &Reporte, QList<RenglonConstancia> &Renglones, EstadoSalida &Estado)
+// Checks every spot on air (the loaded report keeps each result for the Constancia); the spots not
+// verified are listed on stderr, as the batch's summary lists them. False when Ctrl+C stopped the check.
+bool Verifica(ReporteCli &Reporte, EstadoSalida &Estado)
 {
     QList<std::optional<ResultadoVerificacion>> resultados;
     const bool completo = VerificacionCli::VerificaReporte(Reporte, 30, resultados);
+    const QList<RenglonConstancia> renglones = Reporte.Reporte().RenglonesConstancia({});
     QStringList noVerificados;
     for (int fila = 0; fila < resultados.size(); ++fila) {
         if (!resultados[fila])
             continue;
-        Renglones[fila].verificacion = TextoVerificacion(*resultados[fila]);
         if (resultados[fila]->estado == EstadoAire::Error)
             Estado = SalidaConFallas;
         if (resultados[fila]->estado != EstadoAire::Verified)
-            noVerificados << QStringLiteral("  ") + Csv::FechaIso(Renglones[fila].fecha) + QLatin1Char(' ') +
-                                 Renglones[fila].clave + QStringLiteral(": ") + Renglones[fila].verificacion;
+            noVerificados << QStringLiteral("  ") + Csv::FechaIso(renglones[fila].fecha) + QLatin1Char(' ') +
+                                 renglones[fila].clave + QStringLiteral(": ") + renglones[fila].verificacion;
     }
     if (!noVerificados.isEmpty())
         SalidaCli::Linea(QStringLiteral("Spots no verificados al aire:\n") + noVerificados.join(QLatin1Char('\n')));
@@ -44,8 +44,7 @@ int Ejecuta(const QCommandLineParser &Parser)
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
     EstadoSalida estado = SalidaExito;
-    QList<RenglonConstancia> renglones = Constancia::Renglones(reporte.Filas());
-    if (Parser.isSet(QStringLiteral("verificar")) && !Verifica(reporte, renglones, estado)) {
+    if (Parser.isSet(QStringLiteral("verificar")) && !Verifica(reporte, estado)) {
         SalidaCli::Error(QStringLiteral("Se interrumpió la verificación; no se escribió la constancia."));
         return SalidaInterrumpida;
     }
@@ -55,10 +54,10 @@ int Ejecuta(const QCommandLineParser &Parser)
             return cortes;
         estado = std::max(estado, cortes);
     }
-    const ConsultaReporte::Opciones &consulta = reporte.Consulta();
+    const ReporteSQL::Filtro &filtro = reporte.Origen().opciones.filtro;
     const DatosConstancia datos =
-        Constancia::Prepara(reporte.NombreEstacion(), consulta.filtro.desde, consulta.filtro.hasta, consulta.filtro.clave,
-                            renglones, lote.Destino());
+        Constancia::Prepara(reporte.Origen().nombreEstacion, filtro.desde, filtro.hasta, filtro.clave,
+                            reporte.Reporte().RenglonesConstancia({}), lote.Destino());
     if (!Constancia::Escribe(datos, lote.Destino(), SalidaCli::Interrumpido)) {
         SalidaCli::Error(QStringLiteral("Se canceló la constancia; la anterior queda como estaba."));
         return SalidaInterrumpida;

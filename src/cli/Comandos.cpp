@@ -14,13 +14,13 @@
 
 // Every command of fidelos-cli. To add one, write src/cli/ComandoNombre.cpp holding a function
 // `ComandoCli ComandoNombre()` that gives its name, help text, options and the function it runs (see
-// ComandoReport.cpp), and add `X(ComandoNombre)` to this list. That is all: the help, --config, --silencio,
+// ComandoReporte.cpp), and add `X(ComandoNombre)` to this list. That is all: the help, --config, --silencio,
 // the progress on stderr, Ctrl+C, error messages and exit status are the dispatcher's.
 #define FIDELOS_COMANDOS(X) \
-    X(ComandoReport)        \
+    X(ComandoReporte)        \
     X(ComandoFidelos)       \
     X(ComandoConstancia)    \
-    X(ComandoVerify)
+    X(ComandoVerificacion)
 
 #define FIDELOS_DECLARA_COMANDO(Nombre) ComandoCli Nombre();
 FIDELOS_COMANDOS(FIDELOS_DECLARA_COMANDO)

@@ -2,7 +2,6 @@
 
 #include "cli/ReporteCli.h"
 #include "cli/SalidaCli.h"
-#include "reports/ConsultaReporte.h"
 #include "core/Settings.h"
 
 #include <QCommandLineParser>
@@ -69,14 +68,7 @@ LoteCli::Resultado LoteCli::Corta() const
         SalidaCli::Linea(QStringLiteral("La lista de spots se encuentra vacia."));
         return resultado;
     }
-    LoteFidelos lote;
-    lote.reporteVacio = false;
-    lote.filas = ConsultaReporte::Spots(reporte_.Filas());
-    lote.nombreEstacion = reporte_.NombreEstacion();
-    lote.rutaGrabex = reporte_.RutaGrabex();
-    lote.rutaGuardar = destino_;
-    const int segundos = segundos_;
-    lote.margen = [segundos] { return segundos; };
+    const LoteFidelos lote = reporte_.Reporte().Lote(segundos_, destino_);
 
     QStringList errores;
     QString rutaGrabex;

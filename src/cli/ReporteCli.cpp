@@ -84,38 +84,36 @@ ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPor
 {
     if (!Parser.isSet(QStringLiteral("estacion")) || Parser.value(QStringLiteral("estacion")).trimmed().isEmpty())
         throw EArgumentoInvalido(QStringLiteral("Falta la opción --estacion (nombre de la Estación)."));
-    consulta_.filtro.desde = LeeFecha(Parser, QStringLiteral("desde"));
-    consulta_.filtro.hasta = LeeFecha(Parser, QStringLiteral("hasta"));
-    if (consulta_.filtro.hasta < consulta_.filtro.desde)
+    ConsultaReporte::Opciones &consulta = origen_.opciones;
+    consulta.filtro.desde = LeeFecha(Parser, QStringLiteral("desde"));
+    consulta.filtro.hasta = LeeFecha(Parser, QStringLiteral("hasta"));
+    if (consulta.filtro.hasta < consulta.filtro.desde)
         throw EArgumentoInvalido(QStringLiteral("La fecha de --hasta es anterior a la de --desde."));
-    consulta_.filtro.clave = Parser.value(QStringLiteral("clave"));
-    LeeTipos(Parser.isSet(QStringLiteral("tipos")) ? Parser.value(QStringLiteral("tipos")) : TiposPorOmision, consulta_);
+    consulta.filtro.clave = Parser.value(QStringLiteral("clave"));
+    LeeTipos(Parser.isSet(QStringLiteral("tipos")) ? Parser.value(QStringLiteral("tipos")) : TiposPorOmision, consulta);
 
     NvkConnection config;
     const QString ruta = ConfigLocation::configDbPath();
-    ConfigEstaciones::Estacion estacion;
     try {
         ConfigEstaciones::Conecta(config, ConfigLocation::preparedConfigDbPath());
-        estacion = BuscaEstacion(config, Parser.value(QStringLiteral("estacion")));
-        cabinaIP_ = ConfigEstaciones::LeeCampo(&config, estacion.id, QStringLiteral("CabinaIP"));
-        rutaGrabex_ = ConfigEstaciones::LeeCampo(&config, estacion.id, QStringLiteral("RutaGrabex"));
-        if (ConfigEstaciones::TieneCampo(&config, QStringLiteral("RutaAudios")))
-            rutaAudios_ = ConfigEstaciones::LeeCampo(&config, estacion.id, QStringLiteral("RutaAudios"));
+        const ConfigEstaciones::Estacion estacion = BuscaEstacion(config, Parser.value(QStringLiteral("estacion")));
+        ajustes_ = ConfigEstaciones::LeeAjustes(&config, estacion.id);
+        origen_.estacion = estacion.id;
+        origen_.nombreEstacion = estacion.nombre;
     } catch (const EArgumentoInvalido &) {
         throw;
     } catch (const Exception &error) {
         throw EArgumentoInvalido(QStringLiteral("No se puede leer %1: %2").arg(ruta, error.message()));
     }
-    nombreEstacion_ = estacion.nombre;
 }
 
 void ReporteCli::Carga()
 {
-    conexion_ = ConsultaReporte::ConectaServidor(cabinaIP_);
+    conexion_ = ConsultaReporte::ConectaServidor(ajustes_.cabinaIP);
     if (!conexion_)
-        throw EArgumentoInvalido(QStringLiteral("No fué posible conectarse a ") + cabinaIP_);
+        throw EArgumentoInvalido(QStringLiteral("No fué posible conectarse a ") + ajustes_.cabinaIP);
     try {
-        ConsultaReporte::Carga(filas_, *conexion_, consulta_, true, [this](const std::exception &error) {
+        reporte_.Carga(*conexion_, origen_, ajustes_, true, [this](const std::exception &error) {
             fallaLocuciones_ = true;
             SalidaCli::Error(QStringLiteral("No se pudieron calcular las locuciones: ")
                              + QString::fromUtf8(error.what()));

@@ -1,11 +1,12 @@
 #pragma once
 // The report a command works on: the options that choose it (--estacion, --desde, --hasta, --clave,
-// --tipos), the Estación's settings read from Config.db, and its rows loaded exactly as the report window
-// loads them.
+// --tipos), the Estación's settings read from Config.db, and the loaded report, the same one the report
+// window works on, so every command proves what the window proves.
 
-#include "db/MemTable.h"
+#include "db/ConfigEstaciones.h"
 #include "db/NvkConnection.h"
 #include "reports/ConsultaReporte.h"
+#include "reports/ReporteCargado.h"
 
 #include <QCommandLineOption>
 #include <QList>
@@ -31,20 +32,18 @@ public:
     // The log server's connection, once Carga() made it.
     NvkConnection &Conexion() const { return *conexion_; }
 
-    const MemTable &Filas() const { return filas_; }
-    const ConsultaReporte::Opciones &Consulta() const { return consulta_; }
-    const QString &NombreEstacion() const { return nombreEstacion_; }
-    const QString &RutaGrabex() const { return rutaGrabex_; }
-    const QString &RutaAudios() const { return rutaAudios_; }  // the spot folder; empty when not set
+    // The loaded report (its rows once Carga() ran).
+    ReporteCargado &Reporte() { return reporte_; }
+    const ReporteCargado &Reporte() const { return reporte_; }
+    const MemTable &Filas() const { return reporte_.Filas(); }
+    const ConsultaReporte::Origen &Origen() const { return origen_; }
+    const ConfigEstaciones::AjustesEstacion &Estacion() const { return ajustes_; }
     bool FallaLocuciones() const { return fallaLocuciones_; }
 
 private:
-    ConsultaReporte::Opciones consulta_;
-    QString nombreEstacion_;
-    QString cabinaIP_;
-    QString rutaGrabex_;
-    QString rutaAudios_;
+    ConsultaReporte::Origen origen_;
+    ConfigEstaciones::AjustesEstacion ajustes_;
     std::unique_ptr<NvkConnection> conexion_;
-    MemTable filas_;
+    ReporteCargado reporte_;
     bool fallaLocuciones_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include "cli/ComandoCli.h"
 #include "cli/ReporteCli.h"
-#include "reports/ArchivosSpots.h"
 #include "verify/VerificaSpots.h"
 
 #include <QFileInfo>
@@ -27,21 +26,26 @@ QJsonObject Objeto(const ResultadoVerificacion &Resultado)
     return objeto;
 }
 
-bool VerificaReporte(const ReporteCli &Reporte, int VentanaSegundos, QList<std::optional<ResultadoVerificacion>> &PorFila)
+bool VerificaReporte(ReporteCli &Reporte, int VentanaSegundos, QList<std::optional<ResultadoVerificacion>> &PorFila)
 {
-    if (Reporte.RutaGrabex().isEmpty() || !QFileInfo(Reporte.RutaGrabex()).isDir())
+    const ConfigEstaciones::AjustesEstacion &estacion = Reporte.Estacion();
+    if (estacion.rutaGrabex.isEmpty() || !QFileInfo(estacion.rutaGrabex).isDir())
         throw EArgumentoInvalido(QStringLiteral("No se encuentra la ruta de los archivos de grabex de la Estación \"%1\": \"%2\".")
-                                     .arg(Reporte.NombreEstacion(), Reporte.RutaGrabex()));
-    PorFila = QList<std::optional<ResultadoVerificacion>>(Reporte.Filas().recordCount());
-    const QList<int> filas = FilasConAudio(Reporte.Filas(), {});
+                                     .arg(estacion.nombre, estacion.rutaGrabex));
+    ReporteCargado &reporte = Reporte.Reporte();
+    PorFila = QList<std::optional<ResultadoVerificacion>>(reporte.Filas().recordCount());
+    const ReporteCargado::SpotsDelReporte spots = reporte.SpotsParaVerificar({}, Reporte.Conexion());
     QHash<QString, QString> sinManuales;
     LoteVerificacion lote;
-    lote.rutaGrabex = Reporte.RutaGrabex();
-    lote.rutaAudios = Reporte.RutaAudios();
+    lote.rutaGrabex = estacion.rutaGrabex;
+    lote.rutaAudios = estacion.rutaAudios;
     lote.manuales = &sinManuales;
     lote.ventanaSegundos = VentanaSegundos;
-    lote.spots = SpotsAVerificar(Reporte.Filas(), filas, Reporte.Conexion());
-    return VerificaSpots(lote, [&](int i, const ResultadoVerificacion &resultado) { PorFila[filas[i]] = resultado; });
+    lote.spots = spots.spots;
+    return VerificaSpots(lote, [&](int i, const ResultadoVerificacion &resultado) {
+        PorFila[spots.filas[i]] = resultado;
+        reporte.PonVerificacion(spots.filas[i], resultado);
+    });
 }
 
 }  // namespace VerificacionCli

@@ -6,10 +6,8 @@
 #include "constancia/Csv.h"
 #include "constancia/EscrituraAtomica.h"
 #include "constancia/Sha256Sums.h"
-#include "db/DataSet.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "reports/ConsultaReporte.h"
 #include "core/nvkUtils.h"
 
 #include <QCryptographicHash>
@@ -49,25 +47,6 @@ void Guarda(QFile &Archivo, const QByteArray &Contenido)
 }  // namespace
 
 namespace Constancia {
-
-QList<RenglonConstancia> Renglones(const DataSet &Reporte, const std::function<bool(int)> &Incluye)
-{
-    QList<RenglonConstancia> renglones;
-    const int fecha = Reporte.fieldIndex(QStringLiteral("Fecha"));
-    const int clave = Reporte.fieldIndex(QStringLiteral("Clave"));
-    const int titulo = Reporte.fieldIndex(QStringLiteral("Titulo"));
-    for (int fila = 0; fila < Reporte.recordCount(); ++fila) {
-        if (Incluye && !Incluye(fila))
-            continue;
-        RenglonConstancia renglon;
-        renglon.fecha = Reporte.value(fila, fecha).toDateTime();
-        renglon.duracionMs = ConsultaReporte::DuracionAireMs(Reporte, fila);
-        renglon.clave = Reporte.value(fila, clave).toString();
-        renglon.titulo = Reporte.value(fila, titulo).toString();
-        renglones.append(renglon);
-    }
-    return renglones;
-}
 
 void AsignaFidelos(QList<RenglonConstancia> &Renglones, const QString &Carpeta, const QString &Estacion)
 {

@@ -10,8 +10,6 @@
 #include <functional>
 #include <optional>
 
-class DataSet;
-
 struct RenglonConstancia {
     QDateTime fecha;                    // when it aired
     std::optional<qint64> duracionMs;   // aired length, signed; none when the log has none
@@ -39,10 +37,6 @@ struct ArchivosConstancia {
 };
 
 namespace Constancia {
-
-// The rows of a report table (Fecha, fechafin, DurAire, Clave, Titulo), Incluye choosing which rows
-// (all when empty).
-QList<RenglonConstancia> Renglones(const DataSet &Reporte, const std::function<bool(int)> &Incluye = {});
 
 // Fills each row's clip: the clip the batch writes for it into Carpeta (NombreFidelo) when that file
 // exists there, with its SHA-256.

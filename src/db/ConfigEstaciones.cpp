@@ -1,5 +1,6 @@
 #include "db/ConfigEstaciones.h"
 
+#include "core/NvkStrings.h"
 #include "db/NvkDBUtils.h"
 #include "platform/Errors.h"
 
@@ -33,6 +34,31 @@ bool TieneCampo(NvkConnection *Db, const QString &Column)
             return true;
     }
     return false;
+}
+
+AjustesEstacion LeeAjustes(NvkConnection *Db, int ID)
+{
+    const bool conAudios = TieneCampo(Db, QStringLiteral("RutaAudios"));
+    const auto query = AbreQry(Db, QStringLiteral("SELECT ID, Nombre, CabinaIP, RutaGrabex, RutaGuardar%1 FROM Estaciones "
+                                                  "WHERE ID = %2")
+                                       .arg(conAudios ? QStringLiteral(", RutaAudios") : QString(), QString::number(ID)));
+    AjustesEstacion ajustes;
+    if (query->isEmpty())
+        return ajustes;
+    ajustes.id = ID;
+    ajustes.nombre = query->value(QStringLiteral("Nombre")).toString();
+    ajustes.cabinaIP = query->value(QStringLiteral("CabinaIP")).toString();
+    ajustes.rutaGrabex = query->value(QStringLiteral("RutaGrabex")).toString();
+    ajustes.rutaGuardar = query->value(QStringLiteral("RutaGuardar")).toString();
+    if (conAudios)
+        ajustes.rutaAudios = query->value(QStringLiteral("RutaAudios")).toString();
+    return ajustes;
+}
+
+void GuardaRutaGuardar(NvkConnection *Db, int ID, const QString &Ruta)
+{
+    EjecutaSQL(Db, QStringLiteral("UPDATE Estaciones SET RutaGuardar = %1 WHERE ID = %2")
+                       .arg(CadenaSQL(Ruta), QString::number(ID)));
 }
 
 QString SQLLista()

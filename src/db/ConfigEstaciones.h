@@ -1,6 +1,6 @@
 #pragma once
-// The Estaciones of Config.db, read the same way by the main window and by the command line: opening the
-// file (never creating it) and reading an Estación's columns.
+// The Estaciones of Config.db, read the same way by the windows and by the command line: opening the file
+// (never creating it), reading an Estación's columns and storing the folder its clips went to.
 
 #include <QList>
 #include <QString>
@@ -24,6 +24,22 @@ struct Estacion {
     int id = -1;
     QString nombre;
 };
+
+// What an Estación's report works with, read at once.
+struct AjustesEstacion {
+    int id = -1;
+    QString nombre;
+    QString cabinaIP;     // host of its log server
+    QString rutaGrabex;   // root of its recordings archive
+    QString rutaGuardar;  // the folder its clips were last written to
+    QString rutaAudios;   // its spot folder; empty when not set or when Config.db lacks the column
+};
+
+// The settings of the Estación with that ID; all empty (id -1) when there is no such Estación.
+AjustesEstacion LeeAjustes(NvkConnection *Db, int ID);
+
+// Stores the folder the Estación's clips were written to.
+void GuardaRutaGuardar(NvkConnection *Db, int ID, const QString &Ruta);
 
 // The statement of the list of Estaciones, ordered by name, that the report window shows.
 QString SQLLista();

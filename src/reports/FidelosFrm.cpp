@@ -1,10 +1,8 @@
 #include "reports/FidelosFrm.h"
 
 #include "clips/FidelosPlayer.h"
-#include "clips/GeneracionFidelos.h"
 #include "clips/OndaraUtils.h"
 #include "clips/PlayRecording.h"
-#include "constancia/Constancia.h"
 #include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/FormatSettings.h"
@@ -13,11 +11,12 @@
 #include "db/NvkDBUtils.h"
 #include "forms/ActionButton.h"
 #include "forms/BoldFont.h"
+#include "forms/CatalogGridFrm.h"
+#include "forms/EstacionFrm.h"
 #include "forms/IncrementalSearchTable.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
 #include "reports/ArchivosSpots.h"
-#include "reports/ConsultaReporte.h"
 #include "reports/ReporteModel.h"
 #include "forms/DebugToolsLauncher.h"
 #include "core/DeveloperAccess.h"
@@ -76,11 +75,10 @@ private:
     TfrmFidelos &ventana_;
 };
 
-TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks callbacks, int Segundos)
-    : QWidget(owner), Estaciones_(Estaciones), callbacks_(std::move(callbacks)), memReporte_(new MemTable(this))
+TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estaciones, int Segundos)
+    : QWidget(owner), config_(Config), Estaciones_(Estaciones)
 {
     setObjectName(QStringLiteral("frmFidelos"));
-    memReporte_->setObjectName(QStringLiteral("memReporte"));
     setMinimumWidth(720);
     resize(987, 571);
 
@@ -128,7 +126,12 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks ca
     ConectaVigencia();
 }
 
-TfrmFidelos::~TfrmFidelos() = default;
+// The grid and its model read the loaded report: they go before it does.
+TfrmFidelos::~TfrmFidelos()
+{
+    delete dbtvReportes_;
+    delete modelo_;
+}
 
 QWidget *TfrmFidelos::CreaPanelSuperior()
 {
@@ -151,7 +154,6 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     btnEstaciones->setDefaultAction(actEstaciones_);
     btnEstaciones->setText(QStringLiteral("..."));
     btnEstaciones->setAccessibleName(actEstaciones_->toolTip());
-    btnEstaciones->setVisible(bool(callbacks_.MuestraEstaciones));
     estacion->addWidget(cbEstaciones_, 1);
     estacion->addWidget(btnEstaciones);
     row->addWidget(grupoEstacion, 1);
@@ -257,26 +259,23 @@ ConsultaReporte::Opciones TfrmFidelos::OpcionesElegidas() const
 
 bool TfrmFidelos::Vigente() const
 {
-    return !cargado_ || (cargado_->estacion == EstacionActual() && cargado_->opciones == OpcionesElegidas());
+    return !reporte_.Cargado()
+           || (reporte_.Origen().estacion == EstacionActual() && reporte_.Origen().opciones == OpcionesElegidas());
 }
 
 void TfrmFidelos::RevisaVigencia()
 {
     // Rows of one Estación are never shown under another's name: they go. While a report loads or a batch
     // runs they stay (both work on them) and go once it ends.
-    if (cargado_ && cargado_->estacion != EstacionActual() && !ocupado_) {
-        memReporte_->close();
-        modelo_->BorraVerificaciones();
-        referenciasManuales_.clear();
-        cargado_.reset();
-    }
+    if (reporte_.Cargado() && reporte_.Origen().estacion != EstacionActual() && !ocupado_)
+        DescartaReporte();
     const bool vigente = Vigente();
     if (!vigente) {
-        const ReporteSQL::Filtro &filtro = cargado_->opciones.filtro;
+        const ReporteSQL::Filtro &filtro = reporte_.Origen().opciones.filtro;
         lblVigencia_->setText(
             QStringLiteral("Los filtros cambiaron: estos renglones son los que se mostraron de %1, del %2 al %3. "
                            "Presione \"Mostrar\" para ver los de los filtros elegidos.")
-                .arg(cargado_->nombreEstacion, filtro.desde.toString(FormatSettings::ShortDateFormat),
+                .arg(reporte_.Origen().nombreEstacion, filtro.desde.toString(FormatSettings::ShortDateFormat),
                      filtro.hasta.toString(FormatSettings::ShortDateFormat)));
     }
     lblVigencia_->setVisible(!vigente);
@@ -284,11 +283,15 @@ void TfrmFidelos::RevisaVigencia()
     ActualizaAcciones();
 }
 
-bool TfrmFidelos::HayRenglones() const { return cargado_ && memReporte_->isActive() && !memReporte_->isEmpty(); }
-
-QString TfrmFidelos::RutaGrabexCargada() const
+bool TfrmFidelos::HayRenglones() const
 {
-    return cargado_ && callbacks_.LeeRutaGrabex ? callbacks_.LeeRutaGrabex(cargado_->estacion) : QString();
+    return reporte_.Cargado() && reporte_.Filas().isActive() && !reporte_.Filas().isEmpty();
+}
+
+void TfrmFidelos::DescartaReporte()
+{
+    reporte_.Descarta();
+    referenciasManuales_.clear();
 }
 
 void TfrmFidelos::ActualizaAcciones()
@@ -302,7 +305,7 @@ void TfrmFidelos::ActualizaAcciones()
 
 void TfrmFidelos::CreaRejilla()
 {
-    modelo_ = new ReporteModel(memReporte_, this);
+    modelo_ = new ReporteModel(&reporte_, this);
     // Typing in the grid finds a row by its key or title, though clicks keep the focus on the check boxes.
     dbtvReportes_ = new IncrementalSearchTable({ReporteModel::Clave, ReporteModel::Titulo}, this);
     dbtvReportes_->setObjectName(QStringLiteral("cxgReportes"));
@@ -409,7 +412,13 @@ int TfrmFidelos::Segundos() const { return edSegundos_->value(); }
 
 void TfrmFidelos::cbEstacionesPropertiesChange()
 {
-    edRutaGrabex_->setText(callbacks_.LeeRutaGrabex ? callbacks_.LeeRutaGrabex(EstacionActual()) : QString());
+    // Only shown: a Config.db that cannot be read now says so when a report is asked for.
+    QString rutaGrabex;
+    try {
+        rutaGrabex = AjustesDe(EstacionActual()).rutaGrabex;
+    } catch (const std::exception &) {
+    }
+    edRutaGrabex_->setText(rutaGrabex);
     RevisaVigencia();
 }
 
@@ -472,28 +481,22 @@ void TfrmFidelos::followPicker(QDateEdit *picker)
 
 void TfrmFidelos::actEstacionesExecute()
 {
-    if (!callbacks_.MuestraEstaciones)
-        return;
-    callbacks_.MuestraEstaciones();
+    OpenCatalog<TFrmCatalogGrid>(nullptr, &TfrmEstacion::Class(), QString(), nullptr);
     Estaciones_->close();
     Estaciones_->open();
     LlenaEstaciones();
     cbEstacionesPropertiesChange();
 }
 
-std::unique_ptr<NvkConnection> TfrmFidelos::ConectaServer()
+ConfigEstaciones::AjustesEstacion TfrmFidelos::AjustesDe(int Estacion) const
 {
-    if (cbEstaciones_->currentText().isEmpty()) {
-        Prompts::messageBox(Prompts::Icon::Information, QString(),
-                            QStringLiteral("Escriba el nombre de la computadora que tiene los reportes"), Prompts::Ok);
-        return nullptr;
-    }
-    return ConectaA(EstacionActual());
+    if (!config_ || Estacion < 0)
+        return {};
+    return ConfigEstaciones::LeeAjustes(config_, Estacion);
 }
 
-std::unique_ptr<NvkConnection> TfrmFidelos::ConectaA(int Estacion)
+std::unique_ptr<NvkConnection> TfrmFidelos::ConectaA(const QString &cabinaIP)
 {
-    const QString cabinaIP = callbacks_.LeeCabinaIP(Estacion);
     auto conexion = ConsultaReporte::ConectaServidor(cabinaIP);
     if (!conexion)
         Prompts::messageBox(Prompts::Icon::Information, QString(),
@@ -524,15 +527,20 @@ void TfrmFidelos::actMostrarExecute()
         try {
             // What the rows will belong to, read before anything can change the choices meanwhile.
             const ConsultaReporte::Origen origen{EstacionActual(), NombreEstacion(), OpcionesElegidas()};
-            if (const auto conexion = ConectaServer()) {
-                modelo_->BorraVerificaciones();
-                CargaReporte(*conexion, origen);
+            if (origen.nombreEstacion.isEmpty()) {
+                Prompts::messageBox(Prompts::Icon::Information, QString(),
+                                    QStringLiteral("Escriba el nombre de la computadora que tiene los reportes"),
+                                    Prompts::Ok);
+            } else {
+                const ConfigEstaciones::AjustesEstacion ajustes = AjustesDe(origen.estacion);
+                if (const auto conexion = ConectaA(ajustes.cabinaIP))
+                    reporte_.Carga(*conexion, origen, ajustes, true, [](const std::exception &e) { ShowException(e); });
             }
         } catch (...) {
             error = std::current_exception();
         }
-        if (memReporte_->isActive())
-            memReporte_->first();
+        if (reporte_.Filas().isActive())
+            reporte_.Filas().first();
     }
     if (error) {
         try {
@@ -543,40 +551,18 @@ void TfrmFidelos::actMostrarExecute()
     }
 }
 
-void TfrmFidelos::CargaReporte(NvkConnection &Conexion, const ConsultaReporte::Origen &Origen)
-{
-    ConsultaReporte::Carga(*memReporte_, Conexion, Origen.opciones, true,
-                           [](const std::exception &e) { ShowException(e); });
-    cargado_ = Origen;
-}
-
 void TfrmFidelos::actGenerarArchivosExecute()
 {
     if (ocupado_ || !Vigente())
         return;
-    LoteFidelos lote;
-    lote.reporteVacio = !HayRenglones();
-    if (lote.reporteVacio) {
+    if (!HayRenglones()) {
         // Said by the batch's summary; nothing belongs to an Estación yet.
-        GeneraFidelos(lote);
+        GeneraFidelos(LoteFidelos{});
         return;
     }
-    // The same signed lengths as the command line's batch.
-    lote.filas = ConsultaReporte::Spots(*memReporte_);
-    const int clave = memReporte_->fieldIndex(QStringLiteral("Clave"));
-    for (int row = 0; row < lote.filas.size(); ++row) {
-        if (const ResultadoVerificacion *aire = modelo_->VerificacionDe(row);
-            aire && aire->estado != EstadoAire::Verified)
-            lote.filas[row].avisoAire = lote.filas[row].fecha.toString(FormatSettings::DateTimeFormat)
-                                        + QLatin1Char(' ') + memReporte_->value(row, clave).toString()
-                                        + QStringLiteral(": ") + TextoVerificacion(*aire);
-    }
-    const int estacion = cargado_->estacion;
-    lote.nombreEstacion = cargado_->nombreEstacion;
-    lote.rutaGrabex = RutaGrabexCargada();
-    lote.rutaGuardar = callbacks_.LeeRutaGuardar(estacion);
-    lote.guardaRutaGuardar = [this, estacion](const QString &ruta) { callbacks_.GuardaRutaGuardar(estacion, ruta); };
-    lote.margen = [this] { return edSegundos_->value(); };
+    const LoteFidelos lote =
+        reporte_.Lote(edSegundos_->value(), reporte_.Estacion().rutaGuardar,
+                      [this](const QString &ruta) { reporte_.GuardaRutaGuardar(config_, ruta); });
 
     // The report stays readable meanwhile, but nothing may start another cut or close the window.
     try {
@@ -595,16 +581,15 @@ void TfrmFidelos::actConstanciaExecute()
         Prompts::showError(QStringLiteral("La lista de spots se encuentra vacia."));
         return;
     }
-    const int seleccionado = memReporte_->fieldIndex(QStringLiteral("Seleccionado"));
-    const auto marcado = [this, seleccionado](int fila) { return memReporte_->value(fila, seleccionado).toInt() == 1; };
+    const auto marcado = [this](int fila) { return reporte_.Marcada(fila); };
     bool alguno = false;
-    for (int fila = 0; fila < memReporte_->recordCount() && !alguno; ++fila)
+    for (int fila = 0; fila < reporte_.Filas().recordCount() && !alguno; ++fila)
         alguno = marcado(fila);
     if (!alguno) {
         Prompts::showError(QStringLiteral("No hay renglones marcados para la constancia."));
         return;
     }
-    const QString rutaGuardar = callbacks_.LeeRutaGuardar ? callbacks_.LeeRutaGuardar(cargado_->estacion) : QString();
+    const QString rutaGuardar = reporte_.Estacion().rutaGuardar;
     const QString carpeta =
         Prompts::handler().chooseFolder(QStringLiteral("Seleccione la carpeta donde se guardará la constancia"),
                                         QFileInfo(rutaGuardar).isDir() ? rutaGuardar : QString());
@@ -613,10 +598,12 @@ void TfrmFidelos::actConstanciaExecute()
     try {
         const Ocupacion ocupado(*this);
         CursorEsperaPrincipal espera;
-        // The clips already in the folder (those "&Generar archivos" cut there) are listed with their hashes.
-        const DatosConstancia datos = Constancia::Prepara(
-            cargado_->nombreEstacion, cargado_->opciones.filtro.desde, cargado_->opciones.filtro.hasta,
-            cargado_->opciones.filtro.clave, Constancia::Renglones(*memReporte_, marcado), carpeta);
+        // The clips already in the folder (those "&Generar archivos" cut there) are listed with their hashes,
+        // each row with the airing check the grid shows.
+        const ReporteSQL::Filtro &filtro = reporte_.Origen().opciones.filtro;
+        const DatosConstancia datos =
+            Constancia::Prepara(reporte_.Origen().nombreEstacion, filtro.desde, filtro.hasta, filtro.clave,
+                                reporte_.RenglonesConstancia(marcado), carpeta);
         Constancia::Escribe(datos, carpeta);
     } catch (const std::exception &e) {
         ShowException(e);
@@ -632,11 +619,12 @@ void TfrmFidelos::Reproduciraudio1Click()
     QStringList errores;
     if (!HayRenglones()) {
         AddError(errores, QStringLiteral("La lista de spots se encuentra vacia."));
-    } else if (const QString rutaGrabex = RutaGrabexCargada(); !QFileInfo(rutaGrabex).isDir()) {
+    } else if (const QString rutaGrabex = reporte_.Estacion().rutaGrabex; !QFileInfo(rutaGrabex).isDir()) {
         AddError(errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex."));
     } else {
-        const int fila = dbtvReportes_->currentIndex().isValid() ? dbtvReportes_->currentIndex().row() : memReporte_->recNo();
-        const QDateTime fecha = memReporte_->value(std::max(fila, 0), memReporte_->fieldIndex(QStringLiteral("Fecha"))).toDateTime();
+        const MemTable &filas = reporte_.Filas();
+        const int fila = dbtvReportes_->currentIndex().isValid() ? dbtvReportes_->currentIndex().row() : filas.recNo();
+        const QDateTime fecha = filas.value(std::max(fila, 0), filas.fieldIndex(QStringLiteral("Fecha"))).toDateTime();
         const QString ruta = rutaGrabex.endsWith(QLatin1Char('/')) ? rutaGrabex : rutaGrabex + QLatin1Char('/');
         PlayRecordingAt(ruta, -1, &AudioPlayerClass<TFrmFidelosPlayer>, fecha);
     }
@@ -653,14 +641,15 @@ void TfrmFidelos::MarcaTodos(int Valor)
     CursorEsperaPrincipal espera;
     const int primeraVisible = dbtvReportes_->verticalScrollBar()->value();
     const int enfocada = dbtvReportes_->currentIndex().row();
-    if (memReporte_->isActive() && !memReporte_->isEmpty()) {
-        const UpdateSuspension suspendida(*memReporte_);
-        for (memReporte_->first(); !memReporte_->eof(); memReporte_->next()) {
-            memReporte_->edit();
-            memReporte_->setValue(QStringLiteral("Seleccionado"), Valor == 1 ? 1 : 0);
-            memReporte_->post();
+    MemTable &filas = reporte_.Filas();
+    if (filas.isActive() && !filas.isEmpty()) {
+        const UpdateSuspension suspendida(filas);
+        for (filas.first(); !filas.eof(); filas.next()) {
+            filas.edit();
+            filas.setValue(QStringLiteral("Seleccionado"), Valor == 1 ? 1 : 0);
+            filas.post();
         }
-        memReporte_->first();
+        filas.first();
     }
     dbtvReportes_->verticalScrollBar()->setValue(primeraVisible);
     if (enfocada >= 0)
@@ -729,7 +718,8 @@ void TfrmFidelos::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (callbacks_.CierraReporte && !callbacks_.CierraReporte(this)) {
+    // Embedded in the main window, leaving the report leaves the program: the main window decides.
+    if (!isWindow() && !window()->close()) {
         event->ignore();
         return;
     }
@@ -761,30 +751,30 @@ void TfrmFidelos::actVerificarAireExecute()
         Prompts::showError(QStringLiteral("La lista de spots se encuentra vacia."));
         return;
     }
-    const int estacion = cargado_->estacion;
     LoteVerificacion lote;
-    lote.rutaGrabex = RutaGrabexCargada();
-    lote.rutaAudios = callbacks_.LeeRutaAudios ? callbacks_.LeeRutaAudios(estacion) : QString();
+    lote.rutaGrabex = reporte_.Estacion().rutaGrabex;
+    lote.rutaAudios = reporte_.Estacion().rutaAudios;
     lote.manuales = &referenciasManuales_;
     if (lote.rutaGrabex.isEmpty() || !QFileInfo(lote.rutaGrabex).isDir()) {
         Prompts::showError(QStringLiteral("No se encuentra la ruta de los archivos de grabex."));
         return;
     }
-    const int seleccionado = memReporte_->fieldIndex(QStringLiteral("Seleccionado"));
-    const QList<int> filas =
-        FilasConAudio(*memReporte_, [&](int row) { return memReporte_->value(row, seleccionado).toInt() == 1; });
-    if (filas.isEmpty()) {
+    const auto marcado = [this](int fila) { return reporte_.Marcada(fila); };
+    if (FilasConAudio(reporte_.Filas(), marcado).isEmpty()) {
         Prompts::showError(QStringLiteral("No hay spots marcados para verificar."));
         return;
     }
     try {
         const Ocupacion ocupado(*this);
+        QList<int> filas;
         {
             CursorEsperaPrincipal espera;
-            const auto conexion = ConectaA(estacion);
+            const auto conexion = ConectaA(reporte_.Estacion().cabinaIP);
             if (!conexion)
                 return;
-            lote.spots = SpotsAVerificar(*memReporte_, filas, *conexion);
+            ReporteCargado::SpotsDelReporte spots = reporte_.SpotsParaVerificar(marcado, *conexion);
+            filas = spots.filas;
+            lote.spots = spots.spots;
         }
         VerificaSpots(lote, [this, &filas](int i, const ResultadoVerificacion &resultado) {
             modelo_->PonVerificacion(filas[i], resultado);

@@ -1,10 +1,13 @@
 #pragma once
 // The report window, the program's working surface: choose an Estación, a range of days, an optional key
-// and the kinds of audio; "&Mostrar" lists what aired from the Estación's log server into memReporte.
-// It never opens the configuration database: the shell hands it the list of Estaciones and callbacks.
+// and the kinds of audio; "&Mostrar" lists what aired from the Estación's log server into the loaded report,
+// whose rows every action (clips, airing check, Constancia) then works on. The shell hands it the Config.db
+// connection and the list of Estaciones; each Estación's settings are read from Config.db when a report of
+// it is loaded.
 
+#include "db/ConfigEstaciones.h"
 #include "reports/ConsultaReporte.h"
-#include "reports/ReportCallbacks.h"
+#include "reports/ReporteCargado.h"
 
 #include <QHash>
 #include <QWidget>
@@ -29,7 +32,8 @@ class TfrmFidelos : public QWidget {
     Q_OBJECT
 
 public:
-    TfrmFidelos(QWidget *owner, DataSet *Estaciones, ReportCallbacks callbacks, int Segundos);
+    // Config may be null (no Config.db): nothing can then be loaded.
+    TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estaciones, int Segundos);
     ~TfrmFidelos() override;
 
     // The ID of the Estación chosen in cbEstaciones; -1 when none is chosen.
@@ -38,13 +42,11 @@ public:
     QString NombreEstacion() const;
     // The margin in seconds before and after each clip (edSegundos).
     int Segundos() const;
-    MemTable *memReporte() const { return memReporte_; }
-    const ReportCallbacks &Callbacks() const { return callbacks_; }
+    MemTable *memReporte() { return &reporte_.Filas(); }
+    const ReporteCargado &Reporte() const { return reporte_; }
     // Whether a report is being built (its actions refuse to start again meanwhile).
     bool Ocupado() const { return ocupado_; }
 
-    // A new connection to the chosen Estación's log server, or none after telling the user why.
-    std::unique_ptr<NvkConnection> ConectaServer();
     // Whether the rows shown were loaded for the Estación and filters chosen now (true before any load).
     // Otherwise the actions on the rows wait for "&Mostrar".
     bool Vigente() const;
@@ -61,6 +63,7 @@ public:
     // "Reproducir audio": the recording of the focused row's spot, in the clip review window.
     void Reproduciraudio1Click();
     void actSalirExecute();
+    // "Manejo de estaciones": the Estaciones catalog, then the list of Estaciones read again.
     void actEstacionesExecute();
 
 protected:
@@ -81,28 +84,28 @@ private:
     void pickerFinished(QDateEdit *picker);
     void followPicker(QDateEdit *picker);
     void commitTypedDates();
-    void CargaReporte(NvkConnection &Conexion, const ConsultaReporte::Origen &Origen);
-    std::unique_ptr<NvkConnection> ConectaA(int Estacion);
+    // The settings of an Estación in Config.db (empty without Config.db or Estación).
+    ConfigEstaciones::AjustesEstacion AjustesDe(int Estacion) const;
+    std::unique_ptr<NvkConnection> ConectaA(const QString &CabinaIP);
+    // Forgets the rows, their airing checks and the spot audio chosen by hand for them.
+    void DescartaReporte();
     ConsultaReporte::Opciones OpcionesElegidas() const;
     QLabel *CreaAvisoVigencia();
     void ConectaVigencia();
     void RevisaVigencia();
     void ActualizaAcciones();
-    // Whether memReporte holds the rows of a report (of cargado_).
+    // Whether the loaded report holds rows.
     bool HayRenglones() const;
-    // The recordings folder of the Estación the rows were loaded for.
-    QString RutaGrabexCargada() const;
     void ActualizaPie();
     void AjustaColumnas();
     void pnlBotonesClick(const QPoint &posicion);
     void MarcaOcupado(bool ocupado);
 
+    NvkConnection *config_;
     DataSet *Estaciones_;
-    // What the rows of memReporte were loaded for: every action on them works with this Estación, and
-    // the Constancia states it. None before the first load and once the rows are cleared.
-    std::optional<ConsultaReporte::Origen> cargado_;
-    ReportCallbacks callbacks_;
-    MemTable *memReporte_;
+    // The rows shown and what they were loaded for: every action on them works with that Estación, and
+    // the Constancia states it.
+    ReporteCargado reporte_;
     ReporteModel *modelo_;
     bool ocupado_ = false;
     bool cambiandoFechas_ = false;

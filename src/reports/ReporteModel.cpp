@@ -4,6 +4,7 @@
 #include "db/MemTable.h"
 #include "reports/AudioPictures.h"
 #include "reports/ConsultaReporte.h"
+#include "reports/ReporteCargado.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -45,8 +46,8 @@ QColor ColorDeEstado(EstadoAire estado)
 
 }  // namespace
 
-ReporteModel::ReporteModel(MemTable *memReporte, QObject *parent)
-    : QAbstractTableModel(parent), memReporte_(memReporte)
+ReporteModel::ReporteModel(ReporteCargado *Reporte, QObject *parent)
+    : QAbstractTableModel(parent), reporte_(Reporte), memReporte_(&Reporte->Filas())
 {
     campos_.fill(-1);
     ConectaTabla();
@@ -133,7 +134,7 @@ QVariant ReporteModel::data(const QModelIndex &index, int role) const
         return {};
     }
     case Verificacion: {
-        const ResultadoVerificacion *resultado = VerificacionDe(index.row());
+        const ResultadoVerificacion *resultado = reporte_->VerificacionDe(index.row());
         if (!resultado)
             return {};
         if (role == Qt::DisplayRole)
@@ -170,38 +171,10 @@ QModelIndexList ReporteModel::match(const QModelIndex &start, int role, const QV
     return {};
 }
 
-QString ReporteModel::ClaveDeFila(int row) const
-{
-    if (!memReporte_ || row < 0 || row >= memReporte_->recordCount())
-        return {};
-    const int fecha = memReporte_->findField(QStringLiteral("Fecha"));
-    const int id = memReporte_->findField(QStringLiteral("ID"));
-    if (fecha < 0 || id < 0)
-        return {};
-    return QString::number(memReporte_->value(row, fecha).toDateTime().toMSecsSinceEpoch()) + QLatin1Char('|')
-           + memReporte_->value(row, id).toString();
-}
-
 void ReporteModel::PonVerificacion(int row, const ResultadoVerificacion &Resultado)
 {
-    const QString clave = ClaveDeFila(row);
-    if (clave.isEmpty())
-        return;
-    verificaciones_.insert(clave, Resultado);
+    reporte_->PonVerificacion(row, Resultado);
     Q_EMIT dataChanged(index(row, Verificacion), index(row, Verificacion));
-}
-
-const ResultadoVerificacion *ReporteModel::VerificacionDe(int row) const
-{
-    const auto encontrada = verificaciones_.constFind(ClaveDeFila(row));
-    return encontrada == verificaciones_.constEnd() ? nullptr : &*encontrada;
-}
-
-void ReporteModel::BorraVerificaciones()
-{
-    beginResetModel();
-    verificaciones_.clear();
-    endResetModel();
 }
 
 bool ReporteModel::setData(const QModelIndex &index, const QVariant &value, int role)

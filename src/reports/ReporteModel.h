@@ -1,7 +1,7 @@
 #pragma once
-// The report grid's model: the eight columns of the report over the in-memory table memReporte, and the
-// result of the airing check of each row that was checked ("Al aire", coloured by status). Only the
-// check-box column is editable; a change is posted to the table at once.
+// The report grid's model: the eight columns of the loaded report's rows, and the result of the airing
+// check of each row that was checked ("Al aire", coloured by status). Only the check-box column is
+// editable; a change is posted to the table at once.
 
 #include "verify/VerificaAire.h"
 
@@ -11,6 +11,7 @@
 #include <array>
 
 class MemTable;
+class ReporteCargado;
 
 class ReporteModel : public QAbstractTableModel {
     Q_OBJECT
@@ -22,7 +23,7 @@ public:
     // milliseconds of Duración ("-00:00:06" before "00:00:05").
     static constexpr int RolValor = Qt::UserRole;
 
-    explicit ReporteModel(MemTable *memReporte, QObject *parent = nullptr);
+    explicit ReporteModel(ReporteCargado *Reporte, QObject *parent = nullptr);
 
     // The objectName of each column of the view ("dbtvReportesFecha", ...).
     static QString NombreColumna(int column);
@@ -42,19 +43,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // The airing check of the row with that start and ID (kept until BorraVerificaciones).
+    // Records the airing check of a row in the loaded report and shows it.
     void PonVerificacion(int row, const ResultadoVerificacion &Resultado);
-    const ResultadoVerificacion *VerificacionDe(int row) const;
-    void BorraVerificaciones();
 
 private:
     static QString Campo(int column);
-    QString ClaveDeFila(int row) const;
     QVariant Valor(int row, int column) const;
     int IndiceCampo(int column) const;
     void ConectaTabla();
 
-    QPointer<MemTable> memReporte_;
+    ReporteCargado *reporte_;
+    QPointer<MemTable> memReporte_;  // the loaded report's rows
     mutable std::array<int, NumColumnas> campos_;  // field of each column in memReporte, as last found
-    QHash<QString, ResultadoVerificacion> verificaciones_;  // by start and ID of the row
 };

@@ -4,12 +4,9 @@
 #include "db/ConfigEstaciones.h"
 #include "core/ConfigLocation.h"
 #include "core/GeneralErrorHandler.h"
-#include "core/NvkStrings.h"
 #include "core/Settings.h"
 #include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
-#include "forms/CatalogGridFrm.h"
-#include "forms/EstacionFrm.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
@@ -58,21 +55,12 @@ TFrmFidelosMain::~TFrmFidelosMain()
 void TFrmFidelosMain::Create()
 {
     ConfigEstaciones::Conecta(*dbConfig_, ConfigLocation::preparedConfigDbPath());
-    hayRutaAudios_ = AgregaRutaAudios();
+    AgregaRutaAudios();
     qryEstaciones_->open();
     SetDefaultConnection(dbConfig_);
     setWindowTitle(QStringLiteral("Fidelos de transmisión v") + VersionPrograma());
 
-    ReportCallbacks callbacks;
-    callbacks.LeeRutaGrabex = [this](int ID) { return LeeRutaGrabex(ID); };
-    callbacks.LeeCabinaIP = [this](int ID) { return LeeCabinaIP(ID); };
-    callbacks.LeeRutaGuardar = [this](int ID) { return LeeRutaGuardar(ID); };
-    callbacks.LeeRutaAudios = [this](int ID) { return LeeRutaAudios(ID); };
-    callbacks.GuardaRutaGuardar = [this](int ID, const QString &Ruta) { GuardaRutaGuardar(ID, Ruta); };
-    callbacks.MuestraEstaciones = [this] { MuestraEstaciones(); };
-    callbacks.CierraReporte = [this](TfrmFidelos *Reporte) { return CierraReporte(Reporte); };
-
-    reportWindow_ = new TfrmFidelos(this, qryEstaciones_, callbacks, LeeSegundos());
+    reportWindow_ = new TfrmFidelos(this, dbConfig_, qryEstaciones_, LeeSegundos());
     setCentralWidget(reportWindow_);
     reportWindow_->show();
 }
@@ -102,52 +90,18 @@ bool TFrmFidelosMain::GuardaSegundos()
     }
 }
 
-QString TFrmFidelosMain::LeeCampoEstacion(int ID, const QString &Column)
-{
-    return ConfigEstaciones::LeeCampo(dbConfig_, ID, Column);
-}
-
-QString TFrmFidelosMain::LeeRutaGrabex(int ID) { return LeeCampoEstacion(ID, QStringLiteral("RutaGrabex")); }
-
-QString TFrmFidelosMain::LeeCabinaIP(int ID) { return LeeCampoEstacion(ID, QStringLiteral("CabinaIP")); }
-
-QString TFrmFidelosMain::LeeRutaGuardar(int ID) { return LeeCampoEstacion(ID, QStringLiteral("RutaGuardar")); }
-
-QString TFrmFidelosMain::LeeRutaAudios(int ID)
-{
-    return hayRutaAudios_ ? LeeCampoEstacion(ID, QStringLiteral("RutaAudios")) : QString();
-}
-
-bool TFrmFidelosMain::AgregaRutaAudios()
+void TFrmFidelosMain::AgregaRutaAudios()
 {
     if (ConfigEstaciones::TieneCampo(dbConfig_, QStringLiteral("RutaAudios")))
-        return true;
+        return;
     if (!ConfigEstaciones::TieneCampo(dbConfig_, QStringLiteral("ID")))
-        return false;  // no table Estaciones: the list of Estaciones reports it
+        return;  // no table Estaciones: the list of Estaciones reports it
     try {
         EjecutaSQL(dbConfig_, QStringLiteral("ALTER TABLE Estaciones ADD COLUMN RutaAudios VARCHAR(200) NOT NULL DEFAULT ''"));
-        return true;
     } catch (const Exception &error) {
         // A read-only Config.db keeps working; the airing check then finds spots by hand only.
         WriteLog(QStringLiteral("Config.db sin RutaAudios -> ") + error.describe(), 0);
-        return false;
     }
-}
-
-void TFrmFidelosMain::GuardaRutaGuardar(int ID, const QString &Ruta)
-{
-    EjecutaSQL(dbConfig_, QStringLiteral("UPDATE Estaciones SET RutaGuardar = %1 WHERE ID = %2")
-                              .arg(CadenaSQL(Ruta), QString::number(ID)));
-}
-
-void TFrmFidelosMain::MuestraEstaciones()
-{
-    OpenCatalog<TFrmCatalogGrid>(nullptr, &TfrmEstacion::Class(), QString(), nullptr);
-}
-
-bool TFrmFidelosMain::CierraReporte(TfrmFidelos *)
-{
-    return close();
 }
 
 void TFrmFidelosMain::closeEvent(QCloseEvent *event)

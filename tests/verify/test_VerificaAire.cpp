@@ -222,6 +222,22 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << QStringLiteral("aired") << QStringList{QStringLiteral("--bogus"), QString()} << 2
                                         << QStringLiteral("bogus");
     }
+    // The Spanish names of the options are read as the English ones.
+    void commandLineInSpanish()
+    {
+        const TestSet::Case &c = caseOf(QStringLiteral("aired"));
+        QProcess cli;
+        cli.start(QCoreApplication::applicationDirPath() + QStringLiteral("/fidelos-cli"),
+                  {QStringLiteral("verify"), QStringLiteral("--json"), QStringLiteral("--grabaciones"), root_,
+                   QStringLiteral("--referencia"), c.reference, QStringLiteral("--momento"),
+                   c.logged.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QStringLiteral("--duracion"),
+                   QString::number(c.duration), QStringLiteral("--ventana"), QStringLiteral("20")});
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 0);
+        const QJsonObject result = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        QCOMPARE(result.value(QStringLiteral("status")).toString(), QStringLiteral("verified"));
+    }
+
     void commandLine()
     {
         QFETCH(QString, kind);

@@ -10,18 +10,30 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <cmath>
 
 namespace {
 
-// The options of the check of one spot, as the recording archive's own tools name them.
+// The options of the check of one spot, as the recording archive's own tools name them; each has its
+// Spanish name too (--grabaciones, --referencia, --momento, --duracion, --ventana), and either is read.
 const QString Recordings = QStringLiteral("recordings");
 const QString Reference = QStringLiteral("reference");
 const QString At = QStringLiteral("at");
 const QString Duration = QStringLiteral("duration");
 const QString Window = QStringLiteral("window");
 const QString Json = QStringLiteral("json");
+
+QStringList ConNombreEspanol(const QString &Ingles)
+{
+    static const QHash<QString, QString> espanol{{Recordings, QStringLiteral("grabaciones")},
+                                                 {Reference, QStringLiteral("referencia")},
+                                                 {At, QStringLiteral("momento")},
+                                                 {Duration, QStringLiteral("duracion")},
+                                                 {Window, QStringLiteral("ventana")}};
+    return {espanol.value(Ingles), Ingles};
+}
 
 // "YYYY-MM-DD HH:MM:SS" with optional milliseconds, as a zone-free wall-clock moment.
 QDateTime LeeMomento(const QString &Texto)
@@ -145,14 +157,16 @@ int Ejecuta(const QCommandLineParser &Parser)
 
 }  // namespace
 
-ComandoCli ComandoVerify()
+ComandoCli ComandoVerificacion()
 {
     ComandoCli comando;
     comando.nombre = QStringLiteral("verify");
-    comando.uso = QStringLiteral("--recordings RAIZ --reference AUDIO --at \"AAAA-MM-DD HH:MM:SS[.zzz]\" --duration SEGUNDOS "
-                                 "[--window SEGUNDOS] [--json]\n"
+    comando.uso = QStringLiteral("--grabaciones RAIZ --referencia AUDIO --momento \"AAAA-MM-DD HH:MM:SS[.zzz]\" "
+                                 "--duracion SEGUNDOS [--ventana SEGUNDOS] [--json]\n"
                                  "       fidelos-cli verify --estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD "
-                                 "[--clave CLAVE] [--tipos c,o] [--window SEGUNDOS] [--json]");
+                                 "[--clave CLAVE] [--tipos c,o] [--ventana SEGUNDOS] [--json]\n"
+                                 "       (--recordings, --reference, --at, --duration y --window son los mismos en "
+                                 "inglés)");
     comando.descripcion = QStringLiteral(
         "Verifica al aire: busca el audio propio de un spot en las grabaciones del aire alrededor del momento "
         "registrado. La primera forma revisa un spot: escribe su estado (verified, partial, not_found o "
@@ -164,13 +178,15 @@ ComandoCli ComandoVerify()
         "no se pudieron revisar (sin audio propio) aparecen también en la salida de errores y el estado de "
         "salida es 1.");
     comando.opciones = {
-        {Recordings, QStringLiteral("Raíz del archivo de grabaciones (carpetas \"AAAA MM\")."), QStringLiteral("RAIZ")},
-        {Reference, QStringLiteral("Audio propio del spot."), QStringLiteral("AUDIO")},
-        {At, QStringLiteral("Inicio registrado, \"AAAA-MM-DD HH:MM:SS[.zzz]\"."), QStringLiteral("MOMENTO")},
-        {Duration, QStringLiteral("Duración registrada, en segundos."), QStringLiteral("SEGUNDOS")},
+        {ConNombreEspanol(Recordings), QStringLiteral("Raíz del archivo de grabaciones (carpetas \"AAAA MM\")."),
+         QStringLiteral("RAIZ")},
+        {ConNombreEspanol(Reference), QStringLiteral("Audio propio del spot."), QStringLiteral("AUDIO")},
+        {ConNombreEspanol(At), QStringLiteral("Inicio registrado, \"AAAA-MM-DD HH:MM:SS[.zzz]\"."),
+         QStringLiteral("MOMENTO")},
+        {ConNombreEspanol(Duration), QStringLiteral("Duración registrada, en segundos."), QStringLiteral("SEGUNDOS")},
     };
     comando.opciones += ReporteCli::Opciones(QStringLiteral("c"));
-    comando.opciones.append({Window, QStringLiteral("Segundos que se buscan antes del inicio y después del final (por omisión, 30)."),
+    comando.opciones.append({ConNombreEspanol(Window), QStringLiteral("Segundos que se buscan antes del inicio y después del final (por omisión, 30)."),
                              QStringLiteral("SEGUNDOS"), QStringLiteral("30")});
     comando.opciones.append({Json, QStringLiteral("Escribe cada resultado como un objeto JSON por renglón.")});
     comando.ejecuta = Ejecuta;

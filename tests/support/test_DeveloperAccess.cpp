@@ -43,7 +43,7 @@ void showActive(QWidget *form)
 
 }  // namespace
 
-class TestDeveloperGestures : public QObject {
+class TestDeveloperAccess : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -122,7 +122,7 @@ private Q_SLOTS:
         std::unique_ptr<TfrmFidelos> report;
         std::unique_ptr<TFrmGestosTest> form;
         if (gesture.startsWith(QLatin1String("report"))) {
-            report = std::make_unique<TfrmFidelos>(nullptr, &estaciones_, ReportCallbacks(), 40);
+            report = std::make_unique<TfrmFidelos>(nullptr, nullptr, &estaciones_, 40);
             report->resize(1000, 600);
             showActive(report.get());
             auto *panel = report->findChild<QWidget *>(QStringLiteral("pnlBotones"));
@@ -164,5 +164,5 @@ private:
     TestPrompts *prompts_ = nullptr;
 };
 
-QTEST_MAIN(TestDeveloperGestures)
-#include "test_DeveloperGestures.moc"
+QTEST_MAIN(TestDeveloperAccess)
+#include "test_DeveloperAccess.moc"

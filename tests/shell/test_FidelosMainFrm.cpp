@@ -1,4 +1,4 @@
-// The main shell on a Config.db in a temporary application folder: start-up, the callbacks it hands to the
+// The main shell on a Config.db in a temporary application folder: start-up, the Config.db it hands to the
 // report window, the margin seconds kept in the INI file, and a missing or damaged Config.db.
 
 #include "common/LayoutCheck.h"
@@ -7,6 +7,7 @@
 #include "common/TestPrompts.h"
 #include "common/WithoutPermissionOverride.h"
 
+#include "db/ConfigEstaciones.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
@@ -22,7 +23,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-class TestFidelosMain : public QObject {
+class TestFidelosMainFrm : public QObject {
     Q_OBJECT
 
 private:
@@ -83,24 +84,26 @@ private Q_SLOTS:
         QCOMPARE(estaciones->currentIndex(), -1);                          // none chosen at start
     }
 
-    void callbacksReadAndStoreTheEstacion()
+    // The Config.db the shell opens is where an Estación's settings are read and its clip folder stored.
+    void settingsReadAndStoredInTheOpenedConfigDb()
     {
         TFrmFidelosMain main;
-        QCOMPARE(main.LeeRutaGrabex(7), QStringLiteral("/grabex/uno/"));
-        QCOMPARE(main.LeeCabinaIP(7), QStringLiteral("cabina1"));
-        QCOMPARE(main.LeeRutaGuardar(7), QStringLiteral("/fidelos/uno/"));
+        const auto ajustes = [](int id) { return ConfigEstaciones::LeeAjustes(DefaultConnection(), id); };
+        QCOMPARE(ajustes(7).rutaGrabex, QStringLiteral("/grabex/uno/"));
+        QCOMPARE(ajustes(7).cabinaIP, QStringLiteral("cabina1"));
+        QCOMPARE(ajustes(7).rutaGuardar, QStringLiteral("/fidelos/uno/"));
         const QString odd = QStringLiteral("/clips/O'Hara \\\\server\\share\\ \"x\" ñ/");
-        main.GuardaRutaGuardar(7, odd);
-        QCOMPARE(main.LeeRutaGuardar(7), odd);
-        QCOMPARE(main.LeeRutaGuardar(3), QString());
+        ConfigEstaciones::GuardaRutaGuardar(DefaultConnection(), 7, odd);
+        QCOMPARE(ajustes(7).rutaGuardar, odd);
+        QCOMPARE(ajustes(3).rutaGuardar, QString());
         EjecutaSQL(DefaultConnection(), QStringLiteral("UPDATE Estaciones SET RutaAudios = '/audios/uno/' WHERE ID = 7"));
-        QCOMPARE(main.LeeRutaAudios(7), QStringLiteral("/audios/uno/"));
-        QCOMPARE(main.LeeRutaAudios(3), QString());
+        QCOMPARE(ajustes(7).rutaAudios, QStringLiteral("/audios/uno/"));
+        QCOMPARE(ajustes(3).rutaAudios, QString());
 
         EjecutaSQL(DefaultConnection(), QStringLiteral("DELETE FROM Estaciones WHERE ID = 7"));
-        QCOMPARE(main.LeeRutaGrabex(7), QString());
-        QCOMPARE(main.LeeCabinaIP(7), QString());
-        QCOMPARE(main.LeeRutaGuardar(7), QString());
+        QCOMPARE(ajustes(7).id, -1);
+        QCOMPARE(ajustes(7).rutaGrabex, QString());
+        QCOMPARE(ajustes(7).cabinaIP, QString());
     }
 
     // A Config.db from before the spot folder existed gets the column at start, its rows kept.
@@ -120,10 +123,10 @@ private Q_SLOTS:
         }
         TFrmFidelosMain main;
         QCOMPARE(prompts_->texts(), QStringList());
-        QCOMPARE(main.LeeRutaAudios(5), QString());
-        QCOMPARE(main.LeeRutaGrabex(5), QStringLiteral("/grabex/vieja/"));
+        QCOMPARE(ConfigEstaciones::LeeAjustes(DefaultConnection(), 5).rutaAudios, QString());
+        QCOMPARE(ConfigEstaciones::LeeAjustes(DefaultConnection(), 5).rutaGrabex, QStringLiteral("/grabex/vieja/"));
         EjecutaSQL(DefaultConnection(), QStringLiteral("UPDATE Estaciones SET RutaAudios = '/audios/vieja/' WHERE ID = 5"));
-        QCOMPARE(main.LeeRutaAudios(5), QStringLiteral("/audios/vieja/"));
+        QCOMPARE(ConfigEstaciones::LeeAjustes(DefaultConnection(), 5).rutaAudios, QStringLiteral("/audios/vieja/"));
     }
 
     void choosingAnEstacionShowsItsFolder()
@@ -337,5 +340,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFidelosMain)
-#include "test_FidelosMain.moc"
+QTEST_MAIN(TestFidelosMainFrm)
+#include "test_FidelosMainFrm.moc"

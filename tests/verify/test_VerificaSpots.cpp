@@ -2,7 +2,7 @@
 // with the files the automation logged, spot files found by name in the Estación's folder (Windows
 // paths, other case), a reference chosen by hand for a key whose file is missing, real recordings of the
 // test set, progress and the coloured status column; and the summary of "&Generar archivos" listing the
-// spots not verified.
+// spots not verified; and the Constancia of the window stating the statuses the grid shows.
 
 #include "TestSet.h"
 #include "common/TestEnvironment.h"
@@ -13,11 +13,14 @@
 #include "db/MemTable.h"
 #include "db/NvkConnection.h"
 #include "db/NvkDBUtils.h"
+#include "constancia/Csv.h"
+#include "core/NvkStrings.h"
 #include "db/NvkZQuery.h"
 #include "platform/AppContext.h"
 #include "reports/FidelosFrm.h"
 #include "reports/ReporteModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +28,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-class TestVerificarAireFrm : public QObject {
+class TestVerificaSpots : public QObject {
     Q_OBJECT
 
 private:
@@ -38,6 +41,36 @@ private:
     QString host_;
     QList<TestSet::Case> cases_;
     QString spots_;      // the Estación's spot folder: some of the set's references, renamed
+
+    // The records of a CSV file written by the program (comma-separated, quoted fields, CRLF).
+    static QList<QStringList> LeeCsv(const QString &ruta)
+    {
+        QFile archivo(ruta);
+        if (!archivo.open(QIODevice::ReadOnly))
+            return {};
+        const QString texto = QString::fromUtf8(archivo.readAll());
+        QList<QStringList> registros;
+        QStringList campos;
+        QString campo;
+        bool citado = false;
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            const QChar c = texto.at(i);
+            if (citado && c == QLatin1Char('"') && i + 1 < texto.size() && texto.at(i + 1) == QLatin1Char('"')) {
+                campo += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                citado = !citado;
+            } else if (!citado && c == QLatin1Char(',')) {
+                campos << std::exchange(campo, QString());
+            } else if (!citado && c == QLatin1Char('\n')) {
+                campos << std::exchange(campo, QString());
+                registros << std::exchange(campos, QStringList());
+            } else if (citado || c != QLatin1Char('\r')) {
+                campo += c;
+            }
+        }
+        return registros;
+    }
 
     // The status text of the row logged at that moment.
     static QString Estado(TfrmFidelos &frm, const QDateTime &fecha)
@@ -92,7 +125,10 @@ private Q_SLOTS:
 
         config_ = TestEnvironment::installConfigDb();
         QVERIFY(config_);
-        EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Prueba', 'x')"));
+        EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP, RutaGrabex, RutaAudios) "
+                                                 "VALUES ('Radio Prueba', %1, %2, %3)")
+                                      .arg(CadenaSQL(host_), CadenaSQL(TestSet::recordings(set_.path()) + QLatin1Char('/')),
+                                           CadenaSQL(spots_ + QLatin1Char('/'))));
         estaciones_ = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones"));
     }
 
@@ -104,12 +140,7 @@ private Q_SLOTS:
 
     void checksTickedRows()
     {
-        ReportCallbacks callbacks;
-        callbacks.LeeCabinaIP = [this](int) { return host_; };
-        callbacks.LeeRutaGrabex = [this](int) { return TestSet::recordings(set_.path()) + QLatin1Char('/'); };
-        callbacks.LeeRutaAudios = [this](int) { return spots_ + QLatin1Char('/'); };
-        callbacks.LeeRutaGuardar = [](int) { return QString(); };
-        TfrmFidelos frm(nullptr, estaciones_.get(), callbacks, 40);
+        TfrmFidelos frm(nullptr, config_.get(), estaciones_.get(), 40);
         frm.findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
         frm.findChild<QDateEdit *>(QStringLiteral("Fecha1"))->setDate(QDate(2026, 1, 1));
         frm.findChild<QDateEdit *>(QStringLiteral("Fecha2"))->setDate(QDate(2026, 1, 31));
@@ -155,6 +186,28 @@ private Q_SLOTS:
         const QVariant verde = frm.modelo()->data(frm.modelo()->index(0, ReporteModel::Verificacion), Qt::BackgroundRole);
         QVERIFY(verde.value<QColor>().green() > verde.value<QColor>().red());
 
+        // The Constancia of the ticked rows states, row by row, the status the grid shows.
+        QTemporaryDir carpeta;
+        prompts_->clear();
+        prompts_->answer(carpeta.path());
+        frm.findChild<QAction *>(QStringLiteral("actConstancia"))->trigger();
+        const QStringList csv = QDir(carpeta.path()).entryList({QStringLiteral("*.csv")});
+        QCOMPARE(csv.size(), 1);
+        QHash<QString, QString> enConstancia;  // Fecha -> Verificacion
+        for (const QStringList &registro : LeeCsv(carpeta.filePath(csv.constFirst())).mid(1))
+            enConstancia.insert(registro.at(0), registro.at(4));
+        QHash<QString, QString> enRejilla;
+        for (int row = 0; row < mem->recordCount(); ++row) {
+            if (mem->value(row, mem->fieldIndex(QStringLiteral("Seleccionado"))).toInt() != 1)
+                continue;
+            const QString estado = frm.modelo()->data(frm.modelo()->index(row, ReporteModel::Verificacion)).toString();
+            enRejilla.insert(Csv::FechaIso(mem->value(row, mem->fieldIndex(QStringLiteral("Fecha"))).toDateTime()),
+                             estado.isEmpty() ? QStringLiteral("Sin verificar") : estado);
+        }
+        QCOMPARE(enConstancia.size(), cases_.size() - 1);  // spot 2 is unticked
+        QCOMPARE(enConstancia, enRejilla);
+        QVERIFY(enConstancia.values().contains(QStringLiteral("No encontrado")));
+
         if (!qEnvironmentVariableIsEmpty("FIDELOS_TEST_SCREENSHOTS"))
             frm.grab().save(qEnvironmentVariable("FIDELOS_TEST_SCREENSHOTS") + QStringLiteral("/verificar_al_aire.png"));
 
@@ -164,5 +217,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVerificarAireFrm)
-#include "test_VerificarAireFrm.moc"
+QTEST_MAIN(TestVerificaSpots)
+#include "test_VerificaSpots.moc"

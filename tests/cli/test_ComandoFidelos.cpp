@@ -34,7 +34,7 @@ QStringList Entradas(const QString &carpeta)
 
 }  // namespace
 
-class TestCliFidelos : public QObject {
+class TestComandoFidelos : public QObject {
     Q_OBJECT
 
 private:
@@ -419,5 +419,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCliFidelos)
-#include "test_CliFidelos.moc"
+QTEST_MAIN(TestComandoFidelos)
+#include "test_ComandoFidelos.moc"

@@ -22,7 +22,7 @@ const QString Estacion = QStringLiteral("Radio Prueba");
 
 }  // namespace
 
-class TestCliVerify : public QObject {
+class TestComandoVerificacion : public QObject {
     Q_OBJECT
 
 private:
@@ -171,5 +171,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliVerify)
-#include "test_CliVerify.moc"
+QTEST_GUILESS_MAIN(TestComandoVerificacion)
+#include "test_ComandoVerificacion.moc"

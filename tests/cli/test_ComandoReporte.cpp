@@ -22,7 +22,7 @@
 #include <QTcpServer>
 #include <QtTest>
 
-class TestFidelosCli : public QObject {
+class TestComandoReporte : public QObject {
     Q_OBJECT
 
 private:
@@ -37,9 +37,7 @@ private:
     // The report window after "&Mostrar" with these choices.
     std::unique_ptr<TfrmFidelos> Ventana(const QDate &desde, const QDate &hasta, const QString &clave, const QString &tipos)
     {
-        ReportCallbacks callbacks;
-        callbacks.LeeCabinaIP = [this](int) { return server_.host; };
-        auto frm = std::make_unique<TfrmFidelos>(nullptr, estaciones_.get(), callbacks, 40);
+        auto frm = std::make_unique<TfrmFidelos>(nullptr, config_.get(), estaciones_.get(), 40);
         frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
         frm->findChild<QDateEdit *>(QStringLiteral("Fecha1"))->setDate(desde);
         frm->findChild<QDateEdit *>(QStringLiteral("Fecha2"))->setDate(hasta);
@@ -403,5 +401,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFidelosCli)
-#include "test_FidelosCli.moc"
+QTEST_MAIN(TestComandoReporte)
+#include "test_ComandoReporte.moc"

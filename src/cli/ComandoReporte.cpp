@@ -28,7 +28,7 @@ int Ejecuta(const QCommandLineParser &Parser)
 
 }  // namespace
 
-ComandoCli ComandoReport()
+ComandoCli ComandoReporte()
 {
     ComandoCli comando;
     comando.nombre = QStringLiteral("report");

@@ -10,6 +10,8 @@
 #include "common/TestPrompts.h"
 
 #include "core/Settings.h"
+#include "core/NvkStrings.h"
+#include "db/ConfigEstaciones.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
@@ -80,7 +82,7 @@ QDateTime Wall(const QString &text)
 
 }  // namespace
 
-class TestReporte : public QObject {
+class TestFidelosFrm : public QObject {
     Q_OBJECT
 
 private:
@@ -95,25 +97,24 @@ private:
     // Estación's folder does not exist.
     QTemporaryDir archivo_;
     int idDos_ = -1;
-    QList<int> guardadas_;                 // the Estación of every RutaGuardar stored
-    std::function<void()> alGuardarRuta_;  // runs when a RutaGuardar is stored (inside a batch)
 
     QString RutaGrabexDos() const { return archivo_.path() + QStringLiteral("/grabex/"); }
 
+    // Both Estaciones' log server, as Config.db holds it: a report reads it when it is asked for.
+    void PonHost(const QString &host)
+    {
+        host_ = host;
+        EjecutaSQL(config_.get(), QStringLiteral("UPDATE Estaciones SET CabinaIP = %1").arg(CadenaSQL(host)));
+    }
+
+    QString RutaGuardar(int estacion) const
+    {
+        return ConfigEstaciones::LeeAjustes(config_.get(), estacion).rutaGuardar;
+    }
+
     std::unique_ptr<TfrmFidelos> NuevaVentana(int estacion = 0)
     {
-        ReportCallbacks callbacks;
-        callbacks.LeeCabinaIP = [this](int) { return host_; };
-        callbacks.LeeRutaGrabex = [this](int id) {
-            return id == idDos_ ? RutaGrabexDos() : QStringLiteral("/grabaciones/");
-        };
-        callbacks.LeeRutaGuardar = [](int) { return QString(); };
-        callbacks.GuardaRutaGuardar = [this](int id, const QString &) {
-            guardadas_ << id;
-            if (alGuardarRuta_)
-                alGuardarRuta_();
-        };
-        auto frm = std::make_unique<TfrmFidelos>(nullptr, estaciones_.get(), callbacks, 40);
+        auto frm = std::make_unique<TfrmFidelos>(nullptr, config_.get(), estaciones_.get(), 40);
         frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(estacion);
         return frm;
     }
@@ -258,9 +259,12 @@ private Q_SLOTS:
         // The delivered Config.db, with one Estación.
         config_ = TestEnvironment::installConfigDb();
         QVERIFY(config_);
-        EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Prueba', 'x')"));
-        EjecutaSQL(config_.get(),
-                   QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP) VALUES ('Radio Dos', 'x')"));
+        EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP, RutaGrabex) "
+                                                 "VALUES ('Radio Prueba', 'x', '/grabaciones/')"));
+        EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP, RutaGrabex) VALUES "
+                                                 "('Radio Dos', 'x', %1)")
+                                      .arg(CadenaSQL(RutaGrabexDos())));
+        PonHost(server_.host);
         estaciones_ = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones ORDER BY ID"));
         estaciones_->last();
         idDos_ = estaciones_->value(QStringLiteral("ID")).toInt();
@@ -283,8 +287,7 @@ private Q_SLOTS:
     void init()
     {
         prompts_->clear();
-        guardadas_.clear();
-        alGuardarRuta_ = nullptr;
+        EjecutaSQL(config_.get(), QStringLiteral("UPDATE Estaciones SET RutaGuardar = ''"));
     }
 
     void statementText()
@@ -623,7 +626,7 @@ private Q_SLOTS:
             Accion(*frm, "actGenerarArchivos")->trigger();
             QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n"
                                                                    "- La lista de spots se encuentra vacia.\r\n")});
-            QVERIFY(guardadas_.isEmpty());
+            QCOMPARE(RutaGuardar(idDos_), QString());
         }
     }
 
@@ -645,11 +648,14 @@ private Q_SLOTS:
             QVERIFY(grid->model()->setData(grid->model()->index(row, ReporteModel::Seleccionado), Qt::Checked,
                                            Qt::CheckStateRole));
         auto *estaciones = frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"));
-        alGuardarRuta_ = [estaciones] { estaciones->setCurrentIndex(0); };  // the user picks another Estación
+        // The user picks another Estación as soon as the batch lets events through.
+        QTimer::singleShot(0, estaciones, [estaciones] { estaciones->setCurrentIndex(0); });
         prompts_->answer(destino.path());
         Accion(*frm, "actGenerarArchivos")->trigger();
 
-        QCOMPARE(guardadas_, QList<int>{idDos_});
+        QCOMPARE(estaciones->currentIndex(), 0);
+        QCOMPARE(RutaGuardar(idDos_), destino.path() + QLatin1Char('/'));
+        QCOMPARE(RutaGuardar(estaciones_->value(0, estaciones_->fieldIndex(QStringLiteral("ID"))).toInt()), QString());
         QCOMPARE(QDir(destino.path()).entryList(QDir::Files),
                  QStringList{QStringLiteral("Radio Dos_20120120_100100.m4a")});
         QVERIFY(
@@ -709,7 +715,7 @@ private Q_SLOTS:
         auto frm = NuevaVentana();
         Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, false, false);
         const QString stored = host_;
-        host_ = QStringLiteral("127.0.0.1");
+        PonHost(QStringLiteral("127.0.0.1"));
         // A port where nothing listens: every attempt is refused at once.
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
@@ -718,7 +724,7 @@ private Q_SLOTS:
         Settings::setMySqlAccount(server_.user, server_.password, closedPort);
         frm->actMostrarExecute();
         TestEnvironment::writeMySqlSettings(server_);
-        host_ = stored;
+        PonHost(stored);
         QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("No fué posible conectarse a 127.0.0.1")});
     }
 
@@ -892,7 +898,7 @@ private Q_SLOTS:
         const QString sharedHost = host_;
         const auto backToShared = [&] {
             InstallProgressWindow();
-            host_ = sharedHost;
+            PonHost(sharedHost);
             TestEnvironment::writeMySqlSettings(server_);
         };
         auto onFailure = qScopeGuard(backToShared);
@@ -910,7 +916,7 @@ private Q_SLOTS:
                                       "'2014-05-01' + INTERVAL seq * 6 + 5 SECOND, 5, 1, 2, CONCAT('CM-', seq % 500), "
                                       "CONCAT('Título ', seq), 'Intérprete', 'AUTOMATICO' FROM seq_0_to_399999"));
         }
-        host_ = own.account().host;
+        PonHost(own.account().host);
         auto frm = NuevaVentana();
         Elige(*frm, QDate(2014, 5, 1), QDate(2014, 5, 1), QString(), true, false, false);
         frm->actMostrarExecute();
@@ -961,5 +967,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReporte)
-#include "test_Reporte.moc"
+QTEST_MAIN(TestFidelosFrm)
+#include "test_FidelosFrm.moc"
