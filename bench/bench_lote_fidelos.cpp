@@ -1,14 +1,22 @@
-// A batch of proof clips from a month of hourly recordings (744 files in the month folder), through the
-// program's CutClip, as the batch cuts them: every clip is looked up, cut by our mp4box and read back.
-// The figures: clips per second over the first 100 clips and over all of them (5,000 by default, or the
-// count given as the first argument), the time of one lookup (the two searches of the month folder) at
-// 744 files, and the cut against ffmpeg's stream copy of the same clips. The time per clip must not grow
-// with the number of clips already written into the folder: the exit status is non-zero when the last
-// 100 clips took more than 1.5 times as long as the first 100, or when a cut takes more than 1.5 times
-// ffmpeg's. The recordings are short (the archive's shape, not its hours, is what the lookup sees): one
-// 30-second recording copied under the 744 names of January 2012.
+// A batch of proof clips from a month of hourly recordings (744 files in the month folder), cut as the
+// program's batch cuts them (CortaFidelos: the archive indexed and the cutting settings read once for the
+// whole batch; every clip looked up, cut by our mp4box and read back), into one folder.
+// The figures:
+//   - a clip's lookup (the two searches for its recordings): the first one of the index, which lists the
+//     month folder, and the mean of 200 more answered from the index;
+//   - the time per clip at 100, 1,000 and 5,000 clips of one batch (5,000 by default, or the count given
+//     as the first argument): the mean over all the clips so far and over the last 100 of them. Flat
+//     figures show that a clip costs no more for the clips written before it;
+//   - clips/s over the first 100 clips and over all of them, in the form the benchmark printed before the
+//     batch had an index, so that the figures of earlier builds compare line by line;
+//   - the cut against ffmpeg's stream copy of the same clips.
+// The exit status is non-zero when the last 100 clips took more than 1.5 times as long as the first 100,
+// or when a cut takes more than 1.5 times ffmpeg's. The recordings are short (the archive's shape, not its
+// hours, is what the lookup sees): one 30-second recording copied under the 744 names of January 2012.
 
 #include "RunQuiet.h"
+#include "clips/DestinoFidelos.h"
+#include "clips/GeneracionFidelos.h"
 #include "clips/OndaraUtils.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
@@ -18,10 +26,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -37,13 +45,20 @@ QDateTime spotOf(int i)
 constexpr int spotMs = 6000;
 constexpr int margin = 3;
 
+// Milliseconds per clip of clips [from, to) given the end time (ns from the batch's start) of each clip.
+double msPerClip(const std::vector<qint64> &endNs, int from, int to)
+{
+    const qint64 start = from == 0 ? 0 : endNs[size_t(from - 1)];
+    return double(endNs[size_t(to - 1)] - start) / 1e6 / (to - from);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QApplication app(argc, argv);  // the batch shows the program's progress window
     QTextStream out(stdout);
     const int total = argc > 1 ? std::max(200, QString::fromLocal8Bit(argv[1]).toInt()) : 5000;
     const QString mp4box = QCoreApplication::applicationDirPath() + "/mp4box";
@@ -71,43 +86,53 @@ int main(int argc, char **argv)
     out << QStringLiteral("%1 hourly recordings of %2 s in %3\n").arg(hours).arg(recordingSeconds).arg(month.path())
         << Qt::flush;
 
-    // The lookup alone: both searches of the month folder for a clip.
+    // The lookup alone: both searches for a clip's recordings, through one index as a batch makes them.
     QElapsedTimer timer;
     constexpr int lookups = 200;
+    IndiceGrabaciones archive(root);
+    double firstLookupMs = 0;
     timer.start();
-    for (int i = 0; i < lookups; ++i) {
+    for (int i = 0; i <= lookups; ++i) {
         IntervaloClip intervalo;
-        QString conDiagonal;
         QStringList errors;
-        if (!BuscaGrabacionesDelClip(root, spotOf(i * 7), spotMs, margin, errors, intervalo, conDiagonal)) {
+        if (!BuscaGrabacionesDelClip(archive, spotOf(i * 7), spotMs, margin, errors, intervalo)) {
             std::fprintf(stderr, "lookup failed: %s\n", qPrintable(errors.join(QLatin1Char('\n'))));
             return 1;
+        }
+        if (i == 0) {
+            firstLookupMs = timer.nsecsElapsed() / 1e6;
+            timer.start();
         }
     }
     const double lookupMs = timer.nsecsElapsed() / 1e6 / lookups;
 
-    // The batch: every clip into one folder, as the batch writes them.
+    // The batch: every clip into one folder, the time at the end of each clip noted as the batch reports it.
     const QString clips = work.filePath(QStringLiteral("fidelos"));
     QDir().mkpath(clips);
+    LoteFidelos lote;
+    lote.reporteVacio = false;
+    lote.nombreEstacion = QStringLiteral("Radio");
+    lote.rutaGrabex = root;
+    lote.margen = [] { return margin; };
+    for (int i = 0; i < total; ++i)
+        lote.filas.append({true, spotOf(i), spotMs, QString()});
+    DestinoFidelos destino(clips, ReglaExistentes::Omitir);
     QStringList errors;
-    qint64 firstHundredNs = 0, lastHundredNs = 0, allNs = 0;
-    for (int i = 0; i < total; ++i) {
-        QString destination = clips + QStringLiteral("/Radio_%1.m4a").arg(i);
-        timer.start();
-        if (!CutClip(root, destination, margin, spotOf(i), spotMs, errors)) {
-            std::fprintf(stderr, "clip %d failed: %s\n", i, qPrintable(errors.join(QLatin1Char('\n'))));
-            return 1;
-        }
-        const qint64 ns = timer.nsecsElapsed();
-        allNs += ns;
-        if (i < 100)
-            firstHundredNs += ns;
-        if (i >= total - 100)
-            lastHundredNs += ns;
-        if ((i + 1) % 500 == 0)
-            out << QStringLiteral("  %1 clips, %2 clips/s so far\n").arg(i + 1).arg((i + 1) / (allNs / 1e9), 0, 'f', 1)
+    std::vector<qint64> endNs;
+    endNs.reserve(size_t(total));
+    timer.start();
+    CortaFidelos(lote, root + QLatin1Char('/'), clips + QLatin1Char('/'), destino, errors, [&](const FideloCortado &fidelo) {
+        endNs.push_back(timer.nsecsElapsed());
+        if (!fidelo.errores.isEmpty() || fidelo.omitido)
+            std::fprintf(stderr, "clip %zu failed: %s\n", endNs.size(), qPrintable(fidelo.errores.join(QLatin1Char('\n'))));
+        if (endNs.size() % 500 == 0)
+            out << QStringLiteral("  %1 clips, %2 clips/s so far\n")
+                       .arg(endNs.size())
+                       .arg(double(endNs.size()) / (double(endNs.back()) / 1e9), 0, 'f', 1)
                 << Qt::flush;
-    }
+    });
+    if (!errors.isEmpty() || int(endNs.size()) != total)
+        return 1;
 
     // The reference: ffmpeg's stream copy of the first 100 clips.
     qint64 ffmpegNs = 0;
@@ -124,16 +149,34 @@ int main(int argc, char **argv)
         ffmpegNs += timer.nsecsElapsed();
     }
 
-    const double growth = double(lastHundredNs) / double(firstHundredNs);
-    const double ratio = double(firstHundredNs) / double(ffmpegNs);
-    out << QStringLiteral("lookup of a clip's recordings among %1 files: %2 ms\n").arg(hours).arg(lookupMs, 0, 'f', 2)
-        << QStringLiteral("clips/s over the first 100: %1   over all %2: %3   last 100 / first 100: %4\n")
-               .arg(100 / (firstHundredNs / 1e9), 0, 'f', 1)
+    out << QStringLiteral("lookup of a clip's recordings among %1 files: first (lists the month) %2 ms, then %3 ms\n")
+               .arg(hours)
+               .arg(firstLookupMs, 0, 'f', 2)
+               .arg(lookupMs, 0, 'f', 3)
+        << QStringLiteral("ms per clip    clips so far   all so far   last 100\n");
+    QList<int> marks;
+    for (int mark : {100, 1000, 5000}) {
+        if (mark <= total)
+            marks << mark;
+    }
+    if (!marks.contains(total))
+        marks << total;
+    for (int mark : marks) {
+        out << QStringLiteral("               %1   %2   %3\n")
+                   .arg(mark, 12)
+                   .arg(msPerClip(endNs, 0, mark), 10, 'f', 2)
+                   .arg(msPerClip(endNs, mark - 100, mark), 8, 'f', 2);
+    }
+    const double firstHundredMs = msPerClip(endNs, 0, 100);
+    const double growth = msPerClip(endNs, total - 100, total) / firstHundredMs;
+    const double ratio = firstHundredMs * 100 / (ffmpegNs / 1e6);
+    out << QStringLiteral("clips/s over the first 100: %1   over all %2: %3   last 100 / first 100: %4\n")
+               .arg(1000 / firstHundredMs, 0, 'f', 1)
                .arg(total)
-               .arg(total / (allNs / 1e9), 0, 'f', 1)
+               .arg(1000 / msPerClip(endNs, 0, total), 0, 'f', 1)
                .arg(growth, 0, 'f', 2)
-        << QStringLiteral("first 100 clips: CutClip %1 s   ffmpeg -c copy %2 s   ratio CutClip/ffmpeg: %3\n")
-               .arg(firstHundredNs / 1e9, 0, 'f', 2)
+        << QStringLiteral("first 100 clips: batch %1 s   ffmpeg -c copy %2 s   ratio batch/ffmpeg: %3\n")
+               .arg(firstHundredMs / 10, 0, 'f', 2)
                .arg(ffmpegNs / 1e9, 0, 'f', 2)
                .arg(ratio, 0, 'f', 3);
     return growth <= 1.5 && ratio <= 1.5 ? 0 : 1;

@@ -9,7 +9,7 @@
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -53,9 +53,7 @@ struct Clip {
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const QString mp4box = QCoreApplication::applicationDirPath() + "/mp4box";
     if (!QFileInfo(mp4box).isExecutable()) {
@@ -95,17 +93,24 @@ int main(int argc, char **argv)
             return 1;
         pair.write(QStringLiteral("file '%1'\nfile '%2'\n").arg(startFile, endFile).toUtf8());
     }
+    // The clips go outside the archive, as the program requires; the archive is indexed and the settings
+    // read once, as for a batch.
+    const QDir output(work.filePath(QStringLiteral("fidelos")));
+    QDir().mkpath(output.path());
+    IndiceGrabaciones archive(root);
+    const ConfiguracionMP4Box tool = LeeConfiguracionMP4Box();
     qint64 oursNs = 0, theirsNs = 0;
     QElapsedTimer timer;
     for (int i = 0; i < clips.size(); ++i) {
         const Clip &clip = clips[i];
-        const QString ours = folder.filePath(QStringLiteral("ours%1.m4a").arg(i));
-        const QString theirs = folder.filePath(QStringLiteral("ffmpeg%1.m4a").arg(i));
+        const QString ours = output.filePath(QStringLiteral("ours%1.m4a").arg(i));
+        const QString theirs = output.filePath(QStringLiteral("ffmpeg%1.m4a").arg(i));
 
         timer.start();
         QString destination = ours;
         QStringList errors;
-        if (!CutClip(root, destination, 0, hourStart.addSecs(clip.from), qint64(clip.to - clip.from) * 1000, errors)) {
+        if (!CutClip(archive, tool, destination, 0, hourStart.addSecs(clip.from), qint64(clip.to - clip.from) * 1000,
+                     errors)) {
             std::fprintf(stderr, "CutClip failed: %s\n", qPrintable(errors.join(QLatin1Char('\n'))));
             return 1;
         }

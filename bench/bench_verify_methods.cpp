@@ -54,7 +54,7 @@ Huella32 Chromaprint(const std::vector<float> &muestras)
 
 // The same decisions as the program's check, over chromaprint items: best offset by bit error rate,
 // one-second blocks heard when their bit error rate is low.
-ResultadoVerificacion VerificaConChromaprint(const TestSet::Case &c, const QString &raiz, int ventanaSegundos)
+ResultadoVerificacion VerificaConChromaprint(const TestSet::Case &c, IndiceGrabaciones &grabaciones, int ventanaSegundos)
 {
     ResultadoVerificacion resultado;
     std::vector<float> ref;
@@ -63,7 +63,7 @@ ResultadoVerificacion VerificaConChromaprint(const TestSet::Case &c, const QStri
     if (!DecodificaParaAnalisis(c.reference, 0, -1, ref, largo, error))
         return resultado;
     const qint64 duracionMs = qint64(c.duration * 1000);
-    const VentanaGrabacion ventana = LeeVentanaGrabacion(raiz, c.logged.addSecs(-ventanaSegundos),
+    const VentanaGrabacion ventana = LeeVentanaGrabacion(grabaciones, c.logged.addSecs(-ventanaSegundos),
                                                          c.logged.addMSecs(duracionMs + ventanaSegundos * 1000));
     if (ventana.cubiertoEntre(ventanaSegundos * 1000, ventanaSegundos * 1000 + duracionMs) == 0) {
         resultado.estado = EstadoAire::NoRecording;
@@ -140,6 +140,7 @@ int main(int argc, char **argv)
 
     TestSet::Figures propio, chromaprint;
     VerificadorAire verificador;
+    IndiceGrabaciones grabaciones(raiz);  // the archive as one run of the chromaprint matcher sees it
     qint64 msPropio = 0, msChromaprint = 0;
     for (const TestSet::Case &c : set) {
         QElapsedTimer reloj;
@@ -147,7 +148,7 @@ int main(int argc, char **argv)
         const ResultadoVerificacion a =
             verificador.Verifica({raiz, c.reference, c.logged, qint64(c.duration * 1000), 30});
         msPropio += reloj.restart();
-        const ResultadoVerificacion b = VerificaConChromaprint(c, raiz, 30);
+        const ResultadoVerificacion b = VerificaConChromaprint(c, grabaciones, 30);
         msChromaprint += reloj.elapsed();
         propio.add(c, NombreEstado(a.estado), a.desplazamiento);
         chromaprint.add(c, NombreEstado(b.estado), b.desplazamiento);

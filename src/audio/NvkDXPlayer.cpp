@@ -3,6 +3,7 @@
 #include "audio/LevelZones.h"
 #include "audio/ObtenerMuestrasThread.h"
 #include "platform/AudioEngine.h"
+#include "platform/AudioFileErrors.h"
 #include "platform/Errors.h"
 #include "platform/UserInterfaceThread.h"
 
@@ -151,18 +152,17 @@ void TNvkDXPlayer::LoadFile(const QString &AFileName)
             if (FAutoGetWave)
                 StartWaveSampling();
         } else {
-            FError = QStringLiteral("Ocurrió un error al abrir el archivo \"%1\" (%2)")
-                         .arg(AFileName, ErrorName(ErrorGetCode()));
+            FError = AudioFileErrors::CannotOpen(AFileName, ErrorGetCode());
         }
-    } else if (!AFileName.isEmpty()) {
-        FError = QStringLiteral("El archivo ") + AFileName + QStringLiteral(" no existe");
     } else {
-        FError = QStringLiteral("Se paso un nombre de archivo vacio al reproductor");
-        FFileName.clear();
-        SetCue(0);
-        SetIntro(0);
-        SetAudioName(QString());
-        SetPerformerName(QString());
+        FError = AudioFileErrors::Missing(AFileName);
+        if (AFileName.isEmpty()) {
+            FFileName.clear();
+            SetCue(0);
+            SetIntro(0);
+            SetAudioName(QString());
+            SetPerformerName(QString());
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 #include "clips/EstimacionLote.h"
 
-#include "clips/OndaraUtils.h"
 #include "core/FormatSettings.h"
+#include "recordings/DuracionAudio.h"
+#include "recordings/IndiceGrabaciones.h"
 
 #include <QFileInfo>
 #include <QLocale>

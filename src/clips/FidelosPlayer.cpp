@@ -1,6 +1,7 @@
 #include "clips/FidelosPlayer.h"
 
 #include "audio/NvkDXPlayer.h"
+#include "clips/ConfiguracionMP4Box.h"
 #include "clips/OndaraUtils.h"
 #include "core/ActionHandler.h"
 #include "db/MuestraErrores.h"
@@ -181,6 +182,14 @@ QString TFrmFidelosPlayer::RecordingsRoot() const
     return root;
 }
 
+IndiceGrabaciones &TFrmFidelosPlayer::Archive()
+{
+    const QString root = RecordingsRoot();
+    if (!archive_ || archive_->Root() != root)
+        archive_ = std::make_unique<IndiceGrabaciones>(root);
+    return *archive_;
+}
+
 QDateTime TFrmFidelosPlayer::FileStart() const
 {
     // Without a clock offset the recording is taken to start at the zero moment, as an unset date-time.
@@ -269,8 +278,8 @@ void TFrmFidelosPlayer::Seek(qint64 DeltaSeconds)
     // Past either end: into the recording before or after this one, when the archive has it.
     Grabacion neighbour;
     const bool found =
-        target < 0 ? PreviousRecording(RecordingsRoot(), CurrentRecording(), neighbour)
-                   : NextRecording(RecordingsRoot(), CurrentRecording(), NvkDXPlayer()->GetDuration(), neighbour);
+        target < 0 ? Archive().PreviousRecording(CurrentRecording(), neighbour)
+                   : Archive().NextRecording(CurrentRecording(), NvkDXPlayer()->GetDuration(), neighbour);
     if (found)
         GoTo(neighbour, FileStart().addMSecs(target), NvkDXPlayer()->IsPlaying());
 }
@@ -285,7 +294,7 @@ bool TFrmFidelosPlayer::ContinueAfterEnd()
         return false;
     const double seconds = NvkDXPlayer()->GetDuration();
     Grabacion next;
-    if (!NextRecording(RecordingsRoot(), CurrentRecording(), seconds, next))
+    if (!Archive().NextRecording(CurrentRecording(), seconds, next))
         return false;
     // The player is still telling its stop: it goes on once that is done.
     const QDateTime end = FileStart().addMSecs(std::llround(seconds * 1000.0));
@@ -343,7 +352,7 @@ void TFrmFidelosPlayer::btnGeneraClick()
                                                             QStringLiteral("*.m4a"), QStringLiteral(".m4a"));
     if (!destination.isEmpty()) {
         QStringList errors;
-        if (CutClip(RecordingsRoot(), destination, 0, clipStart, clipStart.msecsTo(clipEnd), errors))
+        if (CutClip(Archive(), LeeConfiguracionMP4Box(), destination, 0, clipStart, clipStart.msecsTo(clipEnd), errors))
             Prompts::showMessage(QStringLiteral("El fidelo fué generado exitosamente."));
         else
             showErrorList(errors);

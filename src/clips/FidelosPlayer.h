@@ -12,7 +12,9 @@
 
 #include "audio/AudioPlayerFrm.h"
 #include "audio/NvkDXPlayer.h"  // completes the player type the strip points to
-#include "clips/OndaraUtils.h"
+#include "recordings/IndiceGrabaciones.h"
+
+#include <memory>
 
 class QGroupBox;
 class QPushButton;
@@ -27,8 +29,8 @@ public:
     void SetTimeOffset(const QDateTime &Value) override;
     void SetStartSecond(qint64 Value) override;
 
-    // The folder above the recording's own folder, with its trailing separator: the archive root handed to
-    // CutClip.
+    // The folder above the recording's own folder, with its trailing separator: the root of the archive the
+    // window looks its recordings up in and cuts from.
     QString RecordingsRoot() const;
 
     QToolButton *JvSpeedButton1() const { return JvSpeedButton1_; }
@@ -52,6 +54,9 @@ protected:
     bool ContinueAfterEnd() override;
 
 private:
+    // The archive of the recording playing, indexed once for the window's session (again only when the
+    // window moves to a recording of another archive).
+    IndiceGrabaciones &Archive();
     // The start moment of the recording playing (the strip's clock offset).
     QDateTime FileStart() const;
     // The recording playing, with its start.
@@ -93,6 +98,7 @@ private:
     QDateTime FSpanEnd;
     QDateTime FLastStart;
     QString FOpenedOn;  // the recording the window opened on
+    std::unique_ptr<IndiceGrabaciones> archive_;
 
     QToolButton *JvSpeedButton1_;
     QToolButton *JvSpeedButton2_;

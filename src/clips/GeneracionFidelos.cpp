@@ -216,6 +216,9 @@ bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QStr
     const int marcadas = int(std::count_if(Lote.filas.cbegin(), Lote.filas.cend(),
                                            [](const SpotDelReporte &fila) { return fila.seleccionado; }));
     const ProgressScope progreso(marcadas, QStringLiteral("Generando fidelos ..."), true);
+    // One look at the archive and at the settings serves every clip of the batch.
+    IndiceGrabaciones grabaciones(RutaGrabex);
+    const ConfiguracionMP4Box mp4box = LeeConfiguracionMP4Box();
     for (const SpotDelReporte &fila : Lote.filas) {
         if (ProgressCancelled())
             return true;
@@ -233,7 +236,8 @@ bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QStr
             fidelo.archivo = destino.archivo;
             fidelo.omitido = destino.omitido;
             if (!fidelo.omitido)
-                CutClip(RutaGrabex, fidelo.archivo, Lote.margen(), fila.fecha, fila.duracionMs, fidelo.errores);
+                CutClip(grabaciones, mp4box, fidelo.archivo, Lote.margen(), fila.fecha, fila.duracionMs,
+                        fidelo.errores);
         }
         for (const QString &error : fidelo.errores) {
             if (!Errores.contains(error))

@@ -51,7 +51,8 @@ struct FideloCortado {
 // Cuts the clip of every ticked row, in order, into Carpeta, with the shared progress (cancelable, read
 // before each row). Destino gives each clip its file (or skips it). A row whose length is not positive
 // gets no clip and a line of its own. Every clip's messages go into Errores once; AlCortar hears of each
-// clip as it ends. True when the progress was cancelled before the last ticked row.
+// clip as it ends. The archive at RutaGrabex is indexed and the cutting settings are read once, for the
+// whole batch. True when the progress was cancelled before the last ticked row.
 bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QString &Carpeta, DestinoFidelos &Destino,
                   QStringList &Errores, const std::function<void(const FideloCortado &)> &AlCortar = {});
 

@@ -1,23 +1,16 @@
 #include "clips/OndaraUtils.h"
 
-#include "audio/NvkDXPlayer.h"
 #include "core/NvkStrings.h"
-#include "core/nvkUtils.h"
-#include "platform/AppContext.h"
+#include "core/nvkDebugUtils.h"
 #include "platform/AudioDecoder.h"
 #include "platform/AudioEngine.h"
-#include "platform/Errors.h"
-#include "platform/IniFile.h"
 #include "platform/ProcessRunner.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <cmath>
 
 namespace {
@@ -30,69 +23,8 @@ QString ConDiagonal(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-// The state of one lookup: the target moment, the best recording so far and the count of files seen.
-class BusquedaGrabacion {
-public:
-    explicit BusquedaGrabacion(const QDateTime &objetivo) : objetivo_(objetivo) {}
-
-    void DoOnFile(const QString &FileName)
-    {
-        ++cuenta_;
-        QDateTime inicio;
-        try {
-            inicio = InicioDeGrabacion(FileName);
-        } catch (const Exception &error) {
-            WriteLog(QStringLiteral("Silent except: OndaraUtils.DoOnFile -> ") + error.describe(), 0);
-            return;
-        }
-        if (inicio.date() == objetivo_.date() && inicio.time().hour() == objetivo_.time().hour() &&
-            inicio <= objetivo_ && (!mejorInicio_.isValid() || inicio > mejorInicio_)) {
-            mejorInicio_ = inicio;
-            mejorNombre_ = FileName;
-        }
-    }
-
-    QString mejorNombre_;
-    QDateTime mejorInicio_;
-    int cuenta_ = 0;
-
-private:
-    QDateTime objetivo_;
-};
-
 qint64 SegundosPiso(qint64 ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
 qint64 SegundosTecho(qint64 ms) { return ms >= 0 ? (ms + 999) / 1000 : -((-ms) / 1000); }
-
-struct ConfiguracionMP4Box {
-    QString catParams;
-    QString splitParams;
-    QString exePath;
-};
-
-// Reads the three settings, writing each missing key with its default; read at every cut.
-ConfiguracionMP4Box LeeConfiguracion()
-{
-    IniFile ini(AppContext::iniPath());
-    const QString seccion = QStringLiteral("MP4BOX");
-    const struct { const char *clave; QString omision; } claves[] = {
-        {"CATPARAMS", QStringLiteral("-cat \"%ARCHIVO_FIN%\" \"%ARCHIVO_INICIO%\" -out \"%ARCHIVO_DESTINO%\"")},
-        {"SPLITPARAMS", QStringLiteral("-splitx %TIEMPOS% \"%ARCHIVO_ORIGEN%\" -out \"%ARCHIVO_DESTINO%\" -tmp \"%RUTA_TEMP%\"")},
-        {"EXEPATH", AppContext::toolDir() + QStringLiteral("mp4box")},
-    };
-    QStringList valores;
-    for (const auto &clave : claves)
-        valores << ini.readString(seccion, QString::fromLatin1(clave.clave), clave.omision);
-    for (int i = 0; i < 3; ++i) {
-        if (!ini.valueExists(seccion, QString::fromLatin1(claves[i].clave)))
-            ini.writeString(seccion, QString::fromLatin1(claves[i].clave), valores[i]);
-    }
-    ConfiguracionMP4Box config{valores[0], valores[1], valores[2]};
-    // Developers run the tool from their own build; the INI keeps its value.
-    const QString depuracion = ini.readString(QStringLiteral("DEBUG"), QStringLiteral("MP4BoxPath"));
-    if (IsDebugMode() && !depuracion.isEmpty())
-        config.exePath = depuracion;
-    return config;
-}
 
 // Fills the placeholders inside each argument of the split template, in the given order.
 QStringList Llena(const QString &plantilla, const QList<std::pair<QString, QString>> &valores)
@@ -112,37 +44,6 @@ QString ConExtensionDe(const QString &destino, const QString &grabacion)
     const QString base = info.suffix().isEmpty() ? destino : destino.left(destino.size() - info.suffix().size() - 1);
     return base + QLatin1Char('.') + extension;
 }
-
-// The recordings that start strictly between two moments, in order of start; of equal starts the first
-// listed, as the lookup takes it. Names that are no moment are skipped (the lookups log them).
-QList<Grabacion> GrabacionesEntre(const QString &root, const QDateTime &desde, const QDateTime &hasta)
-{
-    QMap<QDateTime, QString> porInicio;
-    const QDate ultimoMes(hasta.date().year(), hasta.date().month(), 1);
-    for (QDate mes(desde.date().year(), desde.date().month(), 1); mes <= ultimoMes; mes = mes.addMonths(1)) {
-        const QString carpeta = root + mes.toString(QStringLiteral("yyyy MM"));
-        if (!QFileInfo(carpeta).isDir())
-            continue;
-        RecorreArchivos(carpeta, QStringLiteral(".m4a"), true, [&](const QString &archivo) {
-            QDateTime inicio;
-            try {
-                inicio = InicioDeGrabacion(archivo);
-            } catch (const Exception &) {
-                return;
-            }
-            if (inicio > desde && inicio < hasta && !porInicio.contains(inicio))
-                porInicio.insert(inicio, archivo);
-        }, QStringLiteral("*.*"));
-    }
-    QList<Grabacion> grabaciones;
-    for (auto it = porInicio.cbegin(); it != porInicio.cend(); ++it)
-        grabaciones.append({it.value(), it.key()});
-    return grabaciones;
-}
-
-// How far apart the end of one recording and the start of the next may be: joined, the clock of every
-// second after the join is off by that much.
-constexpr qint64 HolguraEntreGrabacionesMs = 1000;
 
 // The folder path with links resolved; for a path that does not exist (yet), its nearest existing folder
 // resolved followed by the rest as written.
@@ -225,8 +126,6 @@ QList<Grabacion> IntervaloClip::Grabaciones() const
     return grabaciones;
 }
 
-QString CarpetaMes(const QDateTime &Momento) { return Momento.toString(QStringLiteral("yyyy MM")); }
-
 void AddError(QStringList &Errores, const QString &Mensaje)
 {
     const QString entrada = FormateaMensaje(Mensaje);
@@ -234,97 +133,19 @@ void AddError(QStringList &Errores, const QString &Mensaje)
         Errores << entrada;
 }
 
-QDateTime InicioDeGrabacion(const QString &FileName)
+bool BuscaGrabacionesDelClip(IndiceGrabaciones &Indice, const QDateTime &Inicio, qint64 DuracionMs, int Margen,
+                             QStringList &Errores, IntervaloClip &Intervalo)
 {
-    const QString nombre = QFileInfo(FileName).fileName();
-    if (nombre.size() < 19)
-        throw EConvertError(QStringLiteral("'%1' no termina en una fecha y hora").arg(nombre));
-    const QString fecha = nombre.right(19);
-    const auto numero = [&](int desde, int largo) {
-        const QString texto = fecha.mid(desde, largo);
-        bool ok = SoloDigitos(texto);
-        const int valor = ok ? texto.toInt(&ok) : 0;
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
-        return valor;
-    };
-    const QDate dia(numero(0, 4), numero(4, 2), numero(6, 2));
-    const QTime hora(numero(9, 2), numero(11, 2), numero(13, 2));
-    if (!dia.isValid() || !hora.isValid())
-        throw EConvertError(QStringLiteral("'%1' no es una fecha y hora válida").arg(fecha.left(15)));
-    return AppContext::wallClock(dia, hora);
-}
-
-void FindRecordingFile(const QString &Root, const QDateTime &Momento, QString &FileName, QDateTime &FileStart,
-                       int &FileCount)
-{
-    FileName.clear();
-    const QString carpeta = ConDiagonal(Root) + CarpetaMes(Momento);
-    if (!QFileInfo(carpeta).isDir())
-        return;
-    BusquedaGrabacion busqueda(Momento);
-    RecorreArchivos(carpeta, QStringLiteral(".m4a"), true,
-                    [&busqueda](const QString &archivo) { busqueda.DoOnFile(archivo); }, QStringLiteral("*.*"));
-    FileName = busqueda.mejorNombre_;
-    FileStart = busqueda.mejorInicio_;
-    FileCount = busqueda.cuenta_;
-}
-
-void GetAudioDuration(const QString &FileName, double &Seconds, QString &Error)
-{
-    // The player opens its output for a window; this one is never shown.
-    QWidget owner;
-    TNvkDXPlayer player(&owner);
-    player.SetAutoCue(false);
-    player.LoadFile(FileName);
-    Error = player.Error();
-    Seconds = Error.isEmpty() ? player.GetDuration() : 0;
-}
-
-bool NextRecording(const QString &Root, const Grabacion &Current, double CurrentSeconds, Grabacion &Next)
-{
-    const QDateTime end = Current.Inicio.addMSecs(std::llround(CurrentSeconds * 1000));
-    const QList<Grabacion> following =
-        GrabacionesEntre(ConDiagonal(Root), Current.Inicio, end.addMSecs(HolguraEntreGrabacionesMs + 1));
-    if (following.isEmpty())
-        return false;
-    double seconds = 0;
-    QString error;
-    GetAudioDuration(following.first().Archivo, seconds, error);
-    if (!error.isEmpty())
-        return false;
-    Next = following.first();
-    return true;
-}
-
-bool PreviousRecording(const QString &Root, const Grabacion &Current, Grabacion &Previous)
-{
-    const QList<Grabacion> before = GrabacionesEntre(ConDiagonal(Root), Current.Inicio.addDays(-1), Current.Inicio);
-    if (before.isEmpty())
-        return false;
-    double seconds = 0;
-    QString error;
-    GetAudioDuration(before.last().Archivo, seconds, error);
-    const QDateTime end = before.last().Inicio.addMSecs(std::llround(seconds * 1000));
-    if (!error.isEmpty() || end.msecsTo(Current.Inicio) > HolguraEntreGrabacionesMs)
-        return false;
-    Previous = before.last();
-    return true;
-}
-
-bool BuscaGrabacionesDelClip(const QString &Root, const QDateTime &Inicio, qint64 DuracionMs, int Margen,
-                             QStringList &Errores, IntervaloClip &Intervalo, QString &RootConDiagonal)
-{
-    if (Root.isEmpty()) {
+    const QString &root = Indice.Root();
+    if (root.isEmpty()) {
         AddError(Errores, QStringLiteral("No se se ha especificado la ruta de los archivos de grabex."));
         return false;
     }
-    if (!QFileInfo(Root).isDir()) {
-        AddError(Errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex (") + Root + QStringLiteral(")."));
+    if (!QFileInfo(root).isDir()) {
+        AddError(Errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex (") + root + QStringLiteral(")."));
         return false;
     }
-    RootConDiagonal = ConDiagonal(Root);
-    const QString carpetaInicio = RootConDiagonal + CarpetaMes(Inicio);
+    const QString carpetaInicio = Indice.RootConDiagonal() + CarpetaMes(Inicio);
     if (!QFileInfo(carpetaInicio).isDir()) {
         AddError(Errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex (") + carpetaInicio + QStringLiteral(")."));
         return false;
@@ -334,12 +155,12 @@ bool BuscaGrabacionesDelClip(const QString &Root, const QDateTime &Inicio, qint6
     Intervalo.ClipEnd = Inicio.addSecs(D + Margen);
 
     int cuenta = 0;
-    FindRecordingFile(RootConDiagonal, Intervalo.ClipStart, Intervalo.StartFile, Intervalo.S1, cuenta);
-    FindRecordingFile(RootConDiagonal, Intervalo.ClipEnd, Intervalo.EndFile, Intervalo.S2, cuenta);
+    Indice.FindRecordingFile(Intervalo.ClipStart, Intervalo.StartFile, Intervalo.S1, cuenta);
+    Indice.FindRecordingFile(Intervalo.ClipEnd, Intervalo.EndFile, Intervalo.S2, cuenta);
     Intervalo.Intermedias.clear();
     if (!Intervalo.StartFile.isEmpty() && !Intervalo.EndFile.isEmpty()) {
         if (Intervalo.StartFile != Intervalo.EndFile)
-            Intervalo.Intermedias = GrabacionesEntre(RootConDiagonal, Intervalo.S1, Intervalo.S2);
+            Intervalo.Intermedias = Indice.GrabacionesEntre(Intervalo.S1, Intervalo.S2);
         return true;
     }
 
@@ -360,7 +181,7 @@ bool BuscaGrabacionesDelClip(const QString &Root, const QDateTime &Inicio, qint6
     return false;
 }
 
-bool CalculaDesplazamientos(IntervaloClip &Intervalo, QStringList &Errores)
+bool CalculaDesplazamientos(IndiceGrabaciones &Indice, IntervaloClip &Intervalo, QStringList &Errores)
 {
     Intervalo.StartOffset = SegundosPiso(Intervalo.S1.msecsTo(Intervalo.ClipStart));
     Intervalo.EndOffset = SegundosTecho(Intervalo.S1.msecsTo(Intervalo.ClipEnd));
@@ -376,7 +197,7 @@ bool CalculaDesplazamientos(IntervaloClip &Intervalo, QStringList &Errores)
         const QString &archivo = grabaciones[i].Archivo;
         double duracion = 0;
         QString error;
-        GetAudioDuration(archivo, duracion, error);
+        Indice.GetAudioDuration(archivo, duracion, error);
         if (!error.isEmpty()) {
             AddError(Errores, QStringLiteral("Ocurrió el siguiente error al obtener la duración del archivo de grabex:") +
                                   CRLF + QStringLiteral("  ") + archivo + CRLF + QStringLiteral("  ") + error);
@@ -439,26 +260,24 @@ bool RevisaCarpetaDestino(const QString &RutaGrabex, const QString &Carpeta, QSt
     return false;
 }
 
-bool CutClip(const QString &RutaGrabex, QString &Destino, int Margen, const QDateTime &Inicio, qint64 DuracionMs,
-             QStringList &Errores)
+bool CutClip(IndiceGrabaciones &Indice, const ConfiguracionMP4Box &Config, QString &Destino, int Margen,
+             const QDateTime &Inicio, qint64 DuracionMs, QStringList &Errores)
 {
     if (DuracionMs <= 0) {
         AddError(Errores, QStringLiteral("La duracion del audio es inválida"));
         return false;
     }
-    const ConfiguracionMP4Box config = LeeConfiguracion();
-    if (!QFileInfo::exists(config.exePath)) {
-        AddError(Errores, QStringLiteral("No se encuentra el archivo ") + config.exePath + QLatin1Char('.'));
+    if (!QFileInfo::exists(Config.exePath)) {
+        AddError(Errores, QStringLiteral("No se encuentra el archivo ") + Config.exePath + QLatin1Char('.'));
         return false;
     }
     IntervaloClip intervalo;
-    QString root;
-    if (!BuscaGrabacionesDelClip(RutaGrabex, Inicio, DuracionMs, Margen, Errores, intervalo, root))
+    if (!BuscaGrabacionesDelClip(Indice, Inicio, DuracionMs, Margen, Errores, intervalo))
         return false;
     Destino = ConExtensionDe(Destino, intervalo.StartFile);
-    if (!RevisaCarpetaDestino(root, QFileInfo(Destino).absolutePath(), Errores))
+    if (!RevisaCarpetaDestino(Indice.RootConDiagonal(), QFileInfo(Destino).absolutePath(), Errores))
         return false;
-    if (!CalculaDesplazamientos(intervalo, Errores))
+    if (!CalculaDesplazamientos(Indice, intervalo, Errores))
         return false;
     const QString tiempos = QString::number(intervalo.StartOffset) + QLatin1Char(':') + QString::number(intervalo.EndOffset);
 
@@ -478,17 +297,17 @@ bool CutClip(const QString &RutaGrabex, QString &Destino, int Margen, const QDat
     for (qsizetype i = 1; i < grabaciones.size(); ++i) {
         const QString unido = carpetaDeCorte.filePath(i == 1 ? QStringLiteral("ArchivoTemp.mp4")
                                                              : QStringLiteral("ArchivoTemp%1.mp4").arg(i));
-        const QStringList argumentos = Llena(config.catParams, {{QStringLiteral("%ARCHIVO_FIN%"), grabaciones[i].Archivo},
+        const QStringList argumentos = Llena(Config.catParams, {{QStringLiteral("%ARCHIVO_FIN%"), grabaciones[i].Archivo},
                                                                  {QStringLiteral("%ARCHIVO_INICIO%"), origen},
                                                                  {QStringLiteral("%ARCHIVO_DESTINO%"), unido}});
-        const auto union_ = ProcessRunner::RunAndWait(config.exePath, argumentos);
+        const auto union_ = ProcessRunner::RunAndWait(Config.exePath, argumentos);
         if (!union_.started) {
             ReportaQueNoInicio(Errores);
             return false;
         }
         if (Fallo(union_, unido)) {
             AddError(Errores, QStringLiteral("Hubo un error al crear el archivo temporal para unir dos audios:") + CRLF +
-                                  QStringLiteral("  ") + unido + RazonDeLaHerramienta(config.exePath, argumentos, union_));
+                                  QStringLiteral("  ") + unido + RazonDeLaHerramienta(Config.exePath, argumentos, union_));
             return false;
         }
         if (origen != intervalo.StartFile)
@@ -496,17 +315,17 @@ bool CutClip(const QString &RutaGrabex, QString &Destino, int Margen, const QDat
         origen = unido;
     }
 
-    const QStringList argumentos = Llena(config.splitParams, {{QStringLiteral("%TIEMPOS%"), tiempos},
+    const QStringList argumentos = Llena(Config.splitParams, {{QStringLiteral("%TIEMPOS%"), tiempos},
                                                               {QStringLiteral("%ARCHIVO_ORIGEN%"), origen},
                                                               {QStringLiteral("%ARCHIVO_DESTINO%"), Destino},
                                                               {QStringLiteral("%RUTA_TEMP%"), carpetaDeCorte.path()}});
-    const auto corte = ProcessRunner::RunAndWait(config.exePath, argumentos);
+    const auto corte = ProcessRunner::RunAndWait(Config.exePath, argumentos);
     if (!corte.started) {
         ReportaQueNoInicio(Errores);
     } else if (Fallo(corte, Destino)) {
         // The tool's exit status counts too: a file left from an earlier run must not pass for this clip.
         AddError(Errores, QStringLiteral("Ocurrió un error al generar el archivo: ") + Destino +
-                              RazonDeLaHerramienta(config.exePath, argumentos, corte));
+                              RazonDeLaHerramienta(Config.exePath, argumentos, corte));
     } else {
         RevisaFidelo(Destino, intervalo.EndOffset - intervalo.StartOffset, Errores);
     }

@@ -1,7 +1,7 @@
 #include "clips/PlayRecording.h"
 
-#include "clips/OndaraUtils.h"
 #include "platform/Prompts.h"
+#include "recordings/IndiceGrabaciones.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,5 @@
 #include "verify/VentanaGrabacion.h"
 
-#include "clips/OndaraUtils.h"
 #include "verify/AudioAnalisis.h"
 
 #include <algorithm>
@@ -42,14 +41,14 @@ void CopiaDeGrabacion(VentanaGrabacion &ventana, const QString &archivo, const Q
 
 // Reads the part of the window inside one clock hour: the recording holding its start and, when that one
 // stops early or none holds the start, the last recording that began within the hour.
-void LeeHora(VentanaGrabacion &ventana, const QString &root, const QDateTime &desde, const QDateTime &hasta)
+void LeeHora(VentanaGrabacion &ventana, IndiceGrabaciones &grabaciones, const QDateTime &desde, const QDateTime &hasta)
 {
     QDateTime cubiertoHasta = desde;
     for (const QDateTime &momento : {desde, hasta.addMSecs(-1)}) {
         QString archivo;
         QDateTime inicio;
         int cuenta = 0;
-        FindRecordingFile(root, momento, archivo, inicio, cuenta);
+        grabaciones.FindRecordingFile(momento, archivo, inicio, cuenta);
         if (archivo.isEmpty() || ventana.archivos.contains(archivo))
             continue;
         const QDateTime copiaDesde = std::max(cubiertoHasta, inicio);
@@ -74,14 +73,14 @@ qint64 VentanaGrabacion::cubiertoEntre(qint64 DesdeMs, qint64 HastaMs) const
     return total;
 }
 
-VentanaGrabacion LeeVentanaGrabacion(const QString &RutaGrabaciones, const QDateTime &Desde, const QDateTime &Hasta)
+VentanaGrabacion LeeVentanaGrabacion(IndiceGrabaciones &Grabaciones, const QDateTime &Desde, const QDateTime &Hasta)
 {
     VentanaGrabacion ventana;
     ventana.desde = Desde;
     ventana.muestras.assign(size_t(std::max<qint64>(0, Desde.msecsTo(Hasta)) * kTasaAnalisis / 1000), 0.0f);
     for (QDateTime tramo = Desde; tramo < Hasta;) {
         const QDateTime finTramo = std::min(SiguienteHora(tramo), Hasta);
-        LeeHora(ventana, RutaGrabaciones, tramo, finTramo);
+        LeeHora(ventana, Grabaciones, tramo, finTramo);
         tramo = finTramo;
     }
     return ventana;

@@ -4,6 +4,8 @@
 // stretch crosses them. Where no recording covers a moment, the audio is silence and the moment is not
 // covered.
 
+#include "recordings/IndiceGrabaciones.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -20,4 +22,5 @@ struct VentanaGrabacion {
     qint64 cubiertoEntre(qint64 DesdeMs, qint64 HastaMs) const;
 };
 
-VentanaGrabacion LeeVentanaGrabacion(const QString &RutaGrabaciones, const QDateTime &Desde, const QDateTime &Hasta);
+// Reads [Desde, Hasta) from the recordings of Grabaciones, the archive's index (one for a whole run).
+VentanaGrabacion LeeVentanaGrabacion(IndiceGrabaciones &Grabaciones, const QDateTime &Desde, const QDateTime &Hasta);

@@ -79,6 +79,11 @@ const VerificadorAire::Referencia &VerificadorAire::LeeReferencia(const QString 
     return *referencias_.insert(clave, std::move(referencia));
 }
 
+IndiceGrabaciones &VerificadorAire::Grabaciones(const QString &RutaGrabaciones)
+{
+    return grabaciones_.try_emplace(RutaGrabaciones, RutaGrabaciones).first->second;
+}
+
 ResultadoVerificacion VerificadorAire::Verifica(const SolicitudVerificacion &Solicitud)
 {
     ResultadoVerificacion resultado;
@@ -104,7 +109,7 @@ ResultadoVerificacion VerificadorAire::Verifica(const SolicitudVerificacion &Sol
 
     const QDateTime desde = Solicitud.momento.addMSecs(-ventanaMs);
     const VentanaGrabacion ventana =
-        LeeVentanaGrabacion(Solicitud.rutaGrabaciones, desde, Solicitud.momento.addMSecs(duracionMs + ventanaMs));
+        LeeVentanaGrabacion(Grabaciones(Solicitud.rutaGrabaciones), desde, Solicitud.momento.addMSecs(duracionMs + ventanaMs));
     resultado.mensaje = ventana.errores.join(QStringLiteral("; "));
     if (ventana.cubiertoEntre(ventanaMs, ventanaMs + duracionMs) == 0) {
         resultado.estado = EstadoAire::NoRecording;

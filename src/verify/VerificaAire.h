@@ -2,13 +2,15 @@
 // The airing check: was a spot's own audio heard in the off-air recording around the moment the
 // automation logged it? A service without windows: the report window, the command line and the tests call
 // it alike. One VerificadorAire serves a whole run: each reference file is decoded once, however many
-// spots use it.
+// spots use it, and each recording archive is indexed once.
 
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <map>
 #include <optional>
 
+#include "recordings/IndiceGrabaciones.h"
 #include "verify/HuellaAudio.h"
 
 enum class EstadoAire {
@@ -59,6 +61,8 @@ private:
         QString error;   // why it cannot serve as a reference
     };
     const Referencia &LeeReferencia(const QString &Archivo);
+    IndiceGrabaciones &Grabaciones(const QString &RutaGrabaciones);
 
     QHash<QString, Referencia> referencias_;  // by absolute path, size and modification time
+    std::map<QString, IndiceGrabaciones> grabaciones_;  // by the archive folder as asked
 };

@@ -472,6 +472,29 @@ private Q_SLOTS:
         QVERIFY(Summary().startsWith(QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n- No se encuentra el archivo .m4a")));
     }
 
+    // The cutting settings are read once, as the batch begins: a change of the INI file during a batch
+    // serves the next batch.
+    void settingsReadOncePerBatch()
+    {
+        const QString missing = out_->path() + QStringLiteral("/no/mp4box");
+        prompts_->answer(out_->path());
+        LoteFidelos lote = Lote(Spots(3));
+        lote.margen = [&missing] {
+            IniFile(AppContext::iniPath()).writeString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH"), missing);
+            return 5;
+        };
+        GeneraFidelos(lote);
+        QCOMPARE(Clips().size(), 3);
+        QVERIFY2(Summary().startsWith(QStringLiteral("Los archivos fueron generados")), qPrintable(Summary()));
+
+        QTemporaryDir next;
+        prompts_->answer(next.path());
+        GeneraFidelos(Lote(Spots(1)));
+        QCOMPARE(QDir(next.path()).entryList(QDir::Files), QStringList());
+        QVERIFY2(Summary().contains(FormateaMensaje(QStringLiteral("No se encuentra el archivo ") + missing + QLatin1Char('.'))),
+                 qPrintable(Summary()));
+    }
+
     void destinationWhereClipsWouldBeRecordings_data()
     {
         QTest::addColumn<QString>("folder");  // below the archive root

@@ -1,5 +1,5 @@
-// Finding recordings and cutting proof clips with real recordings whose sound tells the second, through our
-// mp4box tool: the worked cases, the content of the clips, every failure message, and awkward names.
+// Cutting proof clips with real recordings whose sound tells the second, through our mp4box tool: the
+// worked cases, the content of the clips, every failure message, and awkward names.
 
 #include "ClockRecording.h"
 #include "common/TestEnvironment.h"
@@ -86,6 +86,14 @@ QByteArray DebugLog()
     return all;
 }
 
+// One cut on its own, as the review window makes it: the archive indexed and the settings read for it.
+bool Cut(const QString &root, QString &destination, int margin, const QDateTime &spot, qint64 spotMs,
+         QStringList &errors)
+{
+    IndiceGrabaciones archive(root);
+    return CutClip(archive, LeeConfiguracionMP4Box(), destination, margin, spot, spotMs, errors);
+}
+
 // Writes an executable shell script.
 bool WriteScript(const QString &path, const QByteArray &body)
 {
@@ -147,79 +155,11 @@ private Q_SLOTS:
         UseTool(Tool());
     }
 
-    void lookup_data()
-    {
-        QTest::addColumn<QStringList>("files");   // under the month folder "2012 01"
-        QTest::addColumn<QDateTime>("moment");
-        QTest::addColumn<QString>("chosen");
-        QTest::addColumn<int>("count");
-        const QDateTime m = At(2012, 1, 31, 14, 0, 5);
-        QTest::newRow("latest start at or before") << QStringList{"a 20120131_130000.m4a", "a 20120131_140000.m4a"} << m
-                                                   << QStringLiteral("a 20120131_140000.m4a") << 2;
-        QTest::newRow("previous hour never") << QStringList{"a 20120131_135958.m4a"} << m << QString() << 1;
-        QTest::newRow("starts after the moment") << QStringList{"a 20120131_140007.m4a"} << m << QString() << 1;
-        QTest::newRow("subfolder and capitals") << QStringList{"sub/dir/b 20120131-140000.M4A", "x.mp3"} << m
-                                                << QStringLiteral("sub/dir/b 20120131-140000.M4A") << 1;
-        QTest::newRow("names that are not dates") << QStringList{"notes.m4a", "a 2012013X_140000.m4a", "a 20120231_140000.m4a"}
-                                                  << m << QString() << 3;
-    }
-
-    void lookup()
-    {
-        QFETCH(QStringList, files);
-        QFETCH(QDateTime, moment);
-        QFETCH(QString, chosen);
-        QFETCH(int, count);
-        QTemporaryDir root;
-        for (const QString &file : files) {
-            const QString path = root.path() + QStringLiteral("/2012 01/") + file;
-            QDir().mkpath(QFileInfo(path).path());
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
-        QString name = QStringLiteral("stale");
-        QDateTime start;
-        int seen = -1;
-        FindRecordingFile(root.path(), moment, name, start, seen);
-        QCOMPARE(name.isEmpty() ? QString() : name.mid(root.path().size() + 9), chosen);
-        QCOMPARE(seen, count);
-        if (!chosen.isEmpty())
-            QCOMPARE(start, At(2012, 1, 31, 14, 0, 0));
-    }
-
-    void unreadableNamesAreLogged()
-    {
-        QTemporaryDir root;
-        QDir().mkpath(root.path() + QStringLiteral("/2012 01"));
-        QFile(root.path() + QStringLiteral("/2012 01/notes.m4a")).open(QIODevice::WriteOnly);
-        QString name;
-        QDateTime start;
-        int seen = 0;
-        FindRecordingFile(root.path(), At(2012, 1, 31, 14, 0, 5), name, start, seen);
-        QDir logs(AppContext::appDir() + QStringLiteral("LOGS"));
-        QDirIterator it(logs.path(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
-        QVERIFY(it.hasNext());
-        QFile log(it.next());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains("Silent except: OndaraUtils.DoOnFile -> EConvertError: "));
-    }
-
-    void missingMonthFolderLeavesTheOutputs()
-    {
-        QString name = QStringLiteral("x");
-        QDateTime start = At(2000, 1, 1, 0, 0, 0);
-        int seen = 7;
-        FindRecordingFile(root_, At(2012, 5, 1, 10, 0, 0), name, start, seen);
-        QVERIFY(name.isEmpty());
-        QCOMPARE(start, At(2000, 1, 1, 0, 0, 0));
-        QCOMPARE(seen, 7);
-    }
-
     void cutWithinOneRecording()
     {
         QStringList errors;
         QString destination = out_.path() + QStringLiteral("/Radio Uno_20120131_142530.mp3");
-        QVERIFY(CutClip(root_, destination, 40, At(2012, 1, 31, 14, 25, 30), 30400, errors));
+        QVERIFY(Cut(root_, destination, 40, At(2012, 1, 31, 14, 25, 30), 30400, errors));
         QCOMPARE(errors, QStringList());
         QCOMPARE(destination, out_.path() + QStringLiteral("/Radio Uno_20120131_142530.m4a"));
         // 1490:1601 of the 14:00 recording.
@@ -231,7 +171,7 @@ private Q_SLOTS:
     {
         QStringList errors;
         QString destination = out_.path() + QStringLiteral("/cruce.m4a");
-        QVERIFY(CutClip(root_, destination, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors));
+        QVERIFY(Cut(root_, destination, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors));
         QCOMPARE(errors, QStringList());
         // 3550:3650 of the 14:00 and 15:00 recordings joined; the joined file is gone.
         VerifyClockFrom(destination, 3550, 100, {50});
@@ -243,7 +183,7 @@ private Q_SLOTS:
         // ClipStart 31 January 23:59:30 is looked up in January's folder.
         QStringList errors;
         QString destination = out_.path() + QStringLiteral("/mes.m4a");
-        QVERIFY(CutClip(root_, destination, 40, At(2012, 2, 1, 0, 0, 10), 5000, errors));
+        QVERIFY(Cut(root_, destination, 40, At(2012, 2, 1, 0, 0, 10), 5000, errors));
         QCOMPARE(errors, QStringList());
         VerifyClockFrom(destination, 3570, 85, {30});
     }
@@ -252,17 +192,17 @@ private Q_SLOTS:
     {
         QStringList errors;
         IntervaloClip intervalo;
-        QString root;
+        IndiceGrabaciones archive(root_);
         // 30.2 s counts as 31 s.
-        QVERIFY(BuscaGrabacionesDelClip(root_, At(2012, 1, 31, 14, 25, 30), 30200, 40, errors, intervalo, root));
+        QVERIFY(BuscaGrabacionesDelClip(archive, At(2012, 1, 31, 14, 25, 30), 30200, 40, errors, intervalo));
         QCOMPARE(intervalo.ClipStart, At(2012, 1, 31, 14, 24, 50));
         QCOMPARE(intervalo.ClipEnd, At(2012, 1, 31, 14, 26, 41));
-        QVERIFY(CalculaDesplazamientos(intervalo, errors));
+        QVERIFY(CalculaDesplazamientos(archive, intervalo, errors));
         QCOMPARE(intervalo.StartOffset, 1490);
         QCOMPARE(intervalo.EndOffset, 1601);
 
-        QVERIFY(BuscaGrabacionesDelClip(root_, At(2012, 1, 31, 14, 59, 50), 20000, 40, errors, intervalo, root));
-        QVERIFY(CalculaDesplazamientos(intervalo, errors));
+        QVERIFY(BuscaGrabacionesDelClip(archive, At(2012, 1, 31, 14, 59, 50), 20000, 40, errors, intervalo));
+        QVERIFY(CalculaDesplazamientos(archive, intervalo, errors));
         QCOMPARE(intervalo.StartOffset, 3550);
         QCOMPARE(intervalo.EndOffset, 3650);
         QCOMPARE(intervalo.EndFileOffset, 50);
@@ -283,9 +223,10 @@ private Q_SLOTS:
         intervalo.ClipStart = At(2012, 1, 31, 10, 1, 0);
         intervalo.ClipEnd = At(2012, 1, 31, 10, 1, 0);
         QStringList errors;
-        QVERIFY(CalculaDesplazamientos(intervalo, errors));
+        IndiceGrabaciones archive(out_.path());
+        QVERIFY(CalculaDesplazamientos(archive, intervalo, errors));
         intervalo.ClipStart = intervalo.ClipEnd = At(2012, 1, 31, 10, 1, 1);
-        QVERIFY(!CalculaDesplazamientos(intervalo, errors));
+        QVERIFY(!CalculaDesplazamientos(archive, intervalo, errors));
         QCOMPARE(errors, QStringList{FormateaMensaje(QStringLiteral("El archivo de grabex:\r\n  ") + wav +
                                                      QStringLiteral("\r\n  No tiene la duracion necesaria para el INICIO "
                                                                     "del fidelo (dura 60 y debe durar mas de 61 segundos)"))});
@@ -364,7 +305,7 @@ private Q_SLOTS:
         UseTool(tool);
 
         QStringList errors;
-        QVERIFY(!CutClip(root, destination, 40, At(2012, 1, 31, 14, 25, 30), duration, errors));
+        QVERIFY(!Cut(root, destination, 40, At(2012, 1, 31, 14, 25, 30), duration, errors));
         expected.replace(QStringLiteral("{root}"), root).replace(QStringLiteral("{dest}"), destination)
             .replace(QStringLiteral("{destFolder}"), QFileInfo(destination).path()).replace(QStringLiteral("{tool}"), tool);
         QStringList formatted;
@@ -382,7 +323,7 @@ private Q_SLOTS:
         QFile::remove(AppContext::iniPath());
         QStringList errors;
         QString destination = out_.path() + QStringLiteral("/x.m4a");
-        CutClip(root_, destination, 40, At(2012, 1, 31, 14, 25, 30), 30000, errors);
+        Cut(root_, destination, 40, At(2012, 1, 31, 14, 25, 30), 30000, errors);
         IniFile ini(AppContext::iniPath());
         QCOMPARE(ini.readString(QStringLiteral("MP4BOX"), QStringLiteral("CATPARAMS")),
                  QStringLiteral("-cat \"%ARCHIVO_FIN%\" \"%ARCHIVO_INICIO%\" -out \"%ARCHIVO_DESTINO%\""));
@@ -400,7 +341,7 @@ private Q_SLOTS:
         QStringList errors;
         QString destination = out_.path() + QStringLiteral("/viejo.m4a");
         QFile::remove(destination);
-        QVERIFY(!CutClip(root_, destination, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors));
+        QVERIFY(!Cut(root_, destination, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors));
         QCOMPARE(errors.size(), 1);
         const QString prefix = FormateaMensaje(QStringLiteral("Hubo un error al crear el archivo temporal para unir dos "
                                                               "audios:\r\n  ") + QDir::tempPath() + QLatin1Char('/') +
@@ -456,8 +397,8 @@ private Q_SLOTS:
         QStringList errors;
         QString first = out_.filePath(QStringLiteral("ajeno1.m4a"));
         QString second = out_.filePath(QStringLiteral("ajeno2.m4a"));
-        QVERIFY2(CutClip(root_, first, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors), qPrintable(errors.join(' ')));
-        QVERIFY2(CutClip(root_, second, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors), qPrintable(errors.join(' ')));
+        QVERIFY2(Cut(root_, first, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors), qPrintable(errors.join(' ')));
+        QVERIFY2(Cut(root_, second, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors), qPrintable(errors.join(' ')));
         VerifyClockFrom(first, 3550, 100, {50});
         VerifyClockFrom(second, 3550, 100, {50});
         QCOMPARE(Snapshot(shared), before);
@@ -574,7 +515,7 @@ private Q_SLOTS:
         QStringList errors;
         QString destination = out_.filePath(QStringLiteral("tramo.m4a"));
         QFile::remove(destination);
-        const bool done = CutClip(archive.path(), destination, margin, AppContext::wallClock(QDate(2012, 1, 31), spot),
+        const bool done = Cut(archive.path(), destination, margin, AppContext::wallClock(QDate(2012, 1, 31), spot),
                                   qint64(spotSeconds) * 1000, errors);
         QCOMPARE(CutFolders(), QStringList());
         if (!error.isEmpty()) {
@@ -585,79 +526,6 @@ private Q_SLOTS:
         }
         QVERIFY2(done, qPrintable(errors.join(QLatin1Char(' '))));
         VerifyClockFrom(destination, firstSecond, seconds, joins);
-    }
-
-    void neighbours_data()
-    {
-        // Recordings of 31 January 2012 "HHMMSS:seconds", the one the window plays, which way it goes, and
-        // the recording found there (empty: none).
-        QTest::addColumn<QStringList>("recordings");
-        QTest::addColumn<QString>("current");
-        QTest::addColumn<bool>("ahead");
-        QTest::addColumn<QString>("found");
-        const QStringList joined{"080000:30", "080030:30", "080100:30"};
-        QTest::newRow("the next one") << joined << "080000" << true << "080030";
-        QTest::newRow("the one before") << joined << "080030" << false << "080000";
-        QTest::newRow("none after the last") << joined << "080100" << true << QString();
-        QTest::newRow("none before the first") << joined << "080000" << false << QString();
-        QTest::newRow("the next one a second late")
-            << QStringList{"080000:30", "080031:30"} << "080000" << true << "080031";
-        QTest::newRow("a gap of five seconds: not the next")
-            << QStringList{"080000:30", "080035:30"} << "080000" << true << QString();
-        QTest::newRow("a gap of five seconds: not the one before")
-            << QStringList{"080000:30", "080035:30"} << "080035" << false << QString();
-        QTest::newRow("the next that does not open")
-            << QStringList{"080000:30", "080030:0"} << "080000" << true << QString();
-    }
-
-    void neighbours()
-    {
-        QFETCH(QStringList, recordings);
-        QFETCH(QString, current);
-        QFETCH(bool, ahead);
-        QFETCH(QString, found);
-        QTemporaryDir archive;
-        const QString month = archive.path() + QStringLiteral("/2012 01");
-        QVERIFY(QDir().mkpath(month));
-        const auto file = [&](const QString &start) { return month + QStringLiteral("/g 20120131_") + start + ".m4a"; };
-        const auto start = [](const QString &hhmmss) {
-            return AppContext::wallClock(QDate(2012, 1, 31), QTime::fromString(hhmmss, QStringLiteral("HHmmss")));
-        };
-        for (const QString &recording : recordings) {
-            const QStringList part = recording.split(QLatin1Char(':'));
-            if (part[1] == QLatin1String("0")) {  // a file that is no recording
-                QFile broken(file(part[0]));
-                QVERIFY(broken.open(QIODevice::WriteOnly));
-                continue;
-            }
-            const QString made = ClockRecording::make(file(part[0]), 0, part[1].toDouble(), 16000, 1);
-            QVERIFY2(made.isEmpty(), qPrintable(made));
-        }
-        double seconds = 0;
-        QString error;
-        GetAudioDuration(file(current), seconds, error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        Grabacion neighbour;
-        const bool there = ahead ? NextRecording(archive.path(), {file(current), start(current)}, seconds, neighbour)
-                                 : PreviousRecording(archive.path(), {file(current), start(current)}, neighbour);
-        QCOMPARE(there, !found.isEmpty());
-        if (there) {
-            QCOMPARE(neighbour.Archivo, file(found));
-            QCOMPARE(neighbour.Inicio, start(found));
-        }
-    }
-
-    // Across midnight and the month folders, as the hour recordings of the archive lie.
-    void neighboursInTheNextMonth()
-    {
-        Grabacion neighbour;
-        QVERIFY(NextRecording(root_, {root_ + "2012 01/Grabex 20120131_230000.m4a", At(2012, 1, 31, 23, 0, 0)}, 3600,
-                              neighbour));
-        QCOMPARE(neighbour.Archivo, root_ + "2012 02/Grabex 20120201_000000.m4a");
-        QVERIFY(PreviousRecording(root_, {root_ + "2012 02/Grabex 20120201_000000.m4a", At(2012, 2, 1, 0, 0, 0)},
-                                  neighbour));
-        QCOMPARE(neighbour.Archivo, root_ + "2012 01/Grabex 20120131_230000.m4a");
-        QCOMPARE(neighbour.Inicio, At(2012, 1, 31, 23, 0, 0));
     }
 
     void destinations_data()
@@ -695,7 +563,7 @@ private Q_SLOTS:
         // A clip named as the batch names it, so that it would pass for a recording of 14:05:00.
         QStringList errors;
         QString destination = folder + QStringLiteral("/Radio_20120131_140500.m4a");
-        const bool done = CutClip(archive.path(), destination, 0, At(2012, 1, 31, 14, 5, 0), 10000, errors);
+        const bool done = Cut(archive.path(), destination, 0, At(2012, 1, 31, 14, 5, 0), 10000, errors);
         if (refusedFor.isEmpty()) {
             QVERIFY2(done, qPrintable(errors.join(QLatin1Char(' '))));
             VerifyClockFrom(destination, 3600 + 300, 10);
@@ -718,7 +586,7 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> before = Snapshot(archive.path());
         QStringList errors;
         QString destination = recording;
-        QVERIFY(!CutClip(archive.path(), destination, 0, At(2012, 1, 31, 14, 5, 0), 10000, errors));
+        QVERIFY(!Cut(archive.path(), destination, 0, At(2012, 1, 31, 14, 5, 0), 10000, errors));
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors.constFirst().startsWith(QStringLiteral("- No se pueden guardar los fidelos en la carpeta:")));
         QCOMPARE(Snapshot(archive.path()), before);
@@ -734,7 +602,7 @@ private Q_SLOTS:
         UseTool(limited);
         QStringList errors;
         QString destination = folder.filePath(QStringLiteral("Corte Interrumpido.m4a"));
-        QVERIFY(!CutClip(root_, destination, 40, At(2012, 1, 31, 14, 25, 30), 30400, errors));
+        QVERIFY(!Cut(root_, destination, 40, At(2012, 1, 31, 14, 25, 30), 30400, errors));
         QCOMPARE(errors, QStringList{FormateaMensaje(QStringLiteral("Ocurrió un error al generar el archivo: ") + destination +
                                                      QStringLiteral("\r\n  El programa se interrumpió antes de terminar."))});
         QVERIFY(!QFile::exists(destination));
@@ -745,7 +613,7 @@ private Q_SLOTS:
         UseTool(Tool());
         errors.clear();
         QString next = folder.filePath(QStringLiteral("Siguiente.m4a"));
-        QVERIFY2(CutClip(root_, next, 40, At(2012, 1, 31, 14, 25, 30), 30400, errors), qPrintable(errors.join(' ')));
+        QVERIFY2(Cut(root_, next, 40, At(2012, 1, 31, 14, 25, 30), 30400, errors), qPrintable(errors.join(' ')));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Siguiente.m4a")});
         QCOMPARE(CutFolders(), QStringList());
     }
@@ -754,7 +622,7 @@ private Q_SLOTS:
     {
         QStringList errors{QStringLiteral("- Un error anterior.")};
         QString destination = out_.path() + QStringLiteral("/bueno.m4a");
-        QVERIFY(!CutClip(root_, destination, 0, At(2012, 1, 31, 14, 10, 0), 10000, errors));
+        QVERIFY(!Cut(root_, destination, 0, At(2012, 1, 31, 14, 10, 0), 10000, errors));
         QVERIFY(QFile::exists(destination));
         QCOMPARE(errors.size(), 1);
     }
@@ -772,7 +640,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QString destination = folder + QStringLiteral("/-Estación 'Norte' \"x\"_20120131_145950.m4a");
         QStringList errors;
-        QVERIFY(CutClip(root, destination, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors));
+        QVERIFY(Cut(root, destination, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors));
         QCOMPARE(errors, QStringList());
         VerifyClockFrom(destination, 3550, 100, {50});
         QVERIFY(!QFile::exists(QStringLiteral("x")));
