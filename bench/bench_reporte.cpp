@@ -10,7 +10,11 @@
 #include "MariadbClient.h"
 #include "PeakMemory.h"
 
+#include "common/TestEnvironment.h"
+#include "core/NvkStrings.h"
+#include "db/ConfigEstaciones.h"
 #include "db/NvkDBUtils.h"
+#include "db/NvkZQuery.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "reports/EstructuraBDOndara.h"
@@ -110,18 +114,12 @@ int main(int argc, char **argv)
                 throw Exception(QStringLiteral("cannot connect to %1:%2").arg(host).arg(port));
             PrepareTables(setup.get());
         }
-        // The list of Estaciones of the window: one, whose log server is this one.
-        MemTable estaciones;
-        estaciones.addField(QStringLiteral("ID"), DataSet::ftInteger);
-        estaciones.addField(QStringLiteral("Nombre"), DataSet::ftString, 50);
-        estaciones.open();
-        estaciones.append();
-        estaciones.setValue(QStringLiteral("ID"), 1);
-        estaciones.setValue(QStringLiteral("Nombre"), QStringLiteral("Radio Prueba"));
-        estaciones.post();
-        ReportCallbacks callbacks;
-        callbacks.LeeCabinaIP = [host](int) { return host; };
-        TfrmFidelos window(nullptr, &estaciones, callbacks, 40);
+        // The Config.db of the window: one Estación, whose log server is this one.
+        const auto config = TestEnvironment::installConfigDb();
+        EjecutaSQL(config.get(), QStringLiteral("INSERT INTO Estaciones (ID, Nombre, CabinaIP) VALUES (1, 'Radio Prueba', %1)")
+                                     .arg(CadenaSQL(host)));
+        const auto estaciones = AbreQry(config.get(), ConfigEstaciones::SQLLista());
+        TfrmFidelos window(nullptr, config.get(), estaciones.get(), 40);
         window.findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
         window.findChild<QDateEdit *>(QStringLiteral("Fecha1"))->setDate(kFrom);
         window.findChild<QDateEdit *>(QStringLiteral("Fecha2"))->setDate(kTo);
