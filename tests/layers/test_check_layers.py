@@ -17,7 +17,7 @@ PLANTS = [
     ("verify/VerificaAire.cpp", '#include "clips/GeneracionFidelos.h"', "from a folder above (clips is above verify)"),
     ("constancia/Csv.cpp", '#include "reports/ConsultaReporte.h"', "from a folder above (reports is above constancia)"),
     ("reports/ConsultaReporte.cpp", '#include "forms/BaseFrm.h"', "a service includes the window forms/BaseFrm.h"),
-    ("cli/SalidaCli.cpp", '  #  include "shell/FidelosMainFrm.h"', "from a folder above (shell is above cli)"),
+    ("shell/FidelosMainFrm.cpp", '  #  include "cli/Comandos.h"', "from a folder above (cli is above shell)"),
     ("core/Settings.cpp", '#include "nuevo/Algo.h"', "nuevo/: a folder without a layer"),
 ]
 
@@ -27,13 +27,15 @@ def run(check, src, windows):
 
 
 def main() -> int:
-    check, real_src, windows = sys.argv[1], pathlib.Path(sys.argv[2]), sys.argv[3:]
+    check, real_src = sys.argv[1], pathlib.Path(sys.argv[2]).resolve()
+    # The build's list of window sources also holds generated files outside src/: only those of src/ count.
+    windows = [w for w in (pathlib.Path(p).resolve() for p in sys.argv[3:]) if w.is_relative_to(real_src)]
     failures = []
     with tempfile.TemporaryDirectory() as scratch:
         for unit, line, expected in PLANTS:
             copy = pathlib.Path(scratch) / unit.replace("/", "_")
             shutil.copytree(real_src, copy)
-            copied_windows = [str(copy / pathlib.Path(w).resolve().relative_to(real_src.resolve())) for w in windows]
+            copied_windows = [str(copy / w.relative_to(real_src)) for w in windows]
             clean = run(check, copy, copied_windows)
             if clean.returncode != 0:
                 failures.append(f"the unplanted copy fails already:\n{clean.stdout}")

@@ -204,7 +204,7 @@ private Q_SLOTS:
             enRejilla.insert(Csv::FechaIso(mem->value(row, mem->fieldIndex(QStringLiteral("Fecha"))).toDateTime()),
                              estado.isEmpty() ? QStringLiteral("Sin verificar") : estado);
         }
-        QCOMPARE(enConstancia.size(), cases_.size() - 1);  // spot 2 is unticked
+        QCOMPARE(enRejilla.size(), mem->recordCount() - 1);  // spot 2 is unticked
         QCOMPARE(enConstancia, enRejilla);
         QVERIFY(enConstancia.values().contains(QStringLiteral("No encontrado")));
 
