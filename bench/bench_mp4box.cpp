@@ -95,12 +95,16 @@ int main(int argc, char **argv)
             return 1;
         pair.write(QStringLiteral("file '%1'\nfile '%2'\n").arg(startFile, endFile).toUtf8());
     }
+    // The clips go outside the archive, as the program requires: in a month folder they would pass for
+    // recordings.
+    const QDir output(work.filePath(QStringLiteral("fidelos")));
+    QDir().mkpath(output.path());
     qint64 oursNs = 0, theirsNs = 0;
     QElapsedTimer timer;
     for (int i = 0; i < clips.size(); ++i) {
         const Clip &clip = clips[i];
-        const QString ours = folder.filePath(QStringLiteral("ours%1.m4a").arg(i));
-        const QString theirs = folder.filePath(QStringLiteral("ffmpeg%1.m4a").arg(i));
+        const QString ours = output.filePath(QStringLiteral("ours%1.m4a").arg(i));
+        const QString theirs = output.filePath(QStringLiteral("ffmpeg%1.m4a").arg(i));
 
         timer.start();
         QString destination = ours;
