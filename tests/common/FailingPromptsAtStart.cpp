@@ -41,7 +41,8 @@ public:
 private:
     [[noreturn]] static void fail(const char *kind, const QString &caption, const QString &text)
     {
-        qFatal("Unanswered %s \"%s\" (a test answers prompts through TestPrompts): %s", kind, qPrintable(caption),
+        const QString titled = caption.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(caption);
+        qFatal("Unanswered %s%s (a test answers prompts through TestPrompts): %s", kind, qPrintable(titled),
                qPrintable(text));
     }
 };
