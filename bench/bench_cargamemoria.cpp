@@ -6,6 +6,7 @@
 
 #include "MariadbClient.h"
 #include "PeakMemory.h"
+#include "QuickBench.h"
 
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
@@ -158,7 +159,9 @@ bool measure(const BenchServer &server, const Size &size)
 int main(int argc, char **argv)
 {
     return RunDatabaseBenchmark(argc, argv, "bench_cargamemoria", [](const BenchServer &server) {
-        const QList<Size> sizes{{100000, kDatabase + QStringLiteral(".R03"), 3}, {1000000, kDatabase + QStringLiteral(".R04"), 2}};
+        const QList<Size> sizes = QuickBench::pick<QList<Size>>(
+            {{100000, kDatabase + QStringLiteral(".R03"), 3}, {1000000, kDatabase + QStringLiteral(".R04"), 2}},
+            {{3000, kDatabase + QStringLiteral(".R03"), 1}});
         {
             std::unique_ptr<NvkConnection> setup = NuevaConeccion(server.host, QStringLiteral("mysql"), server.user, server.password);
             if (!setup)
@@ -169,6 +172,6 @@ int main(int argc, char **argv)
         bool withinLimits = true;
         for (const Size &size : sizes)
             withinLimits = measure(server, size) && withinLimits;
-        return withinLimits ? 0 : 1;
+        return QuickBench::exitStatus(withinLimits);
     });
 }

@@ -1,6 +1,8 @@
-// Settings in a 50 MB INI file: the reads the program does at start and the store of the margin when it
-// closes, against one plain read and one plain write of the same file. The figure is the ratio of the two
-// times; the program reads the file once and writes it once, so it stays near 1.
+// Settings in a 50 MB INI file (2 MB in a quick run): the reads the program does at start and the store of
+// the margin when it closes, against one plain read and one plain write of the same file. The figure is the
+// ratio of the two times; the program reads the file once and writes it once, so it stays near 1.
+
+#include "QuickBench.h"
 
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
@@ -21,7 +23,7 @@ QByteArray bigIni()
 {
     QByteArray bytes = "[CONFIG]\r\nSegundos=40\r\nFooterText=Pie de p\xe1gina\r\n[MYSQL]\r\nUsuario=norvik\r\n";
     const QByteArray filler = "Clave=un valor de relleno para hacer crecer el archivo de configuracion\r\n";
-    for (int section = 0; bytes.size() < 50 * 1024 * 1024; ++section) {
+    for (int section = 0; bytes.size() < QuickBench::pick(50, 2) * 1024 * 1024; ++section) {
         bytes += "[RELLENO" + QByteArray::number(section) + "]\r\n";
         for (int i = 0; i < 100; ++i)
             bytes += filler;
@@ -82,5 +84,5 @@ int main(int argc, char **argv)
     const double ratio = double(program) / double(reference);
     std::printf("INI of %lld MB: program %.3f s, plain read and write %.3f s, ratio %.2f (limit %.1f)\n",
                 static_cast<long long>(bytes.size() / (1024 * 1024)), program / 1e9, reference / 1e9, ratio, kLimit);
-    return ratio <= kLimit ? 0 : 1;
+    return QuickBench::exitStatus(ratio <= kLimit);
 }

@@ -14,6 +14,7 @@
 // or when a cut takes more than 1.5 times ffmpeg's. The recordings are short (the archive's shape, not its
 // hours, is what the lookup sees): one 30-second recording copied under the 744 names of January 2012.
 
+#include "QuickBench.h"
 #include "RunQuiet.h"
 #include "clips/DestinoFidelos.h"
 #include "clips/GeneracionFidelos.h"
@@ -60,7 +61,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);  // the batch shows the program's progress window
     QTextStream out(stdout);
-    const int total = argc > 1 ? std::max(200, QString::fromLocal8Bit(argv[1]).toInt()) : 5000;
+    const int total = argc > 1 ? std::max(200, QString::fromLocal8Bit(argv[1]).toInt()) : QuickBench::pick(5000, 200);
     const QString mp4box = QCoreApplication::applicationDirPath() + "/mp4box";
     if (!QFileInfo(mp4box).isExecutable()) {
         std::fprintf(stderr, "%s is missing\n", qPrintable(mp4box));
@@ -179,5 +180,5 @@ int main(int argc, char **argv)
                .arg(firstHundredMs / 10, 0, 'f', 2)
                .arg(ffmpegNs / 1e9, 0, 'f', 2)
                .arg(ratio, 0, 'f', 3);
-    return growth <= 1.5 && ratio <= 1.5 ? 0 : 1;
+    return QuickBench::exitStatus(growth <= 1.5 && ratio <= 1.5);
 }

@@ -4,6 +4,7 @@
 // -cat / ffmpeg's concat demuxer). Both run clip by clip, alternately, on the same files; the figure is
 // the ratio of their total times.
 
+#include "QuickBench.h"
 #include "RunQuiet.h"
 #include "clips/OndaraUtils.h"
 #include "platform/AppContext.h"
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
 
     std::mt19937 random(2012);
     QList<Clip> clips;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < QuickBench::pick(100, 10); ++i) {
         const int length = std::uniform_int_distribution<int>(80, 200)(random);
         const int from = i % 10 == 9 ? std::uniform_int_distribution<int>(hour - length + 5, hour - 5)(random)
                                      : std::uniform_int_distribution<int>(0, hour - length)(random);
@@ -133,10 +134,12 @@ int main(int argc, char **argv)
         QFile::remove(ours);
         QFile::remove(theirs);
     }
-    out << QStringLiteral("100 clips (10 across the hour, joined first) from one-hour recordings\n")
+    out << QStringLiteral("%1 clips (%2 across the hour, joined first) from one-hour recordings\n")
+               .arg(clips.size())
+               .arg(clips.size() / 10)
         << QStringLiteral("CutClip: %1 s   ffmpeg -c copy: %2 s   ratio CutClip/ffmpeg: %3\n")
                .arg(oursNs / 1e9, 0, 'f', 2)
                .arg(theirsNs / 1e9, 0, 'f', 2)
                .arg(double(oursNs) / double(theirsNs), 0, 'f', 3);
-    return double(oursNs) / double(theirsNs) <= 1.5 ? 0 : 1;
+    return QuickBench::exitStatus(double(oursNs) / double(theirsNs) <= 1.5);
 }

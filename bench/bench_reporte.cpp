@@ -9,6 +9,7 @@
 
 #include "MariadbClient.h"
 #include "PeakMemory.h"
+#include "QuickBench.h"
 
 #include "common/TestEnvironment.h"
 #include "core/NvkStrings.h"
@@ -31,8 +32,8 @@
 
 namespace {
 
-constexpr int kRowsPerMonth = 333334;
-constexpr int kRuns = 2;
+const int kRowsPerMonth = QuickBench::pick(333334, 2000);
+const int kRuns = QuickBench::pick(2, 1);
 constexpr double kAllowedRatio = 1.2;
 constexpr double kAllowedMemoryRatio = 2.0;
 constexpr qint64 kAnswerMs = 100;  // what a user takes for an immediate answer
@@ -161,7 +162,8 @@ int main(int argc, char **argv)
         const qint64 search = TimeAnswer(*grid, [grid] { grid->keyboardSearch(QStringLiteral("no hay tal clave")); });
         grid->setCurrentIndex(grid->model()->index(0, 0));
         QThread::msleep(QApplication::keyboardInputInterval() + 50);  // a new search, not the continuation of one
-        const qint64 found = TimeAnswer(*grid, [grid] { grid->keyboardSearch(QStringLiteral("Spot de prueba 333333")); });
+        const QString lastOfJanuary = QStringLiteral("Spot de prueba %1").arg(kRowsPerMonth - 1);
+        const qint64 found = TimeAnswer(*grid, [grid, lastOfJanuary] { grid->keyboardSearch(lastOfJanuary); });
         const qint64 scroll = TimeAnswer(*grid, [grid] { grid->scrollToBottom(); });
         const qint64 tick = TimeAnswer(*grid, [&window] { window.MarcaTodos(1); });
         const auto verdict = [](qint64 ms) { return ms <= kAnswerMs ? QStringLiteral("within") : QStringLiteral("over"); };
@@ -172,6 +174,6 @@ int main(int argc, char **argv)
               << "scrolling to the last row: " << scroll << " ms (" << verdict(scroll) << ")\n"
               << "ticking every row: " << tick << " ms\n";
         out().flush();
-        return ratio <= kAllowedRatio && memoryRatio <= kAllowedMemoryRatio ? 0 : 1;
+        return QuickBench::exitStatus(ratio <= kAllowedRatio && memoryRatio <= kAllowedMemoryRatio);
     });
 }

@@ -4,8 +4,10 @@
 //
 //   bench_verify_methods [SET_FOLDER [CASES [SPOT_SECONDS]]]
 //
-// The set is built when its folder holds no manifest (default: the temporary folder, 64 cases of 30 s).
+// The set is built when its folder holds no manifest (default: the temporary folder, 64 cases of 30 s; a
+// quick run builds 2 cases of 20 s in a folder of its own).
 
+#include "QuickBench.h"
 #include "TestSet.h"
 
 #include "verify/AudioAnalisis.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <bit>
 #include <chromaprint.h>
@@ -118,9 +121,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString folder = args.size() > 1 ? args[1] : QDir::tempPath() + QStringLiteral("/fidelos-verify-bench-set");
-    const int cases = args.size() > 2 ? args[2].toInt() : 64;
-    const int spotSeconds = args.size() > 3 ? args[3].toInt() : 30;
+    const QTemporaryDir quickSet;  // where a quick run builds a small set of its own
+    const QString folder =
+        args.size() > 1
+            ? args[1]
+            : QuickBench::pick(QDir::tempPath() + QStringLiteral("/fidelos-verify-bench-set"), quickSet.path());
+    const int cases = args.size() > 2 ? args[2].toInt() : QuickBench::pick(64, 2);
+    const int spotSeconds = args.size() > 3 ? args[3].toInt() : QuickBench::pick(30, 20);
     if (!QFileInfo::exists(folder + QStringLiteral("/manifest.tsv"))) {
         std::printf("building the test set (%d cases) in %s\n", cases, qPrintable(folder));
         std::fflush(stdout);

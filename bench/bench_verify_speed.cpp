@@ -3,7 +3,10 @@
 // 20 windows per ffmpeg run, so that starting the process weighs little). Prints the ratio; fails above 1.5.
 //
 //   bench_verify_speed [SET_FOLDER]    (built when missing: 64 cases of 30 s)
+//
+// A quick run makes 20 checks on 2 cases of 20 s built in a folder of its own.
 
+#include "QuickBench.h"
 #include "TestSet.h"
 
 #include "verify/VerificaAire.h"
@@ -13,11 +16,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
 
-constexpr int kChecks = 1000;
+const int kChecks = QuickBench::pick(1000, 20);
 constexpr int kWindow = 30;
 constexpr int kPerRun = 20;
 
@@ -34,11 +38,14 @@ QString RecordingOf(const QString &root, const TestSet::Case &c)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString folder = argc > 1 ? app.arguments()[1] : QDir::tempPath() + QStringLiteral("/fidelos-verify-bench-set");
+    const QTemporaryDir quickSet;  // where a quick run builds a small set of its own
+    const QString folder =
+        argc > 1 ? app.arguments()[1]
+                 : QuickBench::pick(QDir::tempPath() + QStringLiteral("/fidelos-verify-bench-set"), quickSet.path());
     if (!QFileInfo::exists(folder + QStringLiteral("/manifest.tsv"))) {
         std::printf("building the test set in %s\n", qPrintable(folder));
         std::fflush(stdout);
-        const QString error = TestSet::build(folder, 64, 7, 30);
+        const QString error = TestSet::build(folder, QuickBench::pick(64, 2), 7, QuickBench::pick(30, 20));
         if (!error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
@@ -89,5 +96,5 @@ int main(int argc, char **argv)
     std::printf("airing check: %d spots of %.0f s (%d verified, %d references decoded) in %.2f s; ffmpeg decoding "
                 "the same windows %.2f s; ratio %.2f (limit 1.5)\n",
                 kChecks, aired.first().duration, verified, verificador.ReferenciasLeidas(), own, reference, ratio);
-    return ratio <= 1.5 ? 0 : 1;
+    return QuickBench::exitStatus(ratio <= 1.5);
 }

@@ -2,7 +2,8 @@
 # Runs the benchmarks of bench/ against a private MariaDB server started for the run (data under the build
 # tree, loopback, a free port) and always stopped at the end. Each benchmark prints its figure as a ratio
 # against a reference tool and exits non-zero when it is over its limit. To add one, add its target name
-# to the list below.
+# to the list below. (The test command runs every benchmark once in quick mode, on small sizes and without
+# limits; this script runs them in full.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FIDELOS_BUILD_DIR:-$root/build}
@@ -31,6 +32,7 @@ set +a
 export FIDELOS_TEST_MYSQL_HOST=$FIDELOS_MYSQL_HOST FIDELOS_TEST_MYSQL_PORT=$FIDELOS_MYSQL_PORT
 export FIDELOS_TEST_MYSQL_USER=$FIDELOS_MYSQL_USER FIDELOS_TEST_MYSQL_PASSWORD=$FIDELOS_MYSQL_PASSWORD
 export QT_QPA_PLATFORM=offscreen PATH="$build/bin:$PATH"
+unset FIDELOS_BENCH_QUICK
 
 status=0
 for benchmark in "${benchmarks[@]}"; do

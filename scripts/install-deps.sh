@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config ninja-build ccache
+  build-essential cmake pkg-config ninja-build ccache clang-format
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-l10n-tools
   libqt6sql6-mysql libmariadb-dev libqt6sql6-sqlite libqt6opengl6-dev libqt6svg6
   qt6-qpa-plugins qt6-translations-l10n libgl1-mesa-dev
