@@ -9,6 +9,8 @@
 //     figures show that a clip costs no more for the clips written before it;
 //   - clips/s over the first 100 clips and over all of them, in the form the benchmark printed before the
 //     batch had an index, so that the figures of earlier builds compare line by line;
+//   - the processor time of a clip, the program's own and that of the tool it runs, which a busy machine
+//     does not stretch as it stretches the elapsed time;
 //   - the cut against ffmpeg's stream copy of the same clips.
 // The exit status is non-zero when the last 100 clips took more than 1.5 times as long as the first 100,
 // or when a cut takes more than 1.5 times ffmpeg's. The recordings are short (the archive's shape, not its
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -51,6 +54,14 @@ double msPerClip(const std::vector<qint64> &endNs, int from, int to)
 {
     const qint64 start = from == 0 ? 0 : endNs[size_t(from - 1)];
     return double(endNs[size_t(to - 1)] - start) / 1e6 / (to - from);
+}
+
+// Processor seconds of this process (RUSAGE_SELF) or of its children that have ended (RUSAGE_CHILDREN).
+double cpuSeconds(int who)
+{
+    rusage used{};
+    getrusage(who, &used);
+    return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
@@ -121,6 +132,7 @@ int main(int argc, char **argv)
     QStringList errors;
     std::vector<qint64> endNs;
     endNs.reserve(size_t(total));
+    const double programBefore = cpuSeconds(RUSAGE_SELF), toolBefore = cpuSeconds(RUSAGE_CHILDREN);
     timer.start();
     CortaFidelos(lote, root + QLatin1Char('/'), clips + QLatin1Char('/'), destino, errors, [&](const FideloCortado &fidelo) {
         endNs.push_back(timer.nsecsElapsed());
@@ -134,6 +146,8 @@ int main(int argc, char **argv)
     });
     if (!errors.isEmpty() || int(endNs.size()) != total)
         return 1;
+    const double programMs = (cpuSeconds(RUSAGE_SELF) - programBefore) * 1000 / total;
+    const double toolMs = (cpuSeconds(RUSAGE_CHILDREN) - toolBefore) * 1000 / total;
 
     // The reference: ffmpeg's stream copy of the first 100 clips.
     qint64 ffmpegNs = 0;
@@ -176,6 +190,9 @@ int main(int argc, char **argv)
                .arg(total)
                .arg(1000 / msPerClip(endNs, 0, total), 0, 'f', 1)
                .arg(growth, 0, 'f', 2)
+        << QStringLiteral("processor time per clip: the program %1 ms, mp4box %2 ms\n")
+               .arg(programMs, 0, 'f', 2)
+               .arg(toolMs, 0, 'f', 2)
         << QStringLiteral("first 100 clips: batch %1 s   ffmpeg -c copy %2 s   ratio batch/ffmpeg: %3\n")
                .arg(firstHundredMs / 10, 0, 'f', 2)
                .arg(ffmpegNs / 1e9, 0, 'f', 2)

@@ -5,8 +5,10 @@
 #include "core/FormatSettings.h"
 #include "core/MemoryPolicy.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -18,17 +20,33 @@ void MensajesDeQt(QtMsgType tipo, const QMessageLogContext &, const QString &men
         std::fprintf(stderr, "%s\n", mensaje.toLocal8Bit().constData());
 }
 
+// The command line as the application will give it, read before the application exists.
+QStringList Argumentos(int argc, char **argv)
+{
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    return argumentos;
+}
+
+// A core application, or for a command that paints (the Constancia's PDF) one with the offscreen platform,
+// which paints with fonts without any display: the commands run from cron or over SSH alike.
+std::unique_ptr<QCoreApplication> Aplicacion(int &argc, char **argv)
+{
+    if (!ComandoPinta(Argumentos(argc, argv)))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(MensajesDeQt);
-    // Some services measure audio through an object that needs an application with a platform; the
-    // offscreen platform gives one without any display, so the commands run from cron or over SSH.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     MemoryPolicy::Install();
     FormatSettings::Install();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Reportes Ondara"));
-    return EjecutaCli(QApplication::arguments());
+    const std::unique_ptr<QCoreApplication> aplicacion = Aplicacion(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Reportes Ondara"));
+    return EjecutaCli(QCoreApplication::arguments());
 }

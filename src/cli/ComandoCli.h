@@ -27,6 +27,9 @@ struct ComandoCli {
     QString uso;          // the arguments after the name, for "Uso:": "--estacion NOMBRE ..."
     QString descripcion;  // what it does, one or more sentences in Spanish
     QList<QCommandLineOption> opciones;
+    // It paints (a PDF, with fonts): it runs under an application with a graphics platform, the offscreen
+    // one. Every other command runs on a core application, without one.
+    bool pinta = false;
     // Runs the command on the parsed arguments; the configuration folder is already in place. Returns
     // the exit status; EArgumentoInvalido and other errors are reported by the dispatcher.
     std::function<int(const QCommandLineParser &)> ejecuta;

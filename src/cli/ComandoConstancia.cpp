@@ -92,6 +92,7 @@ ComandoCli ComandoConstancia()
     comando.opciones.append({QStringLiteral("fidelos"), QStringLiteral("Genera antes los fidelos de todos los renglones.")});
     comando.opciones.append({QStringLiteral("verificar"),
                              QStringLiteral("Verifica al aire cada spot antes de escribir la constancia.")});
+    comando.pinta = true;  // the PDF
     comando.ejecuta = Ejecuta;
     return comando;
 }

@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -171,6 +172,14 @@ void UsaCarpetaDeConfiguracion(const QCommandLineParser &Parser)
 }
 
 }  // namespace
+
+bool ComandoPinta(const QStringList &Argumentos)
+{
+    const QString nombre = NombreComando(Argumentos);
+    const QList<ComandoCli> comandos = Comandos();
+    return std::any_of(comandos.cbegin(), comandos.cend(),
+                       [&](const ComandoCli &c) { return c.nombre == nombre && c.pinta; });
+}
 
 int EjecutaCli(const QStringList &Argumentos)
 {

@@ -6,3 +6,8 @@
 
 // Runs the command line Argumentos (the program's name first) and returns the exit status.
 int EjecutaCli(const QStringList &Argumentos);
+
+// Whether the command of the command line Argumentos paints (ComandoCli::pinta), so that it needs an
+// application with a graphics platform; false for an unknown or missing command. Asked before the
+// application exists.
+bool ComandoPinta(const QStringList &Argumentos);

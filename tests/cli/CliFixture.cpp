@@ -39,10 +39,14 @@ void PreparaCarpeta(const QString &Carpeta, const QString &Nombre, const QString
 Salida Ejecuta(const QStringList &Argumentos, const QString &CarpetaDeTrabajo, const QString &Ejecutable,
                const QProcessEnvironment &Entorno)
 {
+    QProcessEnvironment sinPantalla = Entorno;
+    for (const QString &variable : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                    QStringLiteral("QT_QPA_PLATFORM")})
+        sinPantalla.remove(variable);
     QProcess proceso;
     proceso.setProgram(Ejecutable);
     proceso.setArguments(Argumentos);
-    proceso.setProcessEnvironment(Entorno);
+    proceso.setProcessEnvironment(sinPantalla);
     if (!CarpetaDeTrabajo.isEmpty())
         proceso.setWorkingDirectory(CarpetaDeTrabajo);
     proceso.start();

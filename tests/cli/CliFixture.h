@@ -28,7 +28,9 @@ void PreparaCarpeta(const QString &Carpeta, const QString &Nombre, const QString
 QString Programa();
 
 // Runs fidelos-cli (Ejecutable, by default the one beside the tests) with Argumentos (without the
-// program's name) in Entorno, by default this process's, and waits for it.
+// program's name) in Entorno, by default this process's, and waits for it. It runs as from cron or over
+// SSH: without a display and without a graphics platform chosen (DISPLAY, WAYLAND_DISPLAY and
+// QT_QPA_PLATFORM are taken out of Entorno).
 Salida Ejecuta(const QStringList &Argumentos, const QString &CarpetaDeTrabajo = QString(),
                const QString &Ejecutable = Programa(),
                const QProcessEnvironment &Entorno = QProcessEnvironment::systemEnvironment());
