@@ -29,10 +29,9 @@ inline QString recording()
     const QString last = scratch.filePath(QStringLiteral("last.m4a"));
     const QString list = scratch.filePath(QStringLiteral("minutes.list"));
     const auto encode = [](const QString &expression, const QString &file) {
-        return runQuiet(QStringLiteral("ffmpeg"),
-                        {"-v", "error", "-y", "-f", "lavfi", "-i",
-                         QStringLiteral("aevalsrc=%1|%1:s=44100:d=60").arg(expression), "-c:a", "aac", "-b:a", "128k",
-                         file});
+        return runQuiet(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                   QStringLiteral("aevalsrc=%1|%1:s=44100:d=60").arg(expression),
+                                                   "-c:a", "aac", "-b:a", "128k", file});
     };
     if (!scratch.isValid() || !encode(QStringLiteral("0.5*sin(2*PI*440*t)"), loud)
         || !encode(QStringLiteral("0.5*sin(2*PI*440*t)*lt(t\\,57.5)"), last))

@@ -7,6 +7,7 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
-#include <sys/resource.h>
 
 // Milliseconds the stock client takes to run Sql and print every row (to nowhere, or to OutputFile).
 inline qint64 TimeMariadbClient(const QString &Host, int Port, const QString &User, const QString &Password,
@@ -28,9 +28,9 @@ inline qint64 TimeMariadbClient(const QString &Host, int Port, const QString &Us
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h"), Host, QStringLiteral("-P"),
-                                             QString::number(Port), QStringLiteral("-u"), User, QStringLiteral("--batch"),
-                                             QStringLiteral("-e"), Sql});
+    client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h"), Host,
+                                             QStringLiteral("-P"), QString::number(Port), QStringLiteral("-u"), User,
+                                             QStringLiteral("--batch"), QStringLiteral("-e"), Sql});
     if (!client.waitForFinished(-1) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
         throw Exception(QStringLiteral("the mariadb client failed: %1").arg(client.errorString()));
     return timer.elapsed();
@@ -54,7 +54,8 @@ inline bool UseBenchServer(const QString &AppFolder, BenchServer &Server)
 // The frame of a database benchmark: an offscreen application, the server of the environment (its account in
 // the settings of a temporary program folder), and Body's errors reported. Returns Body's exit code, or 2
 // when the server is not named or Body fails.
-inline int RunDatabaseBenchmark(int argc, char **argv, const char *Name, const std::function<int(const BenchServer &)> &Body)
+inline int RunDatabaseBenchmark(int argc, char **argv, const char *Name,
+                                const std::function<int(const BenchServer &)> &Body)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

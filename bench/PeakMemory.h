@@ -3,9 +3,9 @@
 // the last reset (/proc/self/status VmRSS and VmHWM; writing 5 to /proc/self/clear_refs resets the peak).
 // Memory freed by an earlier phase is handed back to the kernel first, so a phase cannot hide in it.
 
+#include <malloc.h>
 #include <QByteArray>
 #include <QFile>
-#include <malloc.h>
 
 namespace PeakMemory {
 

@@ -34,7 +34,8 @@ struct Size {
 QString ReportSql(const QString &Table)
 {
     return QStringLiteral(
-               "(SELECT 1 as Seleccionado, \r\n        Fecha, \r\n        Clave, \r\n        Titulo, \r\n        Tipo, \r\n"
+               "(SELECT 1 as Seleccionado, \r\n        Fecha, \r\n        Clave, \r\n        Titulo, \r\n        Tipo, "
+               "\r\n"
                "        ID, \r\n        TipoAudio,\r\n        fechafin, \r\n        Fuente, \r\n"
                "        CASE tipo                           \r\n             WHEN 1 THEN Interprete         \r\n"
                "             WHEN 4 THEN error              \r\n             WHEN 6 THEN Interprete         \r\n"
@@ -95,11 +96,13 @@ Load timeCargaMemoria(const BenchServer &server, const QString &sql, bool withPr
     QElapsedTimer timer;
     timer.start();
     {
-        std::unique_ptr<NvkConnection> connection = NuevaConeccion(server.host, QStringLiteral("mysql"), server.user, server.password);
+        std::unique_ptr<NvkConnection> connection =
+            NuevaConeccion(server.host, QStringLiteral("mysql"), server.user, server.password);
         if (!connection)
             throw Exception(QStringLiteral("no connection"));
         MemTable memReporte;
-        CargaMemoria(memReporte, connection.get(), sql, QStringLiteral("Cargando datos ..."), withProgress, false, true);
+        CargaMemoria(memReporte, connection.get(), sql, QStringLiteral("Cargando datos ..."), withProgress, false,
+                     true);
         load.ms = timer.elapsed();
         load.rows = memReporte.recordCount();
         load.heldBytes = PeakMemory::HeldAbove(start);
@@ -108,7 +111,10 @@ Load timeCargaMemoria(const BenchServer &server, const QString &sql, bool withPr
     return load;
 }
 
-QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB"); }
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
 
 QString ratioText(double ratio) { return QString::number(ratio, 'f', 2); }
 
@@ -126,7 +132,8 @@ bool measure(const BenchServer &server, const Size &size)
     Load bestQuiet{std::numeric_limits<qint64>::max()};
     qint64 peak = 0;
     for (int run = 0; run < size.runs; ++run) {
-        bestClient = std::min(bestClient, TimeMariadbClient(server.host, server.port, server.user, server.password, sql));
+        bestClient =
+            std::min(bestClient, TimeMariadbClient(server.host, server.port, server.user, server.password, sql));
         const Load load = timeCargaMemoria(server, sql, true);
         if (load.rows != size.rows)
             throw Exception(QStringLiteral("loaded %1 rows instead of %2").arg(load.rows).arg(size.rows));
@@ -143,8 +150,8 @@ bool measure(const BenchServer &server, const Size &size)
     out() << "== " << size.rows << " rows (" << size.table << ")\n"
           << "mariadb --batch, same statement: " << bestClient << " ms (best of " << size.runs << "), "
           << megabytes(rawBytes) << " printed\n"
-          << "CargaMemoria with progress: " << best.ms << " ms, ratio " << ratioText(ratio) << " (limit " << kAllowedRatio
-          << ")\n"
+          << "CargaMemoria with progress: " << best.ms << " ms, ratio " << ratioText(ratio) << " (limit "
+          << kAllowedRatio << ")\n"
           << "  without progress: " << bestQuiet.ms << " ms, ratio " << ratioText(ratioOf(bestQuiet.ms)) << "\n"
           << "peak memory of the load: " << megabytes(peak) << ", " << ratioText(memoryRatio)
           << " x the raw result (limit " << kAllowedMemoryRatio << ")\n"
@@ -163,7 +170,8 @@ int main(int argc, char **argv)
             {{100000, kDatabase + QStringLiteral(".R03"), 3}, {1000000, kDatabase + QStringLiteral(".R04"), 2}},
             {{3000, kDatabase + QStringLiteral(".R03"), 1}});
         {
-            std::unique_ptr<NvkConnection> setup = NuevaConeccion(server.host, QStringLiteral("mysql"), server.user, server.password);
+            std::unique_ptr<NvkConnection> setup =
+                NuevaConeccion(server.host, QStringLiteral("mysql"), server.user, server.password);
             if (!setup)
                 throw Exception(QStringLiteral("cannot connect to %1:%2").arg(server.host).arg(server.port));
             for (const Size &size : sizes)

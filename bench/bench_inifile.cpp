@@ -4,9 +4,9 @@
 
 #include "QuickBench.h"
 
+#include "core/Settings.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
-#include "core/Settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

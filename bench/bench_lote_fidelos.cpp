@@ -24,6 +24,7 @@
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,7 +33,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -134,16 +134,18 @@ int main(int argc, char **argv)
     endNs.reserve(size_t(total));
     const double programBefore = cpuSeconds(RUSAGE_SELF), toolBefore = cpuSeconds(RUSAGE_CHILDREN);
     timer.start();
-    CortaFidelos(lote, root + QLatin1Char('/'), clips + QLatin1Char('/'), destino, errors, [&](const FideloCortado &fidelo) {
-        endNs.push_back(timer.nsecsElapsed());
-        if (!fidelo.errores.isEmpty() || fidelo.omitido)
-            std::fprintf(stderr, "clip %zu failed: %s\n", endNs.size(), qPrintable(fidelo.errores.join(QLatin1Char('\n'))));
-        if (endNs.size() % 500 == 0)
-            out << QStringLiteral("  %1 clips, %2 clips/s so far\n")
-                       .arg(endNs.size())
-                       .arg(double(endNs.size()) / (double(endNs.back()) / 1e9), 0, 'f', 1)
-                << Qt::flush;
-    });
+    CortaFidelos(lote, root + QLatin1Char('/'), clips + QLatin1Char('/'), destino, errors,
+                 [&](const FideloCortado &fidelo) {
+                     endNs.push_back(timer.nsecsElapsed());
+                     if (!fidelo.errores.isEmpty() || fidelo.omitido)
+                         std::fprintf(stderr, "clip %zu failed: %s\n", endNs.size(),
+                                      qPrintable(fidelo.errores.join(QLatin1Char('\n'))));
+                     if (endNs.size() % 500 == 0)
+                         out << QStringLiteral("  %1 clips, %2 clips/s so far\n")
+                                    .arg(endNs.size())
+                                    .arg(double(endNs.size()) / (double(endNs.back()) / 1e9), 0, 'f', 1)
+                             << Qt::flush;
+                 });
     if (!errors.isEmpty() || int(endNs.size()) != total)
         return 1;
     const double programMs = (cpuSeconds(RUSAGE_SELF) - programBefore) * 1000 / total;
@@ -155,7 +157,8 @@ int main(int argc, char **argv)
         const QDateTime spot = spotOf(i);
         const QDateTime hourStart(spot.date(), QTime(spot.time().hour(), 0), spot.timeSpec());
         const qint64 from = hourStart.secsTo(spot) - margin;
-        const QString source = month.filePath(QStringLiteral("Grabex ") + hourStart.toString("yyyyMMdd_HHmmss") + ".m4a");
+        const QString source =
+            month.filePath(QStringLiteral("Grabex ") + hourStart.toString("yyyyMMdd_HHmmss") + ".m4a");
         timer.start();
         if (!runQuiet("ffmpeg", {"-v", "error", "-y", "-ss", QString::number(from), "-to",
                                  QString::number(from + spotMs / 1000 + 2 * margin), "-i", source, "-c", "copy",

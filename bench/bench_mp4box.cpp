@@ -29,9 +29,9 @@ constexpr int hour = 3600;
 bool makeHour(const QDir &folder, const QString &name, int hertz)
 {
     const QString minute = folder.filePath(name + ".minute.m4a");
-    if (!runQuiet("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                             QStringLiteral("sine=f=%1:r=44100:d=60").arg(hertz), "-ac", "2", "-c:a", "aac",
-                             "-b:a", "128k", minute}))
+    if (!runQuiet("ffmpeg",
+                  {"-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("sine=f=%1:r=44100:d=60").arg(hertz), "-ac",
+                   "2", "-c:a", "aac", "-b:a", "128k", minute}))
         return false;
     const QString list = folder.filePath(name + ".list");
     QFile listFile(list);
@@ -40,8 +40,8 @@ bool makeHour(const QDir &folder, const QString &name, int hertz)
     for (int i = 0; i < 60; ++i)
         listFile.write(QStringLiteral("file '%1'\n").arg(minute).toUtf8());
     listFile.close();
-    return runQuiet("ffmpeg", {"-v", "error", "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy",
-                               folder.filePath(name)});
+    return runQuiet(
+        "ffmpeg", {"-v", "error", "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", folder.filePath(name)});
 }
 
 struct Clip {
@@ -120,8 +120,8 @@ int main(int argc, char **argv)
         timer.start();
         QString source = startFile;
         if (clip.crossesHour()) {
-            if (!runQuiet("ffmpeg", {"-v", "error", "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy",
-                                     joined}))
+            if (!runQuiet("ffmpeg",
+                          {"-v", "error", "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", joined}))
                 return 1;
             source = joined;
         }

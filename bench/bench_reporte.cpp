@@ -27,8 +27,8 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QTableView>
-#include <QThread>
 #include <QTextStream>
+#include <QThread>
 
 namespace {
 
@@ -67,14 +67,15 @@ void PrepareTables(NvkConnection *connection)
         if (wanted == 0)
             continue;
         // One aired spot every 7 seconds, with a key, a performer and an end; every tenth without an end.
-        EjecutaSQL(connection,
-                   QStringLiteral("INSERT INTO %1 (Fecha, Tipo, Clave, Interprete, Titulo, FechaFin, Duracion, TipoAudio, "
-                                  "Fuente) SELECT '%2' + INTERVAL seq * 7 SECOND, 1, CONCAT('CM-', seq % 900), "
-                                  "CONCAT('Anunciante número ', seq % 700), CONCAT('Spot de prueba ', seq), "
-                                  "IF(seq % 10 = 0, NULL, '%2' + INTERVAL seq * 7 + 30 SECOND), 30.4, "
-                                  "IF(seq % 3 = 0, 1, 2), 'PAUTA' FROM seq_0_to_%3")
-                       .arg(table, first.toString(QStringLiteral("yyyy-MM-dd")))
-                       .arg(kRowsPerMonth - 1));
+        EjecutaSQL(
+            connection,
+            QStringLiteral("INSERT INTO %1 (Fecha, Tipo, Clave, Interprete, Titulo, FechaFin, Duracion, TipoAudio, "
+                           "Fuente) SELECT '%2' + INTERVAL seq * 7 SECOND, 1, CONCAT('CM-', seq % 900), "
+                           "CONCAT('Anunciante número ', seq % 700), CONCAT('Spot de prueba ', seq), "
+                           "IF(seq % 10 = 0, NULL, '%2' + INTERVAL seq * 7 + 30 SECOND), 30.4, "
+                           "IF(seq % 3 = 0, 1, 2), 'PAUTA' FROM seq_0_to_%3")
+                .arg(table, first.toString(QStringLiteral("yyyy-MM-dd")))
+                .arg(kRowsPerMonth - 1));
     }
 }
 
@@ -98,7 +99,10 @@ qint64 TimeAnswer(QTableView &grid, const std::function<void()> &Action)
     return timer.elapsed();
 }
 
-QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB"); }
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
 
 }  // namespace
 
@@ -117,8 +121,9 @@ int main(int argc, char **argv)
         }
         // The Config.db of the window: one Estación, whose log server is this one.
         const auto config = TestEnvironment::installConfigDb();
-        EjecutaSQL(config.get(), QStringLiteral("INSERT INTO Estaciones (ID, Nombre, CabinaIP) VALUES (1, 'Radio Prueba', %1)")
-                                     .arg(CadenaSQL(host)));
+        EjecutaSQL(config.get(),
+                   QStringLiteral("INSERT INTO Estaciones (ID, Nombre, CabinaIP) VALUES (1, 'Radio Prueba', %1)")
+                       .arg(CadenaSQL(host)));
         const auto estaciones = AbreQry(config.get(), ConfigEstaciones::SQLLista());
         TfrmFidelos window(nullptr, config.get(), estaciones.get(), 40);
         window.findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
@@ -166,7 +171,9 @@ int main(int argc, char **argv)
         const qint64 found = TimeAnswer(*grid, [grid, lastOfJanuary] { grid->keyboardSearch(lastOfJanuary); });
         const qint64 scroll = TimeAnswer(*grid, [grid] { grid->scrollToBottom(); });
         const qint64 tick = TimeAnswer(*grid, [&window] { window.MarcaTodos(1); });
-        const auto verdict = [](qint64 ms) { return ms <= kAnswerMs ? QStringLiteral("within") : QStringLiteral("over"); };
+        const auto verdict = [](qint64 ms) {
+            return ms <= kAnswerMs ? QStringLiteral("within") : QStringLiteral("over");
+        };
         out() << "incremental search through every row, no match: " << search << " ms (" << verdict(search) << " "
               << kAnswerMs << " ms)\n"
               << "incremental search, match at row " << grid->currentIndex().row() << ": " << found << " ms ("

@@ -14,6 +14,7 @@
 #include "verify/VentanaGrabacion.h"
 #include "verify/VerificaAire.h"
 
+#include <chromaprint.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <bit>
-#include <chromaprint.h>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -57,7 +57,8 @@ Huella32 Chromaprint(const std::vector<float> &muestras)
 
 // The same decisions as the program's check, over chromaprint items: best offset by bit error rate,
 // one-second blocks heard when their bit error rate is low.
-ResultadoVerificacion VerificaConChromaprint(const TestSet::Case &c, IndiceGrabaciones &grabaciones, int ventanaSegundos)
+ResultadoVerificacion VerificaConChromaprint(const TestSet::Case &c, IndiceGrabaciones &grabaciones,
+                                             int ventanaSegundos)
 {
     ResultadoVerificacion resultado;
     std::vector<float> ref;

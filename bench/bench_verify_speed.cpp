@@ -93,8 +93,9 @@ int main(int argc, char **argv)
     }
     const double reference = clock.elapsed() / 1000.0;
     const double ratio = own / reference;
-    std::printf("airing check: %d spots of %.0f s (%d verified, %d references decoded) in %.2f s; ffmpeg decoding "
-                "the same windows %.2f s; ratio %.2f (limit 1.5)\n",
-                kChecks, aired.first().duration, verified, verificador.ReferenciasLeidas(), own, reference, ratio);
+    std::printf(
+        "airing check: %d spots of %.0f s (%d verified, %d references decoded) in %.2f s; ffmpeg decoding "
+        "the same windows %.2f s; ratio %.2f (limit 1.5)\n",
+        kChecks, aired.first().duration, verified, verificador.ReferenciasLeidas(), own, reference, ratio);
     return QuickBench::exitStatus(ratio <= 1.5);
 }

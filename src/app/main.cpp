@@ -4,12 +4,12 @@
 #include "core/FormatSettings.h"
 #include "core/GeneralErrorHandler.h"
 #include "core/MemoryPolicy.h"
+#include "core/nvkDebugUtils.h"
 #include "forms/ProgressWindowDisplay.h"
 #include "forms/WindowPrompts.h"
 #include "platform/QtSpanish.h"
 #include "shell/FidelosMainFrm.h"
 #include "support/DebugFrm.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QIcon>
 

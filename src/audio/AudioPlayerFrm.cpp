@@ -19,8 +19,8 @@ namespace {
 // the left and bottom.
 constexpr int kLeft = 24;
 constexpr int kStripTop = 31;
-constexpr int kStripRightGap = 15;   // 392 − 24 − 353
-constexpr int kStripBottomGap = 51;  // 126 − 31 − 44
+constexpr int kStripRightGap = 15;     // 392 − 24 − 353
+constexpr int kStripBottomGap = 51;    // 126 − 31 − 44
 constexpr int kButtonsBottomGap = 45;  // 126 − 81
 constexpr int kButtonSize = 25;
 
@@ -170,15 +170,9 @@ void TFrmAudioPlayer::OpenFile(const QString &FileName)
     NvkDXPlayer_->LoadFile(FileName);
 }
 
-void TFrmAudioPlayer::SetTimeOffset(const QDateTime &Value)
-{
-    NvkAudioProgress_->SetTimeleftOffset(Value);
-}
+void TFrmAudioPlayer::SetTimeOffset(const QDateTime &Value) { NvkAudioProgress_->SetTimeleftOffset(Value); }
 
-QDateTime TFrmAudioPlayer::GetTimeOffset() const
-{
-    return NvkAudioProgress_->TimeleftOffset();
-}
+QDateTime TFrmAudioPlayer::GetTimeOffset() const { return NvkAudioProgress_->TimeleftOffset(); }
 
 void TFrmAudioPlayer::SetStartSecond(qint64 Value)
 {
@@ -186,10 +180,7 @@ void TFrmAudioPlayer::SetStartSecond(qint64 Value)
     NvkDXPlayer_->SetPosition(double(Value));
 }
 
-void TFrmAudioPlayer::SetAudioDevice(int Value)
-{
-    NvkDXPlayer_->SetAudioDeviceIndex(Value);
-}
+void TFrmAudioPlayer::SetAudioDevice(int Value) { NvkDXPlayer_->SetAudioDeviceIndex(Value); }
 
 void TFrmAudioPlayer::btnPlayClick()
 {
@@ -219,10 +210,7 @@ void TFrmAudioPlayer::NvkDXPlayerStop()
 }
 
 // Told before the stop that follows, so the message shows while the window is still open.
-void TFrmAudioPlayer::NvkDXPlayerOutputError()
-{
-    Prompts::showError(NvkDXPlayer_->Error());
-}
+void TFrmAudioPlayer::NvkDXPlayerOutputError() { Prompts::showError(NvkDXPlayer_->Error()); }
 
 void ShowAudioPlayer(TAudioPlayerClass FormClass, const QString &FileName, int AudioDevice, qint64 StartSecond,
                      TTimeleftStyle TimeStyle, const QDateTime &TimeOffset)

@@ -14,7 +14,8 @@ bool TDecodeThread::BuscaCue(const QString &FileName, int CueLevel, const std::a
     // The "no sound" device serves decoding; it is this thread's own current device.
     Init(0, 44100, BASS_DEVICE_MONO);
     SetDevice(0);
-    const HSTREAM stream = StreamCreateFile(FileName, 0, 0, BASS_STREAM_DECODE | BASS_STREAM_PRESCAN | BASS_SAMPLE_MONO);
+    const HSTREAM stream =
+        StreamCreateFile(FileName, 0, 0, BASS_STREAM_DECODE | BASS_STREAM_PRESCAN | BASS_SAMPLE_MONO);
     if (!stream)
         return false;
     const int64_t length = ChannelGetLength(stream, BASS_POS_BYTE);
@@ -34,8 +35,8 @@ bool TDecodeThread::BuscaCue(const QString &FileName, int CueLevel, const std::a
         const double blockStart = ChannelBytes2Seconds(stream, start);
         int64_t read = 0;
         while (read < end - start) {
-            const int64_t got = ChannelGetData(stream, reinterpret_cast<char *>(samples.data()) + read,
-                                               uint32_t(end - start - read));
+            const int64_t got =
+                ChannelGetData(stream, reinterpret_cast<char *>(samples.data()) + read, uint32_t(end - start - read));
             if (got <= 0)
                 break;
             read += got;

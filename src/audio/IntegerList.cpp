@@ -14,10 +14,7 @@ void TIntegerList::Clear()
     Q_EMIT OnChange();
 }
 
-void TIntegerList::Assign(const TIntegerList &Source)
-{
-    Assign(Source.FItems);
-}
+void TIntegerList::Assign(const TIntegerList &Source) { Assign(Source.FItems); }
 
 void TIntegerList::Assign(const QVector<int> &Values)
 {

@@ -17,8 +17,8 @@ void fillRows(QPainter &painter, int left, int right, int from, int to, int zone
 
 }  // namespace
 
-void PaintVerticalLevelZones(QPainter &painter, int left, int right, int top, int height, int b, double v,
-                             double range, int hiPercent, int midPercent, const LevelZoneColors &colors)
+void PaintVerticalLevelZones(QPainter &painter, int left, int right, int top, int height, int b, double v, double range,
+                             int hiPercent, int midPercent, const LevelZoneColors &colors)
 {
     const int inner = height - 2 * b;
     const int innerTop = top + b;

@@ -20,5 +20,5 @@ struct LevelZoneColors {
 // Paints a vertical meter whose zones span the columns [left, right) and the rows of a meter of the given
 // top and height with a frame of b pixels; v is the level above the minimum, range the max − min. The hi
 // zone is at the top.
-void PaintVerticalLevelZones(QPainter &painter, int left, int right, int top, int height, int b, double v,
-                             double range, int hiPercent, int midPercent, const LevelZoneColors &colors);
+void PaintVerticalLevelZones(QPainter &painter, int left, int right, int top, int height, int b, double v, double range,
+                             int hiPercent, int midPercent, const LevelZoneColors &colors);

@@ -54,10 +54,7 @@ TNvkAudioProgress::TNvkAudioProgress(QWidget *parent) : QWidget(parent), FWaveSa
     SetCue(0);
 }
 
-TNvkAudioProgress::~TNvkAudioProgress()
-{
-    SetPlayer(nullptr);
-}
+TNvkAudioProgress::~TNvkAudioProgress() { SetPlayer(nullptr); }
 
 void TNvkAudioProgress::SetTimeleftStyle(TTimeleftStyle Value) { setAndRepaint(this, FTimeleftStyle, Value); }
 
@@ -152,15 +149,9 @@ void TNvkAudioProgress::SetRightLevel(short Value)
         update();
 }
 
-double TNvkAudioProgress::IntroTimeLeft() const
-{
-    return FPosition <= FIntro ? FIntro - FPosition : 0.0;
-}
+double TNvkAudioProgress::IntroTimeLeft() const { return FPosition <= FIntro ? FIntro - FPosition : 0.0; }
 
-int TNvkAudioProgress::ProgressWidth() const
-{
-    return ShowAudioLevel() ? width() - 2 * FLevelsWidth - 8 : width();
-}
+int TNvkAudioProgress::ProgressWidth() const { return ShowAudioLevel() ? width() - 2 * FLevelsWidth - 8 : width(); }
 
 int TNvkAudioProgress::SecondsToX(double Seconds) const
 {

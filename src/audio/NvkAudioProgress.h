@@ -104,7 +104,7 @@ public:
     virtual void SetPerformer(const QString &Value);
     virtual void SetAuthor(const QString &Value);
     void SetCode(const QString &Value);
-    void SetLeftLevel(short Value);   // repaints only while the meters are shown
+    void SetLeftLevel(short Value);  // repaints only while the meters are shown
     void SetRightLevel(short Value);
 
     double Duration() const { return FDuration; }

@@ -253,10 +253,7 @@ bool TNvkDXPlayer::IsPlaying() const
     return active == BASS_ACTIVE_PLAYING || active == BASS_ACTIVE_STALLED;
 }
 
-bool TNvkDXPlayer::IsPaused() const
-{
-    return FStream && ChannelIsActive(FStream) == BASS_ACTIVE_PAUSED;
-}
+bool TNvkDXPlayer::IsPaused() const { return FStream && ChannelIsActive(FStream) == BASS_ACTIVE_PAUSED; }
 
 void TNvkDXPlayer::SetCue(double SecondsBeforeEnd)
 {

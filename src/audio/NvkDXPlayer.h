@@ -19,7 +19,12 @@
 #include <cstdint>
 
 enum TClearProgressItem {
-    cpPosition = 1, cpCue = 2, cpIntro = 4, cpPerformer = 8, cpTitle = 16, cpCode = 32,
+    cpPosition = 1,
+    cpCue = 2,
+    cpIntro = 4,
+    cpPerformer = 8,
+    cpTitle = 16,
+    cpCode = 32,
 };
 using TClearProgressItems = int;  // a combination of TClearProgressItem
 constexpr TClearProgressItems cpAll = cpPosition | cpCue | cpIntro | cpPerformer | cpTitle | cpCode;
@@ -167,8 +172,8 @@ private:
     uint32_t FCueSync = 0;
     bool FCueReached = false;
     int FInitDevice = -1;
-    TDecodeThread::Terminated FCueSearch;  // the running search's stop flag
+    TDecodeThread::Terminated FCueSearch;     // the running search's stop flag
     TDecodeThread::Terminated FWaveSampling;  // the running waveform sampling's stop flag
-    TIntegerList FSamples;                 // the last waveform summary, handed to OnSamplesFound
+    TIntegerList FSamples;                    // the last waveform summary, handed to OnSamplesFound
     QTimer FTimer;
 };

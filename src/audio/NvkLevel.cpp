@@ -11,8 +11,8 @@ namespace {
 
 const QColor kFrameGrey(128, 128, 128);
 const QColor kFrameWhite(255, 255, 255);
-const QColor kFrameDarkGrey(64, 64, 64);       // 4210752
-const QColor kFrameLightGrey(212, 208, 200);   // 13160660
+const QColor kFrameDarkGrey(64, 64, 64);      // 4210752
+const QColor kFrameLightGrey(212, 208, 200);  // 13160660
 
 // One line of a bevel around [left, right] × [top, bottom] (inclusive): left and top edges in topColor,
 // then right and bottom edges in bottomColor, which takes the top-right and bottom-left corners.
@@ -95,9 +95,7 @@ void TNvkLevel::paintFrame(QPainter &painter)
         bevelLine(painter, 0, 0, right, bottom, kFrameWhite, kFrameGrey);
         bevelLine(painter, 1, 1, right - 1, bottom - 1, kFrameLightGrey, kFrameDarkGrey);
         break;
-    case bsFlat:
-        bevelLine(painter, 0, 0, right, bottom, Qt::black, Qt::black);
-        break;
+    case bsFlat: bevelLine(painter, 0, 0, right, bottom, Qt::black, Qt::black); break;
     case bsNone: break;
     }
 }
@@ -127,15 +125,15 @@ void TNvkLevel::paintEvent(QPaintEvent *)
     const double v = double(FLevel) - FMinValue;
     const LevelZoneColors colors{FHiLevelColor, FMidLevelColor, FLowLevelColor};
     if (FStyle == lsVertical) {
-        PaintVerticalLevelZones(painter, bw, width() - bw, 0, height(), bw, v, range, FHiLevelPercent,
-                                FMidLevelPercent, colors);
+        PaintVerticalLevelZones(painter, bw, width() - bw, 0, height(), bw, v, range, FHiLevelPercent, FMidLevelPercent,
+                                colors);
     } else {
         // The horizontal meter is the vertical one turned so that it grows to the right: a row y of the
         // vertical bar becomes the column width − 1 − y.
         painter.save();
         painter.setTransform(QTransform(0, 1, -1, 0, width(), 0));
-        PaintVerticalLevelZones(painter, bw, height() - bw, 0, width(), bw, v, range, FHiLevelPercent,
-                                FMidLevelPercent, colors);
+        PaintVerticalLevelZones(painter, bw, height() - bw, 0, width(), bw, v, range, FHiLevelPercent, FMidLevelPercent,
+                                colors);
         painter.restore();
     }
     paintSeparators(painter, bw);

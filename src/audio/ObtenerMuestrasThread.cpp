@@ -1,8 +1,8 @@
 #include "audio/ObtenerMuestrasThread.h"
 
+#include "core/nvkDebugUtils.h"
 #include "platform/AudioEngine.h"
 #include "platform/MainThread.h"
-#include "core/nvkDebugUtils.h"
 
 #include <thread>
 #include <vector>

@@ -28,8 +28,8 @@ bool Verifica(ReporteCli &Reporte, EstadoSalida &Estado)
         if (resultados[fila]->estado == EstadoAire::Error)
             Estado = SalidaConFallas;
         if (resultados[fila]->estado != EstadoAire::Verified)
-            noVerificados << QStringLiteral("  ") + Csv::FechaIso(renglones[fila].fecha) + QLatin1Char(' ') +
-                                 renglones[fila].clave + QStringLiteral(": ") + renglones[fila].verificacion;
+            noVerificados << QStringLiteral("  ") + Csv::FechaIso(renglones[fila].fecha) + QLatin1Char(' ')
+                                 + renglones[fila].clave + QStringLiteral(": ") + renglones[fila].verificacion;
     }
     if (!noVerificados.isEmpty())
         SalidaCli::Linea(QStringLiteral("Spots no verificados al aire:\n") + noVerificados.join(QLatin1Char('\n')));
@@ -89,9 +89,10 @@ ComandoCli ComandoConstancia()
         "carpeta de audios de la Estación) y la constancia muestra el estado de cada uno; los spots no "
         "verificados se listan en la salida de errores.");
     comando.opciones = ReporteCli::Opciones(QStringLiteral("c")) + LoteCli::Opciones();
-    comando.opciones.append({QStringLiteral("fidelos"), QStringLiteral("Genera antes los fidelos de todos los renglones.")});
-    comando.opciones.append({QStringLiteral("verificar"),
-                             QStringLiteral("Verifica al aire cada spot antes de escribir la constancia.")});
+    comando.opciones.append(
+        {QStringLiteral("fidelos"), QStringLiteral("Genera antes los fidelos de todos los renglones.")});
+    comando.opciones.append(
+        {QStringLiteral("verificar"), QStringLiteral("Verifica al aire cada spot antes de escribir la constancia.")});
     comando.pinta = true;  // the PDF
     comando.ejecuta = Ejecuta;
     return comando;

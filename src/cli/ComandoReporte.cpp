@@ -13,7 +13,8 @@ int Ejecuta(const QCommandLineParser &Parser)
 {
     const QString formato = Parser.value(QStringLiteral("formato"));
     if (formato != QLatin1String("jsonl") && formato != QLatin1String("csv"))
-        throw EArgumentoInvalido(QStringLiteral("Formato desconocido en --formato: \"%1\" (use jsonl o csv).").arg(formato));
+        throw EArgumentoInvalido(
+            QStringLiteral("Formato desconocido en --formato: \"%1\" (use jsonl o csv).").arg(formato));
     ReporteCli reporte(Parser, QStringLiteral("c,o"));
     reporte.Carga();
     if (SalidaCli::Interrumpido())
@@ -32,8 +33,9 @@ ComandoCli ComandoReporte()
 {
     ComandoCli comando;
     comando.nombre = QStringLiteral("report");
-    comando.uso = QStringLiteral("--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] "
-                                 "[--tipos c,o,l] [--formato jsonl|csv]");
+    comando.uso = QStringLiteral(
+        "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] "
+        "[--tipos c,o,l] [--formato jsonl|csv]");
     comando.descripcion = QStringLiteral(
         "Lista lo transmitido por una Estación: los mismos renglones, en el mismo orden, que la ventana de "
         "reportes muestra para las mismas opciones, con las locuciones cuando se pide el tipo l. jsonl escribe "

@@ -64,26 +64,29 @@ QString Texto(const ResultadoVerificacion &Resultado)
     QString texto = NombreEstado(Resultado.estado);
     if (Resultado.desplazamiento)
         texto += QStringLiteral(" offset ") + QString::number(*Resultado.desplazamiento, 'f', 3) + QStringLiteral(" s");
-    return texto + QStringLiteral(" coverage ") + QString::number(Resultado.cobertura, 'f', 3) + QStringLiteral(" score ") +
-           QString::number(Resultado.confianza, 'f', 3);
+    return texto + QStringLiteral(" coverage ") + QString::number(Resultado.cobertura, 'f', 3)
+           + QStringLiteral(" score ") + QString::number(Resultado.confianza, 'f', 3);
 }
 
 int VerificaUnSpot(const QCommandLineParser &Parser)
 {
     for (const QString &requerida : {Recordings, Reference, At, Duration}) {
         if (!Parser.isSet(requerida))
-            throw EArgumentoInvalido(QStringLiteral("Falta la opción --%1 (o --estacion para revisar un reporte).").arg(requerida));
+            throw EArgumentoInvalido(
+                QStringLiteral("Falta la opción --%1 (o --estacion para revisar un reporte).").arg(requerida));
     }
     SolicitudVerificacion solicitud;
     solicitud.rutaGrabaciones = Parser.value(Recordings);
     solicitud.referencia = Parser.value(Reference);
     solicitud.momento = LeeMomento(Parser.value(At));
     if (!solicitud.momento.isValid())
-        throw EArgumentoInvalido(QStringLiteral("La fecha de --at debe ser \"AAAA-MM-DD HH:MM:SS[.zzz]\": \"%1\".").arg(Parser.value(At)));
+        throw EArgumentoInvalido(
+            QStringLiteral("La fecha de --at debe ser \"AAAA-MM-DD HH:MM:SS[.zzz]\": \"%1\".").arg(Parser.value(At)));
     solicitud.duracionMs = qint64(std::ceil(LeeSegundos(Parser, Duration, 0.001, 24 * 3600) * 1000 - 1e-6));
     solicitud.ventanaSegundos = int(std::lround(LeeSegundos(Parser, Window, 0, 3600)));
     if (!QFileInfo(solicitud.rutaGrabaciones).isDir())
-        throw EArgumentoInvalido(QStringLiteral("No se puede leer la carpeta de grabaciones de --recordings: %1").arg(solicitud.rutaGrabaciones));
+        throw EArgumentoInvalido(QStringLiteral("No se puede leer la carpeta de grabaciones de --recordings: %1")
+                                     .arg(solicitud.rutaGrabaciones));
 
     VerificadorAire verificador;
     const ResultadoVerificacion resultado = verificador.Verifica(solicitud);
@@ -91,9 +94,10 @@ int VerificaUnSpot(const QCommandLineParser &Parser)
         throw EArgumentoInvalido(resultado.mensaje);
     if (!resultado.mensaje.isEmpty())
         SalidaCli::Error(resultado.mensaje);
-    SalidaCli::Resultado((Parser.isSet(Json) ? QString::fromUtf8(QJsonDocument(VerificacionCli::Objeto(resultado)).toJson(QJsonDocument::Compact))
-                                             : Texto(resultado)) +
-                         QLatin1Char('\n'));
+    SalidaCli::Resultado((Parser.isSet(Json) ? QString::fromUtf8(
+                              QJsonDocument(VerificacionCli::Objeto(resultado)).toJson(QJsonDocument::Compact))
+                                             : Texto(resultado))
+                         + QLatin1Char('\n'));
     return SalidaExito;
 }
 
@@ -101,7 +105,8 @@ int VerificaReporte(const QCommandLineParser &Parser)
 {
     for (const QString &deUnSpot : {Recordings, Reference, At, Duration}) {
         if (Parser.isSet(deUnSpot))
-            throw EArgumentoInvalido(QStringLiteral("La opción --%1 es de la revisión de un spot; no se usa con --estacion.").arg(deUnSpot));
+            throw EArgumentoInvalido(
+                QStringLiteral("La opción --%1 es de la revisión de un spot; no se usa con --estacion.").arg(deUnSpot));
     }
     const int ventana = int(std::lround(LeeSegundos(Parser, Window, 0, 3600)));
     ReporteCli reporte(Parser, QStringLiteral("c"));
@@ -125,8 +130,8 @@ int VerificaReporte(const QCommandLineParser &Parser)
         const QDateTime momento = filas.value(fila, fecha).toDateTime();
         if (resultado.estado == EstadoAire::Error) {
             ++errores;
-            SalidaCli::Error(Csv::FechaIso(momento) + QLatin1Char(' ') + filas.value(fila, clave).toString() +
-                             QStringLiteral(": ") + resultado.mensaje);
+            SalidaCli::Error(Csv::FechaIso(momento) + QLatin1Char(' ') + filas.value(fila, clave).toString()
+                             + QStringLiteral(": ") + resultado.mensaje);
         }
         if (Parser.isSet(Json)) {
             QJsonObject objeto = VerificacionCli::Objeto(resultado);
@@ -138,8 +143,9 @@ int VerificaReporte(const QCommandLineParser &Parser)
                 objeto.insert(QStringLiteral("message"), resultado.mensaje);
             salida += QString::fromUtf8(QJsonDocument(objeto).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
         } else {
-            salida += Csv::FechaIso(momento) + QLatin1Char('\t') + filas.value(fila, clave).toString() + QLatin1Char('\t') +
-                      filas.value(fila, titulo).toString() + QLatin1Char('\t') + TextoVerificacion(resultado) + QLatin1Char('\n');
+            salida += Csv::FechaIso(momento) + QLatin1Char('\t') + filas.value(fila, clave).toString()
+                      + QLatin1Char('\t') + filas.value(fila, titulo).toString() + QLatin1Char('\t')
+                      + TextoVerificacion(resultado) + QLatin1Char('\n');
         }
     }
     SalidaCli::Resultado(salida);
@@ -161,12 +167,13 @@ ComandoCli ComandoVerificacion()
 {
     ComandoCli comando;
     comando.nombre = QStringLiteral("verify");
-    comando.uso = QStringLiteral("--grabaciones RAIZ --referencia AUDIO --momento \"AAAA-MM-DD HH:MM:SS[.zzz]\" "
-                                 "--duracion SEGUNDOS [--ventana SEGUNDOS] [--json]\n"
-                                 "       fidelos-cli verify --estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD "
-                                 "[--clave CLAVE] [--tipos c,o] [--ventana SEGUNDOS] [--json]\n"
-                                 "       (--recordings, --reference, --at, --duration y --window son los mismos en "
-                                 "inglés)");
+    comando.uso = QStringLiteral(
+        "--grabaciones RAIZ --referencia AUDIO --momento \"AAAA-MM-DD HH:MM:SS[.zzz]\" "
+        "--duracion SEGUNDOS [--ventana SEGUNDOS] [--json]\n"
+        "       fidelos-cli verify --estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD "
+        "[--clave CLAVE] [--tipos c,o] [--ventana SEGUNDOS] [--json]\n"
+        "       (--recordings, --reference, --at, --duration y --window son los mismos en "
+        "inglés)");
     comando.descripcion = QStringLiteral(
         "Verifica al aire: busca el audio propio de un spot en las grabaciones del aire alrededor del momento "
         "registrado. La primera forma revisa un spot: escribe su estado (verified, partial, not_found o "
@@ -186,8 +193,10 @@ ComandoCli ComandoVerificacion()
         {ConNombreEspanol(Duration), QStringLiteral("Duración registrada, en segundos."), QStringLiteral("SEGUNDOS")},
     };
     comando.opciones += ReporteCli::Opciones(QStringLiteral("c"));
-    comando.opciones.append({ConNombreEspanol(Window), QStringLiteral("Segundos que se buscan antes del inicio y después del final (por omisión, 30)."),
-                             QStringLiteral("SEGUNDOS"), QStringLiteral("30")});
+    comando.opciones.append(
+        {ConNombreEspanol(Window),
+         QStringLiteral("Segundos que se buscan antes del inicio y después del final (por omisión, 30)."),
+         QStringLiteral("SEGUNDOS"), QStringLiteral("30")});
     comando.opciones.append({Json, QStringLiteral("Escribe cada resultado como un objeto JSON por renglón.")});
     comando.ejecuta = Ejecuta;
     return comando;

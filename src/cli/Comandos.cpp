@@ -18,7 +18,7 @@
 // ComandoReporte.cpp), and add `X(ComandoNombre)` to this list. That is all: the help, --config, --silencio,
 // the progress on stderr, Ctrl+C, error messages and exit status are the dispatcher's.
 #define FIDELOS_COMANDOS(X) \
-    X(ComandoReporte)        \
+    X(ComandoReporte)       \
     X(ComandoFidelos)       \
     X(ComandoConstancia)    \
     X(ComandoVerificacion)
@@ -93,8 +93,9 @@ QString ListaOpciones(const QList<QCommandLineOption> &Opciones)
         QString cabeza = QStringLiteral("  ") + nombres.join(QStringLiteral(", "));
         if (!opcion.valueName().isEmpty())
             cabeza += QLatin1Char(' ') + opcion.valueName();
-        texto += cabeza.leftJustified(30) + (cabeza.size() >= 30 ? QStringLiteral("\n") + QString(30, QLatin1Char(' ')) : QString()) +
-                 Parrafo(opcion.description(), 30) + QLatin1Char('\n');
+        texto += cabeza.leftJustified(30)
+                 + (cabeza.size() >= 30 ? QStringLiteral("\n") + QString(30, QLatin1Char(' ')) : QString())
+                 + Parrafo(opcion.description(), 30) + QLatin1Char('\n');
     }
     return texto;
 }
@@ -103,27 +104,28 @@ QList<QCommandLineOption> OpcionesComunes() { return {OpcionConfig(), OpcionSile
 
 QString AyudaGeneral()
 {
-    QString texto = QStringLiteral("Uso: fidelos-cli [--config CARPETA] COMANDO [opciones]\n\n") +
-                    Parrafo(QStringLiteral("Reportes de lo transmitido, fidelos y constancias de transmisión sin "
-                                           "ventanas, para trabajos programados. Usa el Config.db y el archivo INI "
-                                           "del programa."),
-                            0) +
-                    QStringLiteral("\n\nComandos:\n");
+    QString texto = QStringLiteral("Uso: fidelos-cli [--config CARPETA] COMANDO [opciones]\n\n")
+                    + Parrafo(QStringLiteral("Reportes de lo transmitido, fidelos y constancias de transmisión sin "
+                                             "ventanas, para trabajos programados. Usa el Config.db y el archivo INI "
+                                             "del programa."),
+                              0)
+                    + QStringLiteral("\n\nComandos:\n");
     for (const ComandoCli &comando : Comandos())
-        texto += (QStringLiteral("  ") + comando.nombre).leftJustified(16) +
-                 Parrafo(comando.descripcion.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.'), 16) + QLatin1Char('\n');
-    texto += QStringLiteral("\nOpciones comunes:\n") + ListaOpciones(OpcionesComunes()) +
-             QStringLiteral("\n\"fidelos-cli COMANDO --help\" muestra las opciones de cada comando.\n") +
-             Parrafo(TextoSalida, 0) + QLatin1Char('\n');
+        texto += (QStringLiteral("  ") + comando.nombre).leftJustified(16)
+                 + Parrafo(comando.descripcion.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.'), 16)
+                 + QLatin1Char('\n');
+    texto += QStringLiteral("\nOpciones comunes:\n") + ListaOpciones(OpcionesComunes())
+             + QStringLiteral("\n\"fidelos-cli COMANDO --help\" muestra las opciones de cada comando.\n")
+             + Parrafo(TextoSalida, 0) + QLatin1Char('\n');
     return texto;
 }
 
 QString AyudaComando(const ComandoCli &Comando)
 {
-    return QStringLiteral("Uso: fidelos-cli ") + Comando.nombre + QLatin1Char(' ') + Comando.uso +
-           QStringLiteral("\n\n") + Parrafo(Comando.descripcion, 0) + QStringLiteral("\n\nOpciones:\n") +
-           ListaOpciones(Comando.opciones) + QStringLiteral("\nOpciones comunes:\n") + ListaOpciones(OpcionesComunes()) +
-           QLatin1Char('\n') + Parrafo(TextoSalida, 0) + QLatin1Char('\n');
+    return QStringLiteral("Uso: fidelos-cli ") + Comando.nombre + QLatin1Char(' ') + Comando.uso
+           + QStringLiteral("\n\n") + Parrafo(Comando.descripcion, 0) + QStringLiteral("\n\nOpciones:\n")
+           + ListaOpciones(Comando.opciones) + QStringLiteral("\nOpciones comunes:\n")
+           + ListaOpciones(OpcionesComunes()) + QLatin1Char('\n') + Parrafo(TextoSalida, 0) + QLatin1Char('\n');
 }
 
 // The command's name: the first argument that is neither an option nor the value of --config.
@@ -146,7 +148,8 @@ QString ErrorDeAnalisis(const QCommandLineParser &Parser)
 {
     if (!Parser.unknownOptionNames().isEmpty()) {
         const QString nombre = Parser.unknownOptionNames().constFirst();
-        return QStringLiteral("Opción desconocida: %1%2.").arg(nombre.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), nombre);
+        return QStringLiteral("Opción desconocida: %1%2.")
+            .arg(nombre.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), nombre);
     }
     const QString ingles = Parser.errorText();
     const QRegularExpressionMatch opcion = QRegularExpression(QStringLiteral("'([^']*)'")).match(ingles);
@@ -185,8 +188,8 @@ int EjecutaCli(const QStringList &Argumentos)
 {
     const QString nombre = NombreComando(Argumentos);
     if (nombre.isEmpty()) {
-        const bool pideAyuda = Argumentos.contains(QLatin1String("-h")) || Argumentos.contains(QLatin1String("--help")) ||
-                               Argumentos.contains(QLatin1String("--ayuda"));
+        const bool pideAyuda = Argumentos.contains(QLatin1String("-h")) || Argumentos.contains(QLatin1String("--help"))
+                               || Argumentos.contains(QLatin1String("--ayuda"));
         if (pideAyuda) {
             SalidaCli::Resultado(AyudaGeneral());
             return SalidaExito;
@@ -196,10 +199,11 @@ int EjecutaCli(const QStringList &Argumentos)
         return SalidaErrorDeUso;
     }
     const QList<ComandoCli> comandos = Comandos();
-    const auto comando = std::find_if(comandos.cbegin(), comandos.cend(),
-                                      [&](const ComandoCli &c) { return c.nombre == nombre; });
+    const auto comando =
+        std::find_if(comandos.cbegin(), comandos.cend(), [&](const ComandoCli &c) { return c.nombre == nombre; });
     if (comando == comandos.cend()) {
-        SalidaCli::Error(QStringLiteral("Comando desconocido: \"%1\". \"fidelos-cli --help\" muestra los comandos.").arg(nombre));
+        SalidaCli::Error(
+            QStringLiteral("Comando desconocido: \"%1\". \"fidelos-cli --help\" muestra los comandos.").arg(nombre));
         return SalidaErrorDeUso;
     }
 
@@ -208,8 +212,8 @@ int EjecutaCli(const QStringList &Argumentos)
     parser.addOptions(OpcionesComunes());
     parser.addOptions(comando->opciones);
     if (!parser.parse(Argumentos)) {
-        SalidaCli::Error(ErrorDeAnalisis(parser) + QStringLiteral(" \"fidelos-cli ") + nombre +
-                         QStringLiteral(" --help\" muestra las opciones."));
+        SalidaCli::Error(ErrorDeAnalisis(parser) + QStringLiteral(" \"fidelos-cli ") + nombre
+                         + QStringLiteral(" --help\" muestra las opciones."));
         return SalidaErrorDeUso;
     }
     if (parser.isSet(OpcionAyuda())) {
@@ -222,7 +226,8 @@ int EjecutaCli(const QStringList &Argumentos)
     }
 
     Prompts::install(std::make_unique<PromptsTerminal>());
-    InstallProgressDisplay(std::make_unique<ProgresoTerminal>(parser.isSet(OpcionSilencio()), ::isatty(STDERR_FILENO) != 0));
+    InstallProgressDisplay(
+        std::make_unique<ProgresoTerminal>(parser.isSet(OpcionSilencio()), ::isatty(STDERR_FILENO) != 0));
     SalidaCli::InstalaInterrupcion();
     try {
         UsaCarpetaDeConfiguracion(parser);

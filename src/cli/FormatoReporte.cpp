@@ -8,8 +8,8 @@
 
 namespace {
 
-const QStringList Columnas = {QStringLiteral("Fecha"),  QStringLiteral("ID"),          QStringLiteral("TipoAudio"),
-                              QStringLiteral("Clave"),  QStringLiteral("Titulo"),      QStringLiteral("Descripcion"),
+const QStringList Columnas = {QStringLiteral("Fecha"),  QStringLiteral("ID"),     QStringLiteral("TipoAudio"),
+                              QStringLiteral("Clave"),  QStringLiteral("Titulo"), QStringLiteral("Descripcion"),
                               QStringLiteral("Fuente"), QStringLiteral("DurAire")};
 
 QString CadenaJson(const QString &Texto)
@@ -77,8 +77,10 @@ QString Jsonl(const DataSet &Reporte, int Fila)
     QStringList pares;
     for (int i = 0; i < Columnas.size(); ++i) {
         const Valor &v = valores[i];
-        pares << CadenaJson(Columnas[i]) + QLatin1Char(':') +
-                     (v.nulo ? QStringLiteral("null") : v.texto ? CadenaJson(v.valor) : v.valor);
+        pares << CadenaJson(Columnas[i]) + QLatin1Char(':')
+                     + (v.nulo    ? QStringLiteral("null")
+                        : v.texto ? CadenaJson(v.valor)
+                                  : v.valor);
     }
     return QLatin1Char('{') + pares.join(QLatin1Char(',')) + QStringLiteral("}\n");
 }

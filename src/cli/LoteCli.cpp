@@ -38,8 +38,9 @@ LoteCli::LoteCli(const QCommandLineParser &Parser, const ReporteCli &Reporte) : 
         bool numero = false;
         segundos_ = Parser.value(QStringLiteral("segundos")).toInt(&numero);
         if (!numero || segundos_ < 0 || segundos_ > 3600)
-            throw EArgumentoInvalido(QStringLiteral("El valor de --segundos debe ser un número entero de 0 a 3600: \"%1\".")
-                                         .arg(Parser.value(QStringLiteral("segundos"))));
+            throw EArgumentoInvalido(
+                QStringLiteral("El valor de --segundos debe ser un número entero de 0 a 3600: \"%1\".")
+                    .arg(Parser.value(QStringLiteral("segundos"))));
     }
     const QString existentes = Parser.value(QStringLiteral("existentes"));
     if (existentes == QLatin1String("reemplazar"))
@@ -87,8 +88,8 @@ LoteCli::Resultado LoteCli::Corta() const
             omitidos << QFileInfo(fidelo.archivo).fileName();
         } else if (!fidelo.errores.isEmpty()) {
             ++fallidos;
-            SalidaCli::Error(QFileInfo(fidelo.archivo).fileName() + QStringLiteral(":\n") +
-                             SinCRLF(fidelo.errores.join(QStringLiteral("\n"))));
+            SalidaCli::Error(QFileInfo(fidelo.archivo).fileName() + QStringLiteral(":\n")
+                             + SinCRLF(fidelo.errores.join(QStringLiteral("\n"))));
         }
     });
     QString resumen = QStringLiteral("%1 de %2 fidelos generados en la carpeta %3\n")

@@ -104,8 +104,8 @@ void ProgresoTerminal::Muestra(bool Forzado)
     const int ancho = AnchoTerminal() - 1;
     const int anchoBarra = std::min(30, ancho / 4);
     const int llenos = barra.max > 0 ? int(qint64(anchoBarra) * std::min(barra.posicion, barra.max) / barra.max) : 0;
-    renglon = QLatin1Char('[') + QString(llenos, QLatin1Char('#')) + QString(anchoBarra - llenos, QLatin1Char('.')) +
-              QStringLiteral("] ") + renglon;
+    renglon = QLatin1Char('[') + QString(llenos, QLatin1Char('#')) + QString(anchoBarra - llenos, QLatin1Char('.'))
+              + QStringLiteral("] ") + renglon;
     if (renglon.size() > ancho)
         renglon.truncate(ancho);
     const QByteArray utf8 = (QLatin1Char('\r') + renglon + QStringLiteral("\x1b[K")).toUtf8();

@@ -2,8 +2,8 @@
 
 #include "cli/ComandoCli.h"
 #include "cli/SalidaCli.h"
-#include "db/ConfigEstaciones.h"
 #include "core/ConfigLocation.h"
+#include "db/ConfigEstaciones.h"
 #include "db/NvkConnection.h"
 
 #include <QCommandLineParser>

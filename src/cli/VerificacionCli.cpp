@@ -30,8 +30,9 @@ bool VerificaReporte(ReporteCli &Reporte, int VentanaSegundos, QList<std::option
 {
     const ConfigEstaciones::AjustesEstacion &estacion = Reporte.Estacion();
     if (estacion.rutaGrabex.isEmpty() || !QFileInfo(estacion.rutaGrabex).isDir())
-        throw EArgumentoInvalido(QStringLiteral("No se encuentra la ruta de los archivos de grabex de la Estación \"%1\": \"%2\".")
-                                     .arg(estacion.nombre, estacion.rutaGrabex));
+        throw EArgumentoInvalido(
+            QStringLiteral("No se encuentra la ruta de los archivos de grabex de la Estación \"%1\": \"%2\".")
+                .arg(estacion.nombre, estacion.rutaGrabex));
     ReporteCargado &reporte = Reporte.Reporte();
     PorFila = QList<std::optional<ResultadoVerificacion>>(reporte.Filas().recordCount());
     const ReporteCargado::SpotsDelReporte spots = reporte.SpotsParaVerificar({}, Reporte.Conexion());

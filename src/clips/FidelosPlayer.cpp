@@ -206,10 +206,7 @@ QDateTime TFrmFidelosPlayer::FileEnd() const
     return FileStart().addSecs(lengthMs / 1000);
 }
 
-qint64 TFrmFidelosPlayer::PositionMs() const
-{
-    return std::llround(NvkDXPlayer()->GetPosition() * 1000.0);
-}
+qint64 TFrmFidelosPlayer::PositionMs() const { return std::llround(NvkDXPlayer()->GetPosition() * 1000.0); }
 
 QDateTime TFrmFidelosPlayer::EditorsLatest() const
 {
@@ -277,9 +274,9 @@ void TFrmFidelosPlayer::Seek(qint64 DeltaSeconds)
     }
     // Past either end: into the recording before or after this one, when the archive has it.
     Grabacion neighbour;
-    const bool found =
-        target < 0 ? Archive().PreviousRecording(CurrentRecording(), neighbour)
-                   : Archive().NextRecording(CurrentRecording(), NvkDXPlayer()->GetDuration(), neighbour);
+    const bool found = target < 0
+                           ? Archive().PreviousRecording(CurrentRecording(), neighbour)
+                           : Archive().NextRecording(CurrentRecording(), NvkDXPlayer()->GetDuration(), neighbour);
     if (found)
         GoTo(neighbour, FileStart().addMSecs(target), NvkDXPlayer()->IsPlaying());
 }
@@ -346,8 +343,8 @@ void TFrmFidelosPlayer::btnGeneraClick()
         btnGenera_->setEnabled(true);
     });
     const QString extension = QFileInfo(FileName()).suffix();
-    const QString proposed = clipStart.toString(QStringLiteral("yyyyMMddHHmmss")) +
-                             (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+    const QString proposed = clipStart.toString(QStringLiteral("yyyyMMddHHmmss"))
+                             + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
     QString destination = Prompts::handler().chooseSaveFile(QStringLiteral("Guardar fidelo como.."), proposed,
                                                             QStringLiteral("*.m4a"), QStringLiteral(".m4a"));
     if (!destination.isEmpty()) {

@@ -4,8 +4,8 @@
 #include "clips/EstimacionLote.h"
 #include "clips/OndaraUtils.h"
 #include "core/FormatSettings.h"
-#include "platform/Prompts.h"
 #include "core/NvkProgress.h"
+#include "platform/Prompts.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -26,7 +26,8 @@ QString ConDiagonal(const QString &folder)
 QString PideCarpeta(const LoteFidelos &Lote)
 {
     const QString inicio = QFileInfo(Lote.rutaGuardar).isDir() ? Lote.rutaGuardar : QString();
-    return Prompts::handler().chooseFolder(QStringLiteral("Seleccione la carpeta donde se guardarán los fidelos"), inicio);
+    return Prompts::handler().chooseFolder(QStringLiteral("Seleccione la carpeta donde se guardarán los fidelos"),
+                                           inicio);
 }
 
 // The ticked spots that were checked on air and not verified, as a closing paragraph of the summary.
@@ -161,8 +162,8 @@ QString NombreFidelo(const QString &Carpeta, const QString &NombreEstacion, cons
     // for one: every spot keeps a name of its own.
     QString estacion = NombreEstacion;
     estacion.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return ConDiagonal(Carpeta) + estacion + QLatin1Char('_') + Fecha.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-           QStringLiteral(".m4a");
+    return ConDiagonal(Carpeta) + estacion + QLatin1Char('_') + Fecha.toString(QStringLiteral("yyyyMMdd_HHmmss"))
+           + QStringLiteral(".m4a");
 }
 
 bool RevisaLote(const LoteFidelos &Lote, QString &RutaGrabex, QStringList &Errores)

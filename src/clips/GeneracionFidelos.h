@@ -12,9 +12,9 @@ class DestinoFidelos;
 
 struct SpotDelReporte {
     bool seleccionado = false;
-    QDateTime fecha;       // the spot's start
+    QDateTime fecha;        // the spot's start
     qint64 duracionMs = 0;  // its aired length, signed (0 when unknown); no clip unless it is positive
-    QString avisoAire;     // checked on air and not verified: its line in the summary; empty otherwise
+    QString avisoAire;      // checked on air and not verified: its line in the summary; empty otherwise
 };
 
 // What the batch reads from the report window.
@@ -25,7 +25,7 @@ struct LoteFidelos {
     QString rutaGrabex;
     QString rutaGuardar;
     std::function<void(const QString &)> guardaRutaGuardar;  // stores the chosen folder at once
-    std::function<int()> margen;                              // read again for every clip
+    std::function<int()> margen;                             // read again for every clip
 };
 
 // The clip file of a spot before the recording's extension is applied: folder + Estación + "_" +

@@ -69,11 +69,12 @@ QString RazonDeLaHerramienta(const QString &programa, const QStringList &argumen
         razon = QStringLiteral("El programa terminó con el código %1.").arg(resultado.exitCode);
     else if (razon.isEmpty())
         razon = QStringLiteral("El programa no escribió el archivo.");
-    WriteLog(QStringLiteral("CutClip: ") + programa + QLatin1Char(' ') + argumentos.join(QLatin1Char(' ')) +
-                 QStringLiteral(" -> ") + (resultado.crashed ? QStringLiteral("interrumpido")
-                                                             : QStringLiteral("código %1").arg(resultado.exitCode)) +
-                 QStringLiteral(": ") + resultado.errorOutput,
-             0);
+    WriteLog(
+        QStringLiteral("CutClip: ") + programa + QLatin1Char(' ') + argumentos.join(QLatin1Char(' '))
+            + QStringLiteral(" -> ")
+            + (resultado.crashed ? QStringLiteral("interrumpido") : QStringLiteral("código %1").arg(resultado.exitCode))
+            + QStringLiteral(": ") + resultado.errorOutput,
+        0);
     return CRLF + QStringLiteral("  ") + razon;
 }
 
@@ -84,9 +85,9 @@ bool Fallo(const ProcessRunner::Result &resultado, const QString &salida)
 
 void ReportaQueNoInicio(QStringList &Errores)
 {
-    AddError(Errores, QStringLiteral("Ocurrió un error al generar los archivos.") + CRLF +
-                          QStringLiteral("  Revise que tenga acceso a los archivos de ") + CRLF +
-                          QStringLiteral("  Norvik Grabex y que tenga permisos de escritura en la carpeta destino."));
+    AddError(Errores, QStringLiteral("Ocurrió un error al generar los archivos.") + CRLF
+                          + QStringLiteral("  Revise que tenga acceso a los archivos de ") + CRLF
+                          + QStringLiteral("  Norvik Grabex y que tenga permisos de escritura en la carpeta destino."));
 }
 
 // Reads the written clip back: it must hold the asked seconds within one coded frame. A clip that does
@@ -96,8 +97,8 @@ bool RevisaFidelo(const QString &Destino, qint64 Segundos, QStringList &Errores)
     AudioDecoder lector;
     int codigo = 0;
     if (!lector.open(Destino, true, true, codigo)) {
-        AddError(Errores, QStringLiteral("No se pudo leer el fidelo generado:") + CRLF + QStringLiteral("  ") + Destino +
-                              CRLF + QStringLiteral("  ") + AudioEngine::ErrorName(codigo));
+        AddError(Errores, QStringLiteral("No se pudo leer el fidelo generado:") + CRLF + QStringLiteral("  ") + Destino
+                              + CRLF + QStringLiteral("  ") + AudioEngine::ErrorName(codigo));
         QFile::remove(Destino);
         return false;
     }
@@ -106,9 +107,10 @@ bool RevisaFidelo(const QString &Destino, qint64 Segundos, QStringList &Errores)
     const double unCuadro = (lector.frameSamples() > 0 ? lector.frameSamples() : 1024) / tasa;
     if (std::abs(duracion - double(Segundos)) <= unCuadro)
         return true;
-    AddError(Errores, QStringLiteral("El fidelo generado no tiene la duración pedida:") + CRLF + QStringLiteral("  ") +
-                          Destino + CRLF +
-                          QStringLiteral("  (dura %1 y debe durar %2 segundos)").arg(duracion, 0, 'f', 3).arg(Segundos));
+    AddError(Errores,
+             QStringLiteral("El fidelo generado no tiene la duración pedida:") + CRLF + QStringLiteral("  ") + Destino
+                 + CRLF
+                 + QStringLiteral("  (dura %1 y debe durar %2 segundos)").arg(duracion, 0, 'f', 3).arg(Segundos));
     QFile::remove(Destino);
     return false;
 }
@@ -142,12 +144,14 @@ bool BuscaGrabacionesDelClip(IndiceGrabaciones &Indice, const QDateTime &Inicio,
         return false;
     }
     if (!QFileInfo(root).isDir()) {
-        AddError(Errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex (") + root + QStringLiteral(")."));
+        AddError(Errores,
+                 QStringLiteral("No se encuentra la ruta de los archivos de grabex (") + root + QStringLiteral(")."));
         return false;
     }
     const QString carpetaInicio = Indice.RootConDiagonal() + CarpetaMes(Inicio);
     if (!QFileInfo(carpetaInicio).isDir()) {
-        AddError(Errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex (") + carpetaInicio + QStringLiteral(")."));
+        AddError(Errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex (") + carpetaInicio
+                              + QStringLiteral(")."));
         return false;
     }
     const qint64 D = SegundosTecho(DuracionMs);
@@ -165,19 +169,19 @@ bool BuscaGrabacionesDelClip(IndiceGrabaciones &Indice, const QDateTime &Inicio,
     }
 
     if (cuenta == 0) {
-        AddError(Errores, QStringLiteral("No se encontró ningún archivo .m4a en la ruta:") + CRLF + QStringLiteral("  ") +
-                              carpetaInicio);
+        AddError(Errores, QStringLiteral("No se encontró ningún archivo .m4a en la ruta:") + CRLF + QStringLiteral("  ")
+                              + carpetaInicio);
         return false;
     }
     const QString spot = Inicio.toString(TextoMomento);
     if (Intervalo.StartFile.isEmpty())
-        AddError(Errores, QStringLiteral("No se encuentra el archivo .m4a de grabex en que comienza el spot del:") + CRLF +
-                              QStringLiteral("  ") + spot + QStringLiteral(" (") +
-                              Intervalo.ClipStart.toString(TextoMomento) + QLatin1Char(')'));
+        AddError(Errores, QStringLiteral("No se encuentra el archivo .m4a de grabex en que comienza el spot del:")
+                              + CRLF + QStringLiteral("  ") + spot + QStringLiteral(" (")
+                              + Intervalo.ClipStart.toString(TextoMomento) + QLatin1Char(')'));
     if (Intervalo.EndFile.isEmpty())
-        AddError(Errores, QStringLiteral("No se encuentra el archivo .m4a de grabex en que termina el spot del:") + CRLF +
-                              QStringLiteral("  ") + spot + QStringLiteral(" (") +
-                              Intervalo.ClipEnd.toString(TextoMomento) + QLatin1Char(')'));
+        AddError(Errores, QStringLiteral("No se encuentra el archivo .m4a de grabex en que termina el spot del:") + CRLF
+                              + QStringLiteral("  ") + spot + QStringLiteral(" (")
+                              + Intervalo.ClipEnd.toString(TextoMomento) + QLatin1Char(')'));
     return false;
 }
 
@@ -188,8 +192,8 @@ bool CalculaDesplazamientos(IndiceGrabaciones &Indice, IntervaloClip &Intervalo,
     Intervalo.EndFileOffset = SegundosTecho(Intervalo.S2.msecsTo(Intervalo.ClipEnd));
 
     const auto corta = [&](const QString &archivo, const QString &texto) {
-        AddError(Errores, QStringLiteral("El archivo de grabex:") + CRLF + QStringLiteral("  ") + archivo + CRLF +
-                              QStringLiteral("  ") + texto);
+        AddError(Errores, QStringLiteral("El archivo de grabex:") + CRLF + QStringLiteral("  ") + archivo + CRLF
+                              + QStringLiteral("  ") + texto);
         return false;
     };
     const QList<Grabacion> grabaciones = Intervalo.Grabaciones();
@@ -199,33 +203,35 @@ bool CalculaDesplazamientos(IndiceGrabaciones &Indice, IntervaloClip &Intervalo,
         QString error;
         Indice.GetAudioDuration(archivo, duracion, error);
         if (!error.isEmpty()) {
-            AddError(Errores, QStringLiteral("Ocurrió el siguiente error al obtener la duración del archivo de grabex:") +
-                                  CRLF + QStringLiteral("  ") + archivo + CRLF + QStringLiteral("  ") + error);
+            AddError(Errores, QStringLiteral("Ocurrió el siguiente error al obtener la duración del archivo de grabex:")
+                                  + CRLF + QStringLiteral("  ") + archivo + CRLF + QStringLiteral("  ") + error);
             return false;
         }
         const qint64 dura = qint64(std::trunc(duracion));
         if (i == 0 && double(Intervalo.StartOffset) > duracion)
-            return corta(archivo, QStringLiteral("No tiene la duracion necesaria para el INICIO del fidelo (dura %1 y debe "
-                                                 "durar mas de %2 segundos)")
-                                      .arg(dura)
-                                      .arg(Intervalo.StartOffset));
+            return corta(archivo,
+                         QStringLiteral("No tiene la duracion necesaria para el INICIO del fidelo (dura %1 y debe "
+                                        "durar mas de %2 segundos)")
+                             .arg(dura)
+                             .arg(Intervalo.StartOffset));
         if (i + 1 < grabaciones.size()) {
             // Joined, the next recording follows this one's last second: it must start right there.
             const qint64 siguienteMs = grabaciones[i].Inicio.msecsTo(grabaciones[i + 1].Inicio);
             const qint64 huecoMs = siguienteMs - std::llround(duracion * 1000);
             const QString cuando = QStringLiteral(" (dura %1 y el siguiente comienza a los %2 segundos):")
                                        .arg(dura)
-                                       .arg(siguienteMs / 1000) +
-                                   CRLF + QStringLiteral("  ") + grabaciones[i + 1].Archivo;
+                                       .arg(siguienteMs / 1000)
+                                   + CRLF + QStringLiteral("  ") + grabaciones[i + 1].Archivo;
             if (huecoMs > HolguraEntreGrabacionesMs)
                 return corta(archivo, QStringLiteral("No llega al inicio del archivo siguiente") + cuando);
             if (huecoMs < -HolguraEntreGrabacionesMs)
                 return corta(archivo, QStringLiteral("Se encima con el archivo siguiente") + cuando);
         } else if (double(Intervalo.EndFileOffset) > duracion) {
-            return corta(archivo, QStringLiteral("No tiene la duracion necesaria para el FIN del fidelo (dura %1 y debe "
-                                                 "durar mas de %2 segundos)")
-                                      .arg(dura)
-                                      .arg(Intervalo.EndFileOffset));
+            return corta(archivo,
+                         QStringLiteral("No tiene la duracion necesaria para el FIN del fidelo (dura %1 y debe "
+                                        "durar mas de %2 segundos)")
+                             .arg(dura)
+                             .arg(Intervalo.EndFileOffset));
         }
     }
     return true;
@@ -254,9 +260,9 @@ bool RevisaCarpetaDestino(const QString &RutaGrabex, const QString &Carpeta, QSt
     const QString mes = CarpetaDeGrabacionesQueContiene(RutaGrabex, Carpeta);
     if (mes.isEmpty())
         return true;
-    AddError(Errores, QStringLiteral("No se pueden guardar los fidelos en la carpeta:") + CRLF + QStringLiteral("  ") +
-                          Carpeta + CRLF + QStringLiteral("  Está dentro de las grabaciones de grabex (") + mes +
-                          QStringLiteral("): los fidelos se tomarían por grabaciones."));
+    AddError(Errores, QStringLiteral("No se pueden guardar los fidelos en la carpeta:") + CRLF + QStringLiteral("  ")
+                          + Carpeta + CRLF + QStringLiteral("  Está dentro de las grabaciones de grabex (") + mes
+                          + QStringLiteral("): los fidelos se tomarían por grabaciones."));
     return false;
 }
 
@@ -279,15 +285,16 @@ bool CutClip(IndiceGrabaciones &Indice, const ConfiguracionMP4Box &Config, QStri
         return false;
     if (!CalculaDesplazamientos(Indice, intervalo, Errores))
         return false;
-    const QString tiempos = QString::number(intervalo.StartOffset) + QLatin1Char(':') + QString::number(intervalo.EndOffset);
+    const QString tiempos =
+        QString::number(intervalo.StartOffset) + QLatin1Char(':') + QString::number(intervalo.EndOffset);
 
     // Joins and the tool's scratch files go into a folder of this cut only (unique, owner-only), removed
     // with everything in it on every way out: no other cut, program or user can see or swap them.
-    const QTemporaryDir carpetaDeCorte(QDir::tempPath() + QLatin1Char('/') + PrefijoCarpetaDeCorte +
-                                       QStringLiteral("XXXXXX"));
+    const QTemporaryDir carpetaDeCorte(QDir::tempPath() + QLatin1Char('/') + PrefijoCarpetaDeCorte
+                                       + QStringLiteral("XXXXXX"));
     if (!carpetaDeCorte.isValid()) {
-        AddError(Errores, QStringLiteral("No se pudo crear la carpeta temporal del fidelo en ") + QDir::tempPath() + CRLF +
-                              QStringLiteral("  ") + carpetaDeCorte.errorString());
+        AddError(Errores, QStringLiteral("No se pudo crear la carpeta temporal del fidelo en ") + QDir::tempPath()
+                              + CRLF + QStringLiteral("  ") + carpetaDeCorte.errorString());
         return false;
     }
 
@@ -297,17 +304,19 @@ bool CutClip(IndiceGrabaciones &Indice, const ConfiguracionMP4Box &Config, QStri
     for (qsizetype i = 1; i < grabaciones.size(); ++i) {
         const QString unido = carpetaDeCorte.filePath(i == 1 ? QStringLiteral("ArchivoTemp.mp4")
                                                              : QStringLiteral("ArchivoTemp%1.mp4").arg(i));
-        const QStringList argumentos = Llena(Config.catParams, {{QStringLiteral("%ARCHIVO_FIN%"), grabaciones[i].Archivo},
-                                                                 {QStringLiteral("%ARCHIVO_INICIO%"), origen},
-                                                                 {QStringLiteral("%ARCHIVO_DESTINO%"), unido}});
+        const QStringList argumentos =
+            Llena(Config.catParams, {{QStringLiteral("%ARCHIVO_FIN%"), grabaciones[i].Archivo},
+                                     {QStringLiteral("%ARCHIVO_INICIO%"), origen},
+                                     {QStringLiteral("%ARCHIVO_DESTINO%"), unido}});
         const auto union_ = ProcessRunner::RunAndWait(Config.exePath, argumentos);
         if (!union_.started) {
             ReportaQueNoInicio(Errores);
             return false;
         }
         if (Fallo(union_, unido)) {
-            AddError(Errores, QStringLiteral("Hubo un error al crear el archivo temporal para unir dos audios:") + CRLF +
-                                  QStringLiteral("  ") + unido + RazonDeLaHerramienta(Config.exePath, argumentos, union_));
+            AddError(Errores, QStringLiteral("Hubo un error al crear el archivo temporal para unir dos audios:") + CRLF
+                                  + QStringLiteral("  ") + unido
+                                  + RazonDeLaHerramienta(Config.exePath, argumentos, union_));
             return false;
         }
         if (origen != intervalo.StartFile)
@@ -324,8 +333,8 @@ bool CutClip(IndiceGrabaciones &Indice, const ConfiguracionMP4Box &Config, QStri
         ReportaQueNoInicio(Errores);
     } else if (Fallo(corte, Destino)) {
         // The tool's exit status counts too: a file left from an earlier run must not pass for this clip.
-        AddError(Errores, QStringLiteral("Ocurrió un error al generar el archivo: ") + Destino +
-                              RazonDeLaHerramienta(Config.exePath, argumentos, corte));
+        AddError(Errores, QStringLiteral("Ocurrió un error al generar el archivo: ") + Destino
+                              + RazonDeLaHerramienta(Config.exePath, argumentos, corte));
     } else {
         RevisaFidelo(Destino, intervalo.EndOffset - intervalo.StartOffset, Errores);
     }

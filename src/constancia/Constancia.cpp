@@ -6,9 +6,9 @@
 #include "constancia/Csv.h"
 #include "constancia/EscrituraAtomica.h"
 #include "constancia/Sha256Sums.h"
+#include "core/nvkUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "core/nvkUtils.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -41,7 +41,8 @@ QByteArray TablaCsv(const DatosConstancia &Datos)
 void Guarda(QFile &Archivo, const QByteArray &Contenido)
 {
     if (Archivo.write(Contenido) != Contenido.size())
-        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(Archivo.fileName(), Archivo.errorString()));
+        throw EInOutError(
+            QStringLiteral("No se pudo escribir el archivo %1: %2").arg(Archivo.fileName(), Archivo.errorString()));
 }
 
 }  // namespace
@@ -68,8 +69,9 @@ void AsignaFidelos(QList<RenglonConstancia> &Renglones, const QString &Carpeta, 
             renglon.fidelo = fidelo.fileName();
         } else {
             // The cut gives the clip the recording's extension, which may be another one.
-            const QStringList otros = QDir(fidelo.absolutePath())
-                                          .entryList({fidelo.completeBaseName() + QStringLiteral(".*")}, QDir::Files, QDir::Name);
+            const QStringList otros =
+                QDir(fidelo.absolutePath())
+                    .entryList({fidelo.completeBaseName() + QStringLiteral(".*")}, QDir::Files, QDir::Name);
             if (otros.isEmpty())
                 continue;
             renglon.fidelo = otros.constFirst();
@@ -87,8 +89,9 @@ DatosConstancia Prepara(const QString &Estacion, const QDate &Desde, const QDate
 
 ArchivosConstancia Nombres(const DatosConstancia &Datos, const QString &Carpeta)
 {
-    QString base = QDir(Carpeta).absolutePath() + QStringLiteral("/Constancia_") + ParteDeNombre(Datos.estacion) +
-                   QLatin1Char('_') + Datos.desde.toString(Qt::ISODate) + QLatin1Char('_') + Datos.hasta.toString(Qt::ISODate);
+    QString base = QDir(Carpeta).absolutePath() + QStringLiteral("/Constancia_") + ParteDeNombre(Datos.estacion)
+                   + QLatin1Char('_') + Datos.desde.toString(Qt::ISODate) + QLatin1Char('_')
+                   + Datos.hasta.toString(Qt::ISODate);
     if (!Datos.clave.isEmpty())
         base += QLatin1Char('_') + ParteDeNombre(Datos.clave);
     return {base + QStringLiteral(".pdf"), base + QStringLiteral(".csv"),

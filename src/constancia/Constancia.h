@@ -11,22 +11,22 @@
 #include <optional>
 
 struct RenglonConstancia {
-    QDateTime fecha;                    // when it aired
-    std::optional<qint64> duracionMs;   // aired length, signed; none when the log has none
+    QDateTime fecha;                   // when it aired
+    std::optional<qint64> duracionMs;  // aired length, signed; none when the log has none
     QString clave;
     QString titulo;
     QString verificacion = QStringLiteral("Sin verificar");  // the airing check's status, with the offset
-    QString fidelo;                     // clip file name inside the folder; empty when there is none
-    QString sha256;                     // the clip's SHA-256 in hex; empty without a clip
+    QString fidelo;  // clip file name inside the folder; empty when there is none
+    QString sha256;  // the clip's SHA-256 in hex; empty without a clip
 };
 
 struct DatosConstancia {
     QString estacion;
     QDate desde;
     QDate hasta;
-    QString clave;         // empty: every key
-    QDateTime generada;    // wall-clock moment of writing
-    QString version;       // program version
+    QString clave;       // empty: every key
+    QDateTime generada;  // wall-clock moment of writing
+    QString version;     // program version
     QList<RenglonConstancia> renglones;
 };
 

@@ -60,7 +60,9 @@ QStringList Celdas(const RenglonConstancia &Renglon)
 class Maquetador {
 public:
     Maquetador(const DatosConstancia &Datos, const QRectF &Area, QPaintDevice *Dispositivo)
-        : datos_(Datos), area_(Area), dispositivo_(Dispositivo)
+        : datos_(Datos),
+          area_(Area),
+          dispositivo_(Dispositivo)
     {
         // Columns with a sample keep the width of the sample or of their bold title; the others share the rest.
         const QFontMetricsF metrica(Letra(TamanoTabla), dispositivo_);
@@ -69,7 +71,8 @@ public:
         for (const Columna &columna : Columnas) {
             anchos_.append(columna.muestra.isEmpty() ? 0
                                                      : std::max(metrica.horizontalAdvance(columna.muestra),
-                                                                negrita.horizontalAdvance(columna.titulo)) + Hueco() + 1);
+                                                                negrita.horizontalAdvance(columna.titulo))
+                                                           + Hueco() + 1);
             fijo += anchos_.last();
         }
         for (int i = 0; i < Columnas.size(); ++i) {
@@ -191,16 +194,18 @@ int Maquetador::Recorre(QPainter *Pintor, QPdfWriter *Escritor, int Paginas)
 
 void Maquetador::Encabezado()
 {
-    Texto(QRectF(area_.left(), y_, area_.width(), Mm(10)), QStringLiteral("Constancia de transmisión"), Letra(16, true));
+    Texto(QRectF(area_.left(), y_, area_.width(), Mm(10)), QStringLiteral("Constancia de transmisión"),
+          Letra(16, true));
     y_ += Mm(11);
     const QStringList lineas = {
         QStringLiteral("Estación: ") + datos_.estacion,
-        QStringLiteral("Periodo: del %1 al %2").arg(datos_.desde.toString(QStringLiteral("dd/MM/yyyy")),
-                                                   datos_.hasta.toString(QStringLiteral("dd/MM/yyyy"))),
+        QStringLiteral("Periodo: del %1 al %2")
+            .arg(datos_.desde.toString(QStringLiteral("dd/MM/yyyy")),
+                 datos_.hasta.toString(QStringLiteral("dd/MM/yyyy"))),
         QStringLiteral("Clave: ") + (datos_.clave.isEmpty() ? QStringLiteral("todas") : datos_.clave),
         QStringLiteral("Generada el %1 a las %2 con Fidelos de transmisión v%3")
-            .arg(datos_.generada.toString(QStringLiteral("dd/MM/yyyy")), datos_.generada.toString(QStringLiteral("HH:mm:ss")),
-                 datos_.version),
+            .arg(datos_.generada.toString(QStringLiteral("dd/MM/yyyy")),
+                 datos_.generada.toString(QStringLiteral("HH:mm:ss")), datos_.version),
     };
     for (const QString &linea : lineas) {
         const double alto = Alto(linea, Letra(10), area_.width());
@@ -293,9 +298,10 @@ void Maquetador::Totales()
 void Maquetador::Firmas()
 {
     const QString declaracion =
-        QStringLiteral("La Estación %1 hace constar que los audios listados en este documento fueron transmitidos en "
-                       "las fechas y horas indicadas. Cada fidelo es la grabación al aire del audio, con su huella "
-                       "SHA-256 en el archivo SHA256SUMS que acompaña a esta constancia.")
+        QStringLiteral(
+            "La Estación %1 hace constar que los audios listados en este documento fueron transmitidos en "
+            "las fechas y horas indicadas. Cada fidelo es la grabación al aire del audio, con su huella "
+            "SHA-256 en el archivo SHA256SUMS que acompaña a esta constancia.")
             .arg(datos_.estacion);
     const double altoDeclaracion = Alto(declaracion, Letra(9), area_.width());
     Reserva(altoDeclaracion + Mm(45));
@@ -309,7 +315,8 @@ void Maquetador::Firmas()
     }
     Texto(QRectF(area_.left(), y_ + Mm(1), ancho, Mm(12)), QStringLiteral("Nombre, cargo y firma del responsable"),
           Letra(9), Qt::AlignHCenter);
-    Texto(QRectF(derecha, y_ + Mm(1), ancho, Mm(12)), QStringLiteral("Sello de la Estación"), Letra(9), Qt::AlignHCenter);
+    Texto(QRectF(derecha, y_ + Mm(1), ancho, Mm(12)), QStringLiteral("Sello de la Estación"), Letra(9),
+          Qt::AlignHCenter);
     y_ += Mm(14);
 }
 

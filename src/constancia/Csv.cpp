@@ -20,8 +20,8 @@ QString Segundos(qint64 Ms)
 
 QString Campo(const QString &Valor)
 {
-    if (!Valor.contains(QLatin1Char(',')) && !Valor.contains(QLatin1Char('"')) && !Valor.contains(QLatin1Char('\r')) &&
-        !Valor.contains(QLatin1Char('\n')))
+    if (!Valor.contains(QLatin1Char(',')) && !Valor.contains(QLatin1Char('"')) && !Valor.contains(QLatin1Char('\r'))
+        && !Valor.contains(QLatin1Char('\n')))
         return Valor;
     return QLatin1Char('"') + QString(Valor).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }

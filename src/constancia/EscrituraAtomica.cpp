@@ -25,7 +25,8 @@ QFile &EscrituraAtomica::Archivo(const QString &Destino)
     QTemporaryFile reserva(final.absolutePath() + QStringLiteral("/.") + final.fileName() + QStringLiteral(".XXXXXX"));
     reserva.setAutoRemove(false);
     if (!reserva.open())
-        throw EInOutError(QStringLiteral("No se pudo crear un archivo en %1: %2").arg(final.absolutePath(), reserva.errorString()));
+        throw EInOutError(
+            QStringLiteral("No se pudo crear un archivo en %1: %2").arg(final.absolutePath(), reserva.errorString()));
     // A temporary file is made readable by its owner only; the Constancia gets the usual permissions.
     const mode_t mascara = ::umask(0);
     ::umask(mascara);
@@ -35,7 +36,8 @@ QFile &EscrituraAtomica::Archivo(const QString &Destino)
     auto archivo = std::make_unique<QFile>(temporal);
     if (!archivo->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         QFile::remove(temporal);
-        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(temporal, archivo->errorString()));
+        throw EInOutError(
+            QStringLiteral("No se pudo escribir el archivo %1: %2").arg(temporal, archivo->errorString()));
     }
     pendientes_.push_back({final.absoluteFilePath(), std::move(archivo)});
     return *pendientes_.back().archivo;
@@ -45,10 +47,12 @@ void EscrituraAtomica::Confirma()
 {
     for (Pendiente &pendiente : pendientes_) {
         QFile &archivo = *pendiente.archivo;
-        const bool escrito = archivo.flush() && ::fsync(archivo.handle()) == 0 && archivo.error() == QFileDevice::NoError;
+        const bool escrito =
+            archivo.flush() && ::fsync(archivo.handle()) == 0 && archivo.error() == QFileDevice::NoError;
         archivo.close();
         if (!escrito)
-            throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(pendiente.destino, archivo.errorString()));
+            throw EInOutError(
+                QStringLiteral("No se pudo escribir el archivo %1: %2").arg(pendiente.destino, archivo.errorString()));
     }
     // A final name taken by something else than a file would fail halfway through the renames.
     for (const Pendiente &pendiente : pendientes_) {
@@ -59,7 +63,8 @@ void EscrituraAtomica::Confirma()
     for (Pendiente &pendiente : pendientes_) {
         // rename() replaces the previous file in one step; QFile::rename would refuse an existing name.
         if (std::rename(QFile::encodeName(pendiente.archivo->fileName()).constData(),
-                        QFile::encodeName(pendiente.destino).constData()) != 0)
+                        QFile::encodeName(pendiente.destino).constData())
+            != 0)
             throw EInOutError(QStringLiteral("No se pudo guardar el archivo %1").arg(pendiente.destino));
     }
     pendientes_.clear();

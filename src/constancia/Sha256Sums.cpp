@@ -18,7 +18,8 @@ QString DeArchivo(const QString &Ruta)
 
 QString Linea(const QString &Hash, const QString &Nombre)
 {
-    if (!Nombre.contains(QLatin1Char('\\')) && !Nombre.contains(QLatin1Char('\n')) && !Nombre.contains(QLatin1Char('\r')))
+    if (!Nombre.contains(QLatin1Char('\\')) && !Nombre.contains(QLatin1Char('\n'))
+        && !Nombre.contains(QLatin1Char('\r')))
         return Hash + QStringLiteral("  ") + Nombre + QLatin1Char('\n');
     QString escapado = Nombre;
     escapado.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))

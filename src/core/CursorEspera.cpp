@@ -1,7 +1,7 @@
 #include "core/CursorEspera.h"
 
-#include "platform/UserInterfaceThread.h"
 #include "core/NvkProgress.h"
+#include "platform/UserInterfaceThread.h"
 
 #include <QCursor>
 #include <QGuiApplication>

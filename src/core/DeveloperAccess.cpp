@@ -9,6 +9,6 @@ bool CodigoDesarrolladorConfirmado()
     if (codigo.isEmpty())
         return false;
     QString respuesta;
-    return PideClave(QStringLiteral("Insert password"), QStringLiteral("Insert code:"), respuesta) &&
-           respuesta == codigo;
+    return PideClave(QStringLiteral("Insert password"), QStringLiteral("Insert code:"), respuesta)
+           && respuesta == codigo;
 }

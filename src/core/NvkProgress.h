@@ -39,7 +39,8 @@ bool ProgressWindowExists();
 class ProgressScope {
 public:
     ProgressScope(int Max, const QString &Text, bool Cancelable = false)
-        : level_(BeginProgress(Max, Text, 3, QStringLiteral("Por favor espere ..."), Cancelable)) {}
+        : level_(BeginProgress(Max, Text, 3, QStringLiteral("Por favor espere ..."), Cancelable))
+    {}
     ~ProgressScope() { EndProgress(level_); }
     ProgressScope(const ProgressScope &) = delete;
     ProgressScope &operator=(const ProgressScope &) = delete;

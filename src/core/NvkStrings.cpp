@@ -1,6 +1,5 @@
 #include "core/NvkStrings.h"
 
-
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -30,10 +29,7 @@ QString trimRight(const QString &text)
 bool isAsciiLower(QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); }
 
 // Letters of words for PalabraDesde: a–z without h, and ñ.
-bool isSmallLetter(QChar c)
-{
-    return (isAsciiLower(c) && c != QLatin1Char('h')) || c == QChar(0x00F1);
-}
+bool isSmallLetter(QChar c) { return (isAsciiLower(c) && c != QLatin1Char('h')) || c == QChar(0x00F1); }
 
 // Cuts the text before the first "." out of rest; both pieces trimmed.
 QString cutPart(QString &rest)
@@ -149,7 +145,7 @@ int CompareVersions(const QString &A, const QString &B, int N)
         const QString partA = cutPart(restA);
         const QString partB = cutPart(restB);
         result = SoloDigitos(partA) && SoloDigitos(partB) ? compareDigits(partA, partB)
-                                                           : partA.compare(partB, Qt::CaseSensitive);
+                                                          : partA.compare(partB, Qt::CaseSensitive);
         ++compared;
     } while (result == 0 && !restA.isEmpty() && !restB.isEmpty() && (N <= 0 || compared < N));
     if (result == 0 && compared < N) {
@@ -214,7 +210,8 @@ QString NombreSinExtension(const QString &Ruta) { return QFileInfo(Ruta).complet
 
 int TipoLetra(QChar Letra)
 {
-    static const QString vowels = QStringLiteral("AEIOUaeiou\u00C1\u00C9\u00CD\u00D3\u00DA\u00E1\u00E9\u00ED\u00F3\u00FA");
+    static const QString vowels =
+        QStringLiteral("AEIOUaeiou\u00C1\u00C9\u00CD\u00D3\u00DA\u00E1\u00E9\u00ED\u00F3\u00FA");
     static const QString otherLetters = QStringLiteral("\u00D1\u00F1");
     const bool asciiLetter = (Letra >= QLatin1Char('A') && Letra <= QLatin1Char('Z')) || isAsciiLower(Letra);
     if (!asciiLetter && !vowels.contains(Letra) && !otherLetters.contains(Letra))

@@ -54,14 +54,21 @@ qint64 updateMaxExpansionMegabytes()
     return std::max(1, ini().readInteger(kActualizaciones, QStringLiteral("ExpansionMaximaMB"), 1024));
 }
 
-qint64 updateMaxRatio() { return std::max(1, ini().readInteger(kActualizaciones, QStringLiteral("ProporcionMaxima"), 200)); }
+qint64 updateMaxRatio()
+{
+    return std::max(1, ini().readInteger(kActualizaciones, QStringLiteral("ProporcionMaxima"), 200));
+}
 
-int updateMaxSeconds() { return std::max(1, ini().readInteger(kActualizaciones, QStringLiteral("TiempoMaximo"), 1800)); }
+int updateMaxSeconds()
+{
+    return std::max(1, ini().readInteger(kActualizaciones, QStringLiteral("TiempoMaximo"), 1800));
+}
 
 QStringList updateAllowedFolders()
 {
     QStringList folders;
-    for (const QString &folder : ini().readString(kActualizaciones, QStringLiteral("CarpetasPermitidas")).split(QLatin1Char(';'))) {
+    for (const QString &folder :
+         ini().readString(kActualizaciones, QStringLiteral("CarpetasPermitidas")).split(QLatin1Char(';'))) {
         if (!folder.trimmed().isEmpty())
             folders << folder.trimmed();
     }

@@ -52,8 +52,8 @@ QString dayLogPath(const QDateTime &moment)
     const QString folder = AppContext::recordsDir() + QStringLiteral("LOGS/")
                            + moment.toString(QStringLiteral("yyyy/MM")) + QLatin1Char('/');
     QDir().mkpath(folder);
-    return folder + AppContext::exeBaseName() + QLatin1Char('_') + moment.toString(QStringLiteral("yyyyMMdd")) +
-           QStringLiteral(".log");
+    return folder + AppContext::exeBaseName() + QLatin1Char('_') + moment.toString(QStringLiteral("yyyyMMdd"))
+           + QStringLiteral(".log");
 }
 
 // Paths are matched the way this file system matches names: case-sensitively.
@@ -109,8 +109,8 @@ bool debugRequestedOnCommandLine(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QString parameter = QString::fromLocal8Bit(argv[i]).toUpper();
-        if (parameter == QLatin1String("DEBUG") || parameter == QLatin1String("\\DEBUG") ||
-            parameter == QLatin1String("/DEBUG") || parameter == QLatin1String("-DEBUG"))
+        if (parameter == QLatin1String("DEBUG") || parameter == QLatin1String("\\DEBUG")
+            || parameter == QLatin1String("/DEBUG") || parameter == QLatin1String("-DEBUG"))
             return true;
     }
     return false;
@@ -118,8 +118,8 @@ bool debugRequestedOnCommandLine(int argc, char **argv)
 
 }  // namespace
 
-void WriteLog(const QString &Text, int Level, bool WithTime, bool DebugOnly, const QString &FileName,
-              int IndentBefore, int IndentAfter)
+void WriteLog(const QString &Text, int Level, bool WithTime, bool DebugOnly, const QString &FileName, int IndentBefore,
+              int IndentAfter)
 {
     if (DebugOnly && !IsDebugMode())
         return;  // the depth is left alone too, so a skipped LogEnter never unbalances a later LogLeave
@@ -161,19 +161,19 @@ void WriteSQLErrorFile(const Exception &Error, const QString &SQLText)
     const QDateTime moment = AppContext::now();
     const QString folder = AppContext::recordsDir() + QStringLiteral("DEBUG/");
     QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("SQLERROR_") +
-                         moment.toString(QStringLiteral("yyyyMMdd_HHmmss.zzz")) + QStringLiteral(".txt");
+    const QString path = folder + QStringLiteral("SQLERROR_") + moment.toString(QStringLiteral("yyyyMMdd_HHmmss.zzz"))
+                         + QStringLiteral(".txt");
 
-    const QString text = SQLText + QLatin1String(kLineEnd) + QLatin1String(kLineEnd) +
-                         QStringLiteral("ExceptionClass: ") + Error.className() + QLatin1String(kLineEnd) +
-                         QStringLiteral("ExceptionMessage: ") + Error.message() + QLatin1String(kLineEnd);
+    const QString text = SQLText + QLatin1String(kLineEnd) + QLatin1String(kLineEnd)
+                         + QStringLiteral("ExceptionClass: ") + Error.className() + QLatin1String(kLineEnd)
+                         + QStringLiteral("ExceptionMessage: ") + Error.message() + QLatin1String(kLineEnd);
     const QByteArray bytes = text.toUtf8();  // UTF-8 stands in for the ANSI code page, as in the log
 
     // QSaveFile replaces an existing file of the same name only once the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("No se pudo escribir el archivo de error SQL \"%1\": %2")
-                              .arg(path, file.errorString()));
+        throw EInOutError(
+            QStringLiteral("No se pudo escribir el archivo de error SQL \"%1\": %2").arg(path, file.errorString()));
 }
 
 bool IsDebugMode() { return debugModeFlag().load(); }

@@ -2,6 +2,7 @@
 
 #include "core/NvkStrings.h"
 #include "core/Settings.h"
+#include "core/nvkDebugUtils.h"
 #include "platform/AppContext.h"
 #include "platform/CarpetaPrivada.h"
 #include "platform/Errors.h"
@@ -11,7 +12,6 @@
 #include "platform/SevenZipArchive.h"
 #include "platform/TextMetrics.h"
 #include "platform/VersionInfo.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,12 +60,18 @@ QString entryValue(const QString &text)
     QString value;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('\\')) value += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n')) value += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\r')) value += QStringLiteral("\\r");
-        else if (c == QLatin1Char('\t')) value += QStringLiteral("\\t");
-        else if (c == QLatin1Char(' ') && i == 0) value += QStringLiteral("\\s");
-        else value += c;
+        if (c == QLatin1Char('\\'))
+            value += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            value += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            value += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            value += QStringLiteral("\\t");
+        else if (c == QLatin1Char(' ') && i == 0)
+            value += QStringLiteral("\\s");
+        else
+            value += c;
     }
     return value;
 }
@@ -87,10 +93,7 @@ QString extensionOf(const QString &fileName)
 
 }  // namespace
 
-QString CarpetaEscritorio()
-{
-    return withSlash(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-}
+QString CarpetaEscritorio() { return withSlash(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)); }
 
 QString ClaveNorvik() { return QStringLiteral("NORVIK\\") + NombreProducto(); }
 
@@ -171,12 +174,13 @@ bool CreaAccesoDirecto(const QString &Archivo)
         return false;
     if (!QDir().mkpath(desktop))
         return false;
-    const QString text = QStringLiteral("[Desktop Entry]\n"
-                                        "Type=Application\n"
-                                        "Name=%1\n"
-                                        "Exec=%2\n"
-                                        "Path=%3\n"
-                                        "Terminal=false\n")
+    const QString text = QStringLiteral(
+                             "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=%1\n"
+                             "Exec=%2\n"
+                             "Path=%3\n"
+                             "Terminal=false\n")
                              .arg(entryValue(program.fileName()), entryValue(execArgument(program.absoluteFilePath())),
                                   entryValue(program.absolutePath()));
     QSaveFile file(launcher);
@@ -201,7 +205,8 @@ QStringList ExtraeArchivo7z(const QString &Archivo, const QString &Carpeta)
     const QString folder = withSlash(Carpeta);
     const CursorEsperaPrincipal waitCursor;
     SevenZipArchive::Extraction extraction;
-    const SevenZipArchive::Limits limits{Settings::updateMaxExpansionMegabytes() * 1024 * 1024, Settings::updateMaxRatio()};
+    const SevenZipArchive::Limits limits{Settings::updateMaxExpansionMegabytes() * 1024 * 1024,
+                                         Settings::updateMaxRatio()};
     // The windows keep painting while a large archive unpacks.
     QElapsedTimer sincePaint;
     sincePaint.start();
@@ -217,7 +222,8 @@ QStringList ExtraeArchivo7z(const QString &Archivo, const QString &Carpeta)
             throw EInOutError(QStringLiteral("Entradas no permitidas o repetidas en %1: %2")
                                   .arg(Archivo, extraction.refused.join(QStringLiteral(", "))));
         if (!extraction.unwritable.isEmpty())
-            throw EInOutError(QStringLiteral("No se pudo escribir %1").arg(extraction.unwritable.join(QStringLiteral(", "))));
+            throw EInOutError(
+                QStringLiteral("No se pudo escribir %1").arg(extraction.unwritable.join(QStringLiteral(", "))));
     } catch (const Exception &) {
         // A failed unpack leaves nothing behind: no half of an update waits to be picked up.
         const QDir base(folder);
@@ -249,9 +255,8 @@ void RecorreArchivos(const QString &Carpeta, const QString &Extensiones, bool Re
     if (QCoreApplication::closingDown())
         return;
     const QString folder = withSlash(Carpeta);
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                   QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries) {
         if (QCoreApplication::closingDown())
             return;

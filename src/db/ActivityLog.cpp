@@ -61,15 +61,15 @@ qint64 RegistraActividad(NvkConnection *Conexion, const QString &Accion, const Q
     }
 
     QString columns = QStringLiteral("FechaLocal,Usuario, Programa, IP, MAC, Accion, Version");
-    QStringList values{FechaHoraSQL(AppContext::now()), CadenaMySQL(Usuario), CadenaMySQL(NombreProducto()),
+    QStringList values{FechaHoraSQL(AppContext::now()), CadenaMySQL(Usuario),        CadenaMySQL(NombreProducto()),
                        CadenaMySQL(DireccionIP()),      CadenaMySQL(DireccionMAC()), CadenaMySQL(Accion),
                        CadenaMySQL(VersionPrograma())};
     if (!Objeto.isEmpty()) {
         columns += QStringLiteral(",Objeto,IDObjeto");
         values << CadenaMySQL(Objeto) << QString::number(IDObjeto);
     }
-    const QString sql = QStringLiteral("INSERT INTO ") + kTabla + QStringLiteral(" (") + columns +
-                        QStringLiteral(") VALUES(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString sql = QStringLiteral("INSERT INTO ") + kTabla + QStringLiteral(" (") + columns
+                        + QStringLiteral(") VALUES(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
     try {
         return EjecutaSQL(conexion, sql);
     } catch (const Exception &) {

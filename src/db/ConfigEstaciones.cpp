@@ -39,9 +39,10 @@ bool TieneCampo(NvkConnection *Db, const QString &Column)
 AjustesEstacion LeeAjustes(NvkConnection *Db, int ID)
 {
     const bool conAudios = TieneCampo(Db, QStringLiteral("RutaAudios"));
-    const auto query = AbreQry(Db, QStringLiteral("SELECT ID, Nombre, CabinaIP, RutaGrabex, RutaGuardar%1 FROM Estaciones "
-                                                  "WHERE ID = %2")
-                                       .arg(conAudios ? QStringLiteral(", RutaAudios") : QString(), QString::number(ID)));
+    const auto query =
+        AbreQry(Db, QStringLiteral("SELECT ID, Nombre, CabinaIP, RutaGrabex, RutaGuardar%1 FROM Estaciones "
+                                   "WHERE ID = %2")
+                        .arg(conAudios ? QStringLiteral(", RutaAudios") : QString(), QString::number(ID)));
     AjustesEstacion ajustes;
     if (query->isEmpty())
         return ajustes;
@@ -63,9 +64,10 @@ void GuardaRutaGuardar(NvkConnection *Db, int ID, const QString &Ruta)
 
 QString SQLLista()
 {
-    return QStringLiteral("SELECT ID, Cast(Nombre as char(50)) as Nombre\r\n"
-                          "FROM Estaciones\r\n"
-                          "ORDER BY Nombre");
+    return QStringLiteral(
+        "SELECT ID, Cast(Nombre as char(50)) as Nombre\r\n"
+        "FROM Estaciones\r\n"
+        "ORDER BY Nombre");
 }
 
 QList<Estacion> Lista(NvkConnection *Db)
@@ -73,7 +75,8 @@ QList<Estacion> Lista(NvkConnection *Db)
     const auto query = AbreQry(Db, SQLLista());
     QList<Estacion> estaciones;
     for (query->first(); !query->eof(); query->next())
-        estaciones.append({query->value(QStringLiteral("ID")).toInt(), query->value(QStringLiteral("Nombre")).toString()});
+        estaciones.append(
+            {query->value(QStringLiteral("ID")).toInt(), query->value(QStringLiteral("Nombre")).toString()});
     return estaciones;
 }
 

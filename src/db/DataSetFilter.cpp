@@ -63,16 +63,12 @@ Kind kindOfField(DataSet::FieldType type)
     case DataSet::ftInteger:
     case DataSet::ftLargeint:
     case DataSet::ftFloat:
-    case DataSet::ftBCD:
-        return Kind::Number;
+    case DataSet::ftBCD: return Kind::Number;
     case DataSet::ftDate:
     case DataSet::ftTime:
-    case DataSet::ftDateTime:
-        return Kind::Moment;
-    case DataSet::ftBoolean:
-        return Kind::Boolean;
-    default:
-        return Kind::Text;
+    case DataSet::ftDateTime: return Kind::Moment;
+    case DataSet::ftBoolean: return Kind::Boolean;
+    default: return Kind::Text;
     }
 }
 
@@ -126,21 +122,16 @@ Value fieldValue(const QVariant &raw, Kind kind)
             const QDateTime moment = raw.toDateTime();
             return momentValue(momentOf(moment.date(), moment.time()));
         }
-        case QMetaType::QDate:
-            return momentValue(momentOf(raw.toDate(), QTime()));
-        case QMetaType::QTime:
-            return momentValue(raw.toTime().msecsSinceStartOfDay());
+        case QMetaType::QDate: return momentValue(momentOf(raw.toDate(), QTime()));
+        case QMetaType::QTime: return momentValue(raw.toTime().msecsSinceStartOfDay());
         default: {
             qint64 moment = 0;
             return parseMoment(raw.toString(), moment) ? momentValue(moment) : Value();
         }
         }
-    case Kind::Boolean:
-        return booleanValue(raw.toBool());
-    case Kind::Text:
-        return textValue(raw.toString());
-    case Kind::Null:
-        break;
+    case Kind::Boolean: return booleanValue(raw.toBool());
+    case Kind::Text: return textValue(raw.toString());
+    case Kind::Null: break;
     }
     return Value();
 }
@@ -173,8 +164,8 @@ int compareValues(const Value &a, const Value &b, bool &comparable)
 
 bool compatible(Kind a, Kind b)
 {
-    return a == b || a == Kind::Null || b == Kind::Null ||
-           ((a == Kind::Number || a == Kind::Text) && (b == Kind::Number || b == Kind::Text));
+    return a == b || a == Kind::Null || b == Kind::Null
+           || ((a == Kind::Number || a == Kind::Text) && (b == Kind::Number || b == Kind::Text));
 }
 
 [[noreturn]] void typeMismatch() { throw EDatabaseError(QStringLiteral("Type mismatch in expression")); }
@@ -252,8 +243,7 @@ public:
             else
                 throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(value_.text));
             return;
-        default:
-            return;
+        default: return;
         }
     }
 
@@ -310,8 +300,8 @@ public:
         matchKinds(left_, right_);
         // 'Ama*' compares only the beginning of a text.
         const LiteralNode *literal = asLiteral(right_);
-        if ((op_ == Eq || op_ == Ne) && literal && literal->kind() == Kind::Text && left_->kind() == Kind::Text &&
-            literal->value().text.endsWith(QLatin1Char('*'))) {
+        if ((op_ == Eq || op_ == Ne) && literal && literal->kind() == Kind::Text && left_->kind() == Kind::Text
+            && literal->value().text.endsWith(QLatin1Char('*'))) {
             prefix_ = literal->value().text.chopped(1);
             partial_ = true;
         }
@@ -369,7 +359,9 @@ private:
 class LikeNode : public Node {
 public:
     LikeNode(NodePtr operand, NodePtr pattern, bool negated)
-        : operand_(std::move(operand)), pattern_(std::move(pattern)), negated_(negated)
+        : operand_(std::move(operand)),
+          pattern_(std::move(pattern)),
+          negated_(negated)
     {
         if (operand_->kind() != Kind::Text || (pattern_->kind() != Kind::Text && pattern_->kind() != Kind::Null))
             typeMismatch();
@@ -419,7 +411,9 @@ private:
 class InNode : public Node {
 public:
     InNode(NodePtr operand, std::vector<NodePtr> items, bool negated)
-        : operand_(std::move(operand)), items_(std::move(items)), negated_(negated)
+        : operand_(std::move(operand)),
+          items_(std::move(items)),
+          negated_(negated)
     {
         for (NodePtr &item : items_)
             matchKinds(operand_, item);
@@ -534,8 +528,9 @@ std::vector<Token> tokenize(const QString &expression)
             tokens.push_back({Token::Number, expression.mid(start, i - start)});
         } else if (c.isLetter() || c == QLatin1Char('_')) {
             const int start = i;
-            while (i < n && (expression[i].isLetterOrNumber() || expression[i] == QLatin1Char('_') ||
-                             expression[i] == QLatin1Char('.')))
+            while (i < n
+                   && (expression[i].isLetterOrNumber() || expression[i] == QLatin1Char('_')
+                       || expression[i] == QLatin1Char('.')))
                 ++i;
             tokens.push_back({Token::Name, expression.mid(start, i - start)});
         } else if (c == QLatin1Char('(')) {
@@ -549,8 +544,8 @@ std::vector<Token> tokenize(const QString &expression)
             ++i;
         } else if (QStringLiteral("=<>!-").contains(c)) {
             const QString two = expression.mid(i, 2);
-            if (two == QLatin1String("<>") || two == QLatin1String("<=") || two == QLatin1String(">=") ||
-                two == QLatin1String("!=")) {
+            if (two == QLatin1String("<>") || two == QLatin1String("<=") || two == QLatin1String(">=")
+                || two == QLatin1String("!=")) {
                 tokens.push_back({Token::Operator, two});
                 i += 2;
             } else if (c == QLatin1Char('!')) {
@@ -597,12 +592,14 @@ private:
     }
     static QString describe(const Token &token)
     {
-        return token.type == Token::End ? QStringLiteral("end of expression") : QLatin1Char('\'') + token.text + QLatin1Char('\'');
+        return token.type == Token::End ? QStringLiteral("end of expression")
+                                        : QLatin1Char('\'') + token.text + QLatin1Char('\'');
     }
     void expect(Token::Type type, const char *what)
     {
         if (peek().type != type)
-            throw EDatabaseError(QStringLiteral("'%1' expected but %2 found").arg(QLatin1String(what), describe(peek())));
+            throw EDatabaseError(
+                QStringLiteral("'%1' expected but %2 found").arg(QLatin1String(what), describe(peek())));
         ++position_;
     }
 
@@ -638,8 +635,8 @@ private:
             NodePtr right = parseOperand();
             // "= null" and "<> null" read as "is null" and "is not null".
             const LiteralNode *literal = asLiteral(right);
-            if (literal && literal->kind() == Kind::Null && (op == QLatin1String("=") || op == QLatin1String("<>") ||
-                                                             op == QLatin1String("!=")))
+            if (literal && literal->kind() == Kind::Null
+                && (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("!=")))
                 return std::make_unique<IsNullNode>(std::move(left), op != QLatin1String("="));
             return std::make_unique<CompareNode>(compareOp(op), std::move(left), std::move(right));
         }
@@ -692,16 +689,13 @@ private:
             expect(Token::RParen, ")");
             return inner;
         }
-        case Token::String:
-            return std::make_unique<LiteralNode>(textValue(token.text), token.text);
-        case Token::Number:
-            return numberLiteral(token.text);
+        case Token::String: return std::make_unique<LiteralNode>(textValue(token.text), token.text);
+        case Token::Number: return numberLiteral(token.text);
         case Token::Operator:
             if (token.text == QLatin1String("-") && peek().type == Token::Number)
                 return numberLiteral(QLatin1Char('-') + take().text);
             break;
-        case Token::QuotedName:
-            return field(token.text);
+        case Token::QuotedName: return field(token.text);
         case Token::Name: {
             if (isKeyword(token, "null"))
                 return std::make_unique<LiteralNode>(Value(), QString());
@@ -716,8 +710,7 @@ private:
             }
             return field(token.text);
         }
-        default:
-            break;
+        default: break;
         }
         --position_;
         throw EDatabaseError(QStringLiteral("Expression expected but %1 found").arg(describe(peek())));

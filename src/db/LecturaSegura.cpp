@@ -30,7 +30,8 @@ QList<Pieza> Piezas(const QString &texto, bool barraEscapa)
         if (c.isSpace()) {
             ++i;
         } else if (c == QLatin1Char('#')
-                   || (c == QLatin1Char('-') && en(i + 1) == QLatin1Char('-') && (i + 2 >= n || EsControlOBlanco(en(i + 2))))) {
+                   || (c == QLatin1Char('-') && en(i + 1) == QLatin1Char('-')
+                       && (i + 2 >= n || EsControlOBlanco(en(i + 2))))) {
             while (i < n && texto[i] != QLatin1Char('\n'))
                 ++i;
         } else if (c == QLatin1Char('/') && en(i + 1) == QLatin1Char('*')) {
@@ -91,10 +92,7 @@ QList<Pieza> Piezas(const QString &texto, bool barraEscapa)
     return piezas;
 }
 
-bool EsSigno(const Pieza &pieza, char signo)
-{
-    return pieza.tipo == Pieza::Signo && pieza.texto == QLatin1Char(signo);
-}
+bool EsSigno(const Pieza &pieza, char signo) { return pieza.tipo == Pieza::Signo && pieza.texto == QLatin1Char(signo); }
 
 bool EsPalabra(const Pieza &pieza, const char *palabra)
 {
@@ -167,8 +165,10 @@ void EjecutaMySql(NvkConnection *conexion, const QString &texto, const std::func
     const QStringList llamadas = FuncionesLlamadas(texto, barraEscapa);
     if (!llamadas.isEmpty()) {
         // A stored function may write files (SELECT ... INTO OUTFILE), which no transaction prevents.
-        const QStringList almacenadas = Columna(
-            conexion, QStringLiteral("SELECT UPPER(ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_TYPE = 'FUNCTION'"));
+        const QStringList almacenadas =
+            Columna(conexion,
+                    QStringLiteral(
+                        "SELECT UPPER(ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_TYPE = 'FUNCTION'"));
         for (const QString &llamada : llamadas) {
             if (almacenadas.contains(llamada))
                 throw ELecturaRechazada(

@@ -277,7 +277,8 @@ int MemColumn::compare(qsizetype a, qsizetype b) const
         // UTF-8 in byte order is text in code point order.
         const QByteArrayView x = bytesAt(a);
         const QByteArrayView y = bytesAt(b);
-        const int order = std::string_view(x.data(), size_t(x.size())).compare(std::string_view(y.data(), size_t(y.size())));
+        const int order =
+            std::string_view(x.data(), size_t(x.size())).compare(std::string_view(y.data(), size_t(y.size())));
         return threeWay(order, 0);
     }
     default: return threeWay(cells_[a], cells_[b]);

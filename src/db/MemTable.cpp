@@ -215,7 +215,8 @@ void MemTable::convert(int column, QVariant &value) const
         return;
     const QVariant original = value;
     if (!value.convert(target))
-        throw EConvertError(QStringLiteral("'%1' is not a valid value for field '%2'").arg(original.toString(), field.name));
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid value for field '%2'").arg(original.toString(), field.name));
 }
 
 void MemTable::requireEditing(int column) const
@@ -316,12 +317,13 @@ void MemTable::appendFetched(const FetchedValue *Values, const QList<int> &Desti
 
 void MemTable::appendRowsOf(MemTable &Source)
 {
-    const bool sameFields = Source.fields_.size() == fields_.size()
-                            && std::equal(fields_.cbegin(), fields_.cend(), Source.fields_.cbegin(), [](const FieldDef &a, const FieldDef &b) {
-                                   return a.type == b.type && a.size == b.size;
-                               });
+    const bool sameFields =
+        Source.fields_.size() == fields_.size()
+        && std::equal(fields_.cbegin(), fields_.cend(), Source.fields_.cbegin(),
+                      [](const FieldDef &a, const FieldDef &b) { return a.type == b.type && a.size == b.size; });
     if (!sameFields)
-        throw EDatabaseError(QStringLiteral("%1: The rows of %2 have other fields").arg(objectName(), Source.objectName()));
+        throw EDatabaseError(
+            QStringLiteral("%1: The rows of %2 have other fields").arg(objectName(), Source.objectName()));
     if (!isActive())
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
     if (state() != dsBrowse)

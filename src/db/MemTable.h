@@ -1,8 +1,8 @@
 #pragma once
 // The in-memory table: field definitions (name, type, size) and rows held in memory, one compact column per
 // field (MemColumn). Closing discards the rows; the definitions stay until clearFields(). Values are stored
-// in the type of their field (text fields cut at their size, nulls kept). Editing follows the usual data-set states: append() or edit(),
-// setValue(), then post() or cancel().
+// in the type of their field (text fields cut at their size, nulls kept). Editing follows the usual data-set states:
+// append() or edit(), setValue(), then post() or cancel().
 
 #include <QList>
 #include <QPair>

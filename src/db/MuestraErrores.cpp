@@ -32,8 +32,8 @@ int MuestraErrores(const QString &Errores, const QString &Pregunta, const QStrin
     return MuestraTexto(Titulo, Encabezado, ConCancelar, Errores);
 }
 
-int MuestraListaErrores(const QStringList &Lista, const QString &Pregunta, const QString &Titulo,
-                        bool ConCancelar, const QString &Encabezado)
+int MuestraListaErrores(const QStringList &Lista, const QString &Pregunta, const QString &Titulo, bool ConCancelar,
+                        const QString &Encabezado)
 {
     if (Lista.isEmpty())
         return 0;

@@ -11,7 +11,7 @@
 int MuestraErrores(const QString &Errores, const QString &Pregunta, const QString &Titulo, bool ConCancelar,
                    const QString &Encabezado);
 // 0 for an empty list; otherwise MuestraErrores with every line followed by "\r\n".
-int MuestraListaErrores(const QStringList &Lista, const QString &Pregunta, const QString &Titulo,
-                        bool ConCancelar, const QString &Encabezado);
+int MuestraListaErrores(const QStringList &Lista, const QString &Pregunta, const QString &Titulo, bool ConCancelar,
+                        const QString &Encabezado);
 // Shows the text viewer (caption, heading, lines) modally and returns its modal result.
 int MuestraTexto(const QString &Titulo, const QString &Encabezado, bool ConCancelar, const QString &Texto);

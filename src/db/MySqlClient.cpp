@@ -2,13 +2,13 @@
 
 #include "platform/Errors.h"
 
+#include <mariadb/mysql.h>
 #include <QDate>
 #include <QDateTime>
 #include <QLibrary>
 #include <QSqlDriver>
 #include <QTime>
 #include <charconv>
-#include <mariadb/mysql.h>
 
 namespace {
 
@@ -32,8 +32,8 @@ struct ClientApi {
 
     bool complete() const
     {
-        return setServerOption && realQuery && useResult && storeResult && fieldCount && numFields && fetchFields && fetchRow &&
-               fetchLengths && freeResult && moreResults && nextResult && errorNumber && errorText;
+        return setServerOption && realQuery && useResult && storeResult && fieldCount && numFields && fetchFields
+               && fetchRow && fetchLengths && freeResult && moreResults && nextResult && errorNumber && errorText;
     }
 };
 

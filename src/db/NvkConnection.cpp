@@ -28,10 +28,7 @@ QString mysqlTimeouts()
 
 }  // namespace
 
-NvkConnection::NvkConnection(QObject *owner)
-    : QObject(owner), connectionName_(newConnectionName())
-{
-}
+NvkConnection::NvkConnection(QObject *owner) : QObject(owner), connectionName_(newConnectionName()) {}
 
 NvkConnection::~NvkConnection()
 {

@@ -1,11 +1,11 @@
 #include "db/NvkDBUtils.h"
 
+#include "core/NvkProgress.h"
 #include "core/Settings.h"
+#include "core/nvkDebugUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/UserInterfaceThread.h"
-#include "core/NvkProgress.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,7 +42,8 @@ bool isPlainDatabaseName(const QString &name)
     if (name.trimmed().isEmpty())
         return false;
     for (const QChar c : name)
-        if (c == QLatin1Char('`') || c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+        if (c == QLatin1Char('`') || c == QLatin1Char('/') || c == QLatin1Char('\\')
+            || c.category() == QChar::Other_Control)
             return false;
     return true;
 }
@@ -219,7 +220,8 @@ void CargaMemoria(MemTable &Destino, NvkConnection *Conexion, const QString &SQL
         [&](const FetchedValue *row) {
             loaded.appendFetched(row, destination);
             if (progress && sinceShown.elapsed() >= kProgressIntervalMs) {
-                StepProgress(progress->level(), 0, QStringLiteral("%1 %2 registros").arg(Texto).arg(loaded.recordCount()));
+                StepProgress(progress->level(), 0,
+                             QStringLiteral("%1 %2 registros").arg(Texto).arg(loaded.recordCount()));
                 sinceShown.start();
             }
         });

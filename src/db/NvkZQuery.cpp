@@ -1,12 +1,12 @@
 #include "db/NvkZQuery.h"
 
+#include "core/nvkDebugUtils.h"
 #include "db/MemTable.h"
 #include "db/MySqlClient.h"
 #include "db/NvkConnection.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/EsperaSinCongelar.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QDateTime>
 #include <QSqlError>

@@ -1,13 +1,13 @@
 #include "db/RevisaDBMySQL.h"
 
+#include "core/NvkProgress.h"
 #include "core/NvkStrings.h"
+#include "core/nvkDebugUtils.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "platform/UserInterfaceThread.h"
 #include "platform/Prompts.h"
-#include "core/NvkProgress.h"
-#include "core/nvkDebugUtils.h"
+#include "platform/UserInterfaceThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,8 +51,8 @@ QStringList palabras(const QString &text)
 
 bool esComilla(QChar c)
 {
-    return c == QLatin1Char('`') || c == QChar(0x00B4) || c == QLatin1Char('\'') || c == QLatin1Char('"') ||
-           c == QLatin1Char(',');
+    return c == QLatin1Char('`') || c == QChar(0x00B4) || c == QLatin1Char('\'') || c == QLatin1Char('"')
+           || c == QLatin1Char(',');
 }
 
 // One leading and one trailing quote character (or comma) removed.
@@ -150,8 +150,8 @@ bool esLineaNoColumna(const QString &normalized)
     for (const char *word : {"CREATE", "COLLATE=", "ENGINE=", "KEY", "TYPE=", "FOREIGN KEY"})
         if (up.contains(QLatin1String(word)))
             return true;
-    return up.startsWith(QLatin1String("INDEX")) || up.startsWith(QLatin1String("UNIQUE")) ||
-           up == QLatin1String(")") || up == QLatin1String(");");
+    return up.startsWith(QLatin1String("INDEX")) || up.startsWith(QLatin1String("UNIQUE")) || up == QLatin1String(")")
+           || up == QLatin1String(");");
 }
 
 QString accionLlave(const QString &text, const QString &clause)
@@ -239,9 +239,8 @@ QList<IndiceVivo> leeIndices(NvkConnection *conexion, const QString &quotedTable
 bool tieneIndice(NvkConnection *conexion, const QString &quotedTable, const QString &name)
 {
     const QList<IndiceVivo> rows = leeIndices(conexion, quotedTable);
-    return std::any_of(rows.begin(), rows.end(), [&](const IndiceVivo &row) {
-        return row.keyName.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const IndiceVivo &row) { return row.keyName.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 TFieldDefArray leeCampos(NvkConnection *conexion, const QString &quotedTable)
@@ -289,8 +288,8 @@ bool valorDefault(const QString &line, QString &value)
         end = blank < 0 ? line.size() : blank;
     }
     value = mayusculas(line.mid(at, end - at).trimmed());
-    if (value.size() >= 2 && (value.front() == QLatin1Char('\'') || value.front() == QLatin1Char('"')) &&
-        value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == QLatin1Char('\'') || value.front() == QLatin1Char('"'))
+        && value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return true;
 }
@@ -366,9 +365,11 @@ Diferencia comparaColumna(const QString &line, const QString &afterName, const T
 class RevisionTabla {
 public:
     RevisionTabla(NvkConnection *conexion, const QString &tabla)
-        : conexion_(conexion), tabla_(tabla), quoted_(IdentificadorMySQL(tabla)), campos_(leeCampos(conexion, quoted_))
-    {
-    }
+        : conexion_(conexion),
+          tabla_(tabla),
+          quoted_(IdentificadorMySQL(tabla)),
+          campos_(leeCampos(conexion, quoted_))
+    {}
 
     void revisaLinea(const QString &raw)
     {
@@ -409,8 +410,8 @@ public:
         for (qsizetype i = vivas.size() - 1; i >= 0; --i) {
             if (contieneLlave(llavesDefinidas_, vivas[i]))
                 continue;
-            ejecuta(conexion_, QStringLiteral("ALTER TABLE ") + quoted_ + QStringLiteral(" DROP FOREIGN KEY ") +
-                                   IdentificadorMySQL(vivas[i].Name));
+            ejecuta(conexion_, QStringLiteral("ALTER TABLE ") + quoted_ + QStringLiteral(" DROP FOREIGN KEY ")
+                                   + IdentificadorMySQL(vivas[i].Name));
             vivas.removeAt(i);
         }
         for (const TForeignKey &key : std::as_const(llavesDefinidas_)) {
@@ -448,7 +449,8 @@ private:
             return;
         const QString alter = QStringLiteral("ALTER TABLE ") + quoted_;
         if (!wantedText.isEmpty() && !liveText.isEmpty())
-            ejecuta(conexion_, alter + QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY(") + wantedText + QLatin1Char(')'));
+            ejecuta(conexion_,
+                    alter + QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY(") + wantedText + QLatin1Char(')'));
         else if (liveText.isEmpty())
             ejecuta(conexion_, alter + QStringLiteral(" ADD PRIMARY KEY(") + wantedText + QLatin1Char(')'));
         else
@@ -478,11 +480,11 @@ private:
             // Only the first column of the live index is compared with the whole column list.
             if (found->columnName.compare(QString(columns).remove(QLatin1Char('`')), Qt::CaseInsensitive) == 0)
                 return;
-            ejecuta(conexion_, QStringLiteral("ALTER TABLE ") + quoted_ + QStringLiteral(" DROP INDEX ") +
-                                   IdentificadorMySQL(name));
+            ejecuta(conexion_, QStringLiteral("ALTER TABLE ") + quoted_ + QStringLiteral(" DROP INDEX ")
+                                   + IdentificadorMySQL(name));
         }
-        ejecuta(conexion_, QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX ") + IdentificadorMySQL(name) +
-                               QStringLiteral(" ON ") + quoted_ + QStringLiteral(" (") + columns + QLatin1Char(')'));
+        ejecuta(conexion_, QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX ") + IdentificadorMySQL(name)
+                               + QStringLiteral(" ON ") + quoted_ + QStringLiteral(" (") + columns + QLatin1Char(')'));
     }
 
     void revisaColumna(const QString &raw, const QString &line)
@@ -563,8 +565,8 @@ private:
     bool tieneDatos(const QString &columna) const
     {
         const QString columnaSQL = IdentificadorMySQL(columna);
-        return !primeraColumna(conexion_, QStringLiteral("SELECT 1 FROM ") + quoted_ + QStringLiteral(" WHERE ") + columnaSQL +
-                                              QStringLiteral(" IS NOT NULL LIMIT 1"))
+        return !primeraColumna(conexion_, QStringLiteral("SELECT 1 FROM ") + quoted_ + QStringLiteral(" WHERE ")
+                                              + columnaSQL + QStringLiteral(" IS NOT NULL LIMIT 1"))
                     .isEmpty();
     }
 
@@ -582,8 +584,8 @@ private:
                 continue;
             }
             try {
-                ejecuta(conexion_, QStringLiteral("ALTER TABLE ") + quoted_ + QStringLiteral(" DROP COLUMN ") +
-                                       IdentificadorMySQL(field.Name));
+                ejecuta(conexion_, QStringLiteral("ALTER TABLE ") + quoted_ + QStringLiteral(" DROP COLUMN ")
+                                       + IdentificadorMySQL(field.Name));
             } catch (const Exception &) {
                 // A column that cannot go (the table's last one, say) stays; developers are told below.
                 if (IsDebugMode())
@@ -591,11 +593,12 @@ private:
             }
         }
         if (!failed.isEmpty())
-            Prompts::showMessage(QStringLiteral("No se logro eliminar los campos ") + failed.join(QStringLiteral(", ")) +
-                                 QStringLiteral(" de la tabla ") + tabla_);
+            Prompts::showMessage(QStringLiteral("No se logro eliminar los campos ") + failed.join(QStringLiteral(", "))
+                                 + QStringLiteral(" de la tabla ") + tabla_);
         if (!conservadas.isEmpty())
-            WriteLog(QStringLiteral("RevisaDBMySQL: se conservan los campos con datos ") + conservadas.join(QStringLiteral(", ")) +
-                     QStringLiteral(" de la tabla ") + tabla_ + QStringLiteral(", que la definición no incluye"));
+            WriteLog(QStringLiteral("RevisaDBMySQL: se conservan los campos con datos ")
+                     + conservadas.join(QStringLiteral(", ")) + QStringLiteral(" de la tabla ") + tabla_
+                     + QStringLiteral(", que la definición no incluye"));
     }
 
     NvkConnection *conexion_;
@@ -621,7 +624,8 @@ const char *const kStandardLines[] = {
 void ejecutaScript(NvkConnection *conexion, const TDBObjectDefinition &Definition)
 {
     const QString text = Definition.Text();
-    const QStringList statements = Definition.Delimiter.isEmpty() ? QStringList{text} : text.split(Definition.Delimiter);
+    const QStringList statements =
+        Definition.Delimiter.isEmpty() ? QStringList{text} : text.split(Definition.Delimiter);
     for (const QString &statement : statements)
         if (!statement.trimmed().isEmpty())
             ejecuta(conexion, statement.trimmed());
@@ -632,7 +636,8 @@ void revisaMetodo(NvkConnection *conexion, const TDBObjectDefinition &Definition
     const char *kind = Definition.ObjectType == otFuncion         ? "FUNCTION"
                        : Definition.ObjectType == otProcedimiento ? "PROCEDURE"
                                                                   : "TRIGGER";
-    const QString drop = QStringLiteral("DROP %1 IF EXISTS ").arg(QLatin1String(kind)) + IdentificadorMySQL(Definition.Name);
+    const QString drop =
+        QStringLiteral("DROP %1 IF EXISTS ").arg(QLatin1String(kind)) + IdentificadorMySQL(Definition.Name);
     try {
         ejecuta(conexion, drop);
     } catch (const Exception &error) {
@@ -693,9 +698,9 @@ bool LlavesIguales(const TForeignKey &A, const TForeignKey &B)
     const auto same = [](const QString &a, const QString &b) {
         return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
     };
-    return same(A.Columns, B.Columns) && same(A.ReferencedTable, B.ReferencedTable) &&
-           same(A.ReferencedColumns, B.ReferencedColumns) && same(A.OnUpdate, B.OnUpdate) &&
-           same(A.OnDelete, B.OnDelete);
+    return same(A.Columns, B.Columns) && same(A.ReferencedTable, B.ReferencedTable)
+           && same(A.ReferencedColumns, B.ReferencedColumns) && same(A.OnUpdate, B.OnUpdate)
+           && same(A.OnDelete, B.OnDelete);
 }
 
 void IniciaDefinicion(TDBObjectDefinition &Definition)
@@ -747,8 +752,8 @@ int AgregaCampoConIndice(TDBObjectDefinition &Definition, const QString &ColumnL
         name.remove(0, 1);
     if (name.endsWith(QLatin1Char('`')))
         name.chop(1);
-    Definition.append(QLatin1String(kIndexKinds[IndexKind]) + QStringLiteral("INDEX IDX") + name + QLatin1Char('(') +
-                      name + QStringLiteral("),"));
+    Definition.append(QLatin1String(kIndexKinds[IndexKind]) + QStringLiteral("INDEX IDX") + name + QLatin1Char('(')
+                      + name + QStringLiteral("),"));
     return int(Definition.size() - 1);
 }
 
@@ -842,8 +847,8 @@ void RevisaTabla(TDBObjectDefinition &Definition, const TRevisionTabla &Context)
         } catch (const Exception &error) {
             guardaDebug(QStringLiteral("CreateTable_") + tabla, sql, error);
             Prompts::messageBox(Prompts::Icon::Error, QString(),
-                                QStringLiteral("No fué posiblñe crear la tabla: ") + tabla + kLineBreak +
-                                    QStringLiteral("Error: ") + error.className() + kLineBreak + error.message(),
+                                QStringLiteral("No fué posiblñe crear la tabla: ") + tabla + kLineBreak
+                                    + QStringLiteral("Error: ") + error.className() + kLineBreak + error.message(),
                                 Prompts::Ok);
         }
         return;
@@ -896,24 +901,19 @@ void RevisaElemento(const QString &Host, const QString &Database, const QString 
         ejecuta(&conexion, Definition.Text());
         break;
     }
-    case otSentencia:
-        ejecuta(&conexion, Definition.Text());
-        break;
+    case otSentencia: ejecuta(&conexion, Definition.Text()); break;
     case otIndice: {
         const QString table = IdentificadorMySQL(Definition.TableName);
         if (tieneIndice(&conexion, table, Definition.Name))
-            ejecuta(&conexion, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP INDEX ") +
-                                   IdentificadorMySQL(Definition.Name));
+            ejecuta(&conexion, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP INDEX ")
+                                   + IdentificadorMySQL(Definition.Name));
         ejecuta(&conexion, Definition.Text());
         break;
     }
     case otFuncion:
     case otProcedimiento:
-    case otTrigger:
-        revisaMetodo(&conexion, Definition);
-        break;
-    default:
-        break;
+    case otTrigger: revisaMetodo(&conexion, Definition); break;
+    default: break;
     }
 }
 

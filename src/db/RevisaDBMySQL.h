@@ -42,9 +42,9 @@ enum TStandardColumn : quint8 {
 class TDBObjectDefinition : public QStringList {
 public:
     quint8 ObjectType = otTabla;
-    QString Name;                              // object name, shown in the progress text
-    QString Delimiter = QStringLiteral("|");   // statement delimiter of function, procedure and trigger scripts
-    QString TableName;                         // for an index: the table that holds it
+    QString Name;                             // object name, shown in the progress text
+    QString Delimiter = QStringLiteral("|");  // statement delimiter of function, procedure and trigger scripts
+    QString TableName;                        // for an index: the table that holds it
 
     // The lines as one text, each followed by a line break (the statement that runs).
     QString Text() const;
@@ -52,8 +52,8 @@ public:
 
 // One live column, as "SHOW FULL COLUMNS" reports it.
 struct TFieldDef {
-    QString Name;          // trimmed, upper-cased
-    QString FieldType;     // trimmed
+    QString Name;       // trimmed, upper-cased
+    QString FieldType;  // trimmed
     bool AllowNull = false;
     QString Key;           // trimmed
     QString DefaultValue;  // trimmed; "NULL" when the column has no default
@@ -64,11 +64,11 @@ using TFieldDefArray = QList<TFieldDef>;
 
 // One foreign key. Texts keep their case as written; comparisons ignore it.
 struct TForeignKey {
-    QString Name;               // constraint name (live keys only)
-    QString Columns;            // between the parentheses after FOREIGN KEY
+    QString Name;     // constraint name (live keys only)
+    QString Columns;  // between the parentheses after FOREIGN KEY
     QString ReferencedTable;
     QString ReferencedColumns;
-    QString OnUpdate;           // RESTRICT, CASCADE, SET NULL, NO ACTION or empty
+    QString OnUpdate;  // RESTRICT, CASCADE, SET NULL, NO ACTION or empty
     QString OnDelete;
 };
 using TForeignKeyArray = QList<TForeignKey>;

@@ -24,16 +24,17 @@ QString whatIsWrong(const QString &file, const QSqlError &error, const QString &
         switch (code) {
         case Busy:
         case Locked:
-            return QStringLiteral("La base de datos %1 está bloqueada por otro programa. Ciérrelo e intente de nuevo.").arg(file);
+            return QStringLiteral("La base de datos %1 está bloqueada por otro programa. Ciérrelo e intente de nuevo.")
+                .arg(file);
         case ReadOnly:
             return QStringLiteral("La base de datos %1 no se puede modificar: es de solo lectura.").arg(file);
         case Corrupt:
         case NotADatabase:
-            return QStringLiteral("El archivo %1 no es una base de datos válida: está dañado o no es una base de datos SQLite.").arg(file);
-        case CantOpen:
-            return QStringLiteral("No se encontró o no se pudo abrir la base de datos %1.").arg(file);
-        default:
-            break;
+            return QStringLiteral(
+                       "El archivo %1 no es una base de datos válida: está dañado o no es una base de datos SQLite.")
+                .arg(file);
+        case CantOpen: return QStringLiteral("No se encontró o no se pudo abrir la base de datos %1.").arg(file);
+        default: break;
         }
     }
     if (const QString table = nameAfter(engine, QStringLiteral("no such table: ([^\\s]+)")); !table.isEmpty())
@@ -50,8 +51,8 @@ QString whatIsWrong(const QString &file, const QSqlError &error, const QString &
 
 QString SqliteErrorText(const QString &file, const QSqlError &error)
 {
-    const QString engine = error.databaseText().trimmed().isEmpty() ? error.driverText().trimmed()
-                                                                     : error.databaseText().trimmed();
+    const QString engine =
+        error.databaseText().trimmed().isEmpty() ? error.driverText().trimmed() : error.databaseText().trimmed();
     const QString told = whatIsWrong(QDir::toNativeSeparators(file), error, engine);
     return engine.isEmpty() ? told : told + QStringLiteral("\n\n") + engine;
 }

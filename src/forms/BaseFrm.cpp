@@ -1,14 +1,14 @@
 #include "forms/BaseFrm.h"
 
+#include "core/DeveloperAccess.h"
+#include "core/nvkDebugUtils.h"
 #include "core/nvkUtils.h"
 #include "db/ActivityLog.h"
 #include "db/NvkDBUtils.h"
+#include "forms/DebugToolsLauncher.h"
 #include "forms/NvkDBGrid.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "forms/DebugToolsLauncher.h"
-#include "core/DeveloperAccess.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,9 +30,9 @@ QSettings layoutSettings() { return QSettings(QStringLiteral("NORVIK"), NombrePr
 
 void logAssignFailure(const QString &what, const QString &formName, const QObject *dataSet, const Exception &error)
 {
-    WriteLog(QStringLiteral("TFrmBtnPanelBase.AssignConnections: ") + what + formName + QLatin1Char(':') +
-                 dataSet->objectName() + QStringLiteral("\r\n    ") + error.className() +
-                 QStringLiteral("\r\n    ") + error.message(),
+    WriteLog(QStringLiteral("TFrmBtnPanelBase.AssignConnections: ") + what + formName + QLatin1Char(':')
+                 + dataSet->objectName() + QStringLiteral("\r\n    ") + error.className() + QStringLiteral("\r\n    ")
+                 + error.message(),
              -1, true, true);
 }
 
@@ -217,8 +217,8 @@ void TFrmBase::ShowFocusedControl()
     QWidget *focused = focusWidget();
     if (!focused)
         focused = this;
-    Prompts::showMessage(QStringLiteral("Focused control: ") + focused->objectName() + QLatin1Char('(') +
-                         QLatin1String(focused->metaObject()->className()) + QStringLiteral(") "));
+    Prompts::showMessage(QStringLiteral("Focused control: ") + focused->objectName() + QLatin1Char('(')
+                         + QLatin1String(focused->metaObject()->className()) + QStringLiteral(") "));
 }
 
 std::unique_ptr<TNVKZQuery> TFrmBase::OpenQuery(const QString &SQL, NvkConnection *Connection)

@@ -9,11 +9,11 @@
 // code can skip those steps.
 
 #include <QDialog>
-#include <QSet>
-#include <QSettings>
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
+#include <QSettings>
 #include <QString>
 #include <functional>
 #include <memory>

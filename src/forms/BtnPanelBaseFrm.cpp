@@ -11,7 +11,9 @@ constexpr int CornerSize = 10;
 }
 
 TFrmBtnPanelBase::TFrmBtnPanelBase(Creation creation, QWidget *Owner)
-    : TFrmBase(creation, Owner), formLayout_(new QVBoxLayout(this)), pnlBotones_(new QWidget(this))
+    : TFrmBase(creation, Owner),
+      formLayout_(new QVBoxLayout(this)),
+      pnlBotones_(new QWidget(this))
 {
     formLayout_->setContentsMargins(0, 0, 0, 0);
     formLayout_->setSpacing(0);

@@ -3,7 +3,8 @@
 #include "forms/CoolPanel.h"
 
 TFrmBtnPanel::TFrmBtnPanel(Creation creation, QWidget *Owner)
-    : TFrmBtnPanelBase(creation, Owner), pnlMain_(new TCoolPanel(this))
+    : TFrmBtnPanelBase(creation, Owner),
+      pnlMain_(new TCoolPanel(this))
 {
     pnlMain_->setObjectName(QStringLiteral("pnlMain"));
     pnlMain_->SetPanelStyle(TCoolPanel::psRised);

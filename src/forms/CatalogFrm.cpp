@@ -3,6 +3,7 @@
 #include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/NvkStrings.h"
+#include "core/nvkDebugUtils.h"
 #include "db/NvkConnection.h"
 #include "db/NvkDBUtils.h"
 #include "db/SqlLiteral.h"
@@ -10,7 +11,6 @@
 #include "forms/NvkDBGrid.h"
 #include "forms/PanelButton.h"
 #include "platform/Prompts.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -32,8 +32,8 @@ void showWarning(const QString &Text) { Prompts::messageBox(Prompts::Icon::Warni
 
 }  // namespace
 
-TFrmCatalog::TFrmCatalog(Creation creation, QWidget *Owner, const TFrmItemClass *ItemClass,
-                         const QString &FixedFilter, bool ShowSearch, NvkConnection *Connection)
+TFrmCatalog::TFrmCatalog(Creation creation, QWidget *Owner, const TFrmItemClass *ItemClass, const QString &FixedFilter,
+                         bool ShowSearch, NvkConnection *Connection)
     : TFrmBtnPanelBase(creation, Owner),
       itemClass_(ItemClass),
       fixedFilter_(FixedFilter),
@@ -301,15 +301,13 @@ int TFrmCatalog::CurrentID() const
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toInt();
+    case QMetaType::Float: return value.toInt();
     case QMetaType::QString: {
         bool ok = false;
         const int number = value.toString().trimmed().toInt(&ok);
         return ok ? number : -1;
     }
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -565,8 +563,8 @@ void TFrmCatalog::actDeleteItemExecute()
         QStringList lines;
         for (const QString &reason : std::as_const(reasons))
             lines.append(FormateaMensaje(reason));
-        Prompts::showError(QStringLiteral("No fué posible borrar %1 por las siguientes razones:").arg(DefinitePhrase()) +
-                           QStringLiteral("\r\n\r\n") + lines.join(kCrLf));
+        Prompts::showError(QStringLiteral("No fué posible borrar %1 por las siguientes razones:").arg(DefinitePhrase())
+                           + QStringLiteral("\r\n\r\n") + lines.join(kCrLf));
     }
 }
 

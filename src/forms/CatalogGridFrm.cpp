@@ -3,6 +3,8 @@
 #include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/Settings.h"
+#include "core/nvkDebugUtils.h"
+#include "db/DataSetFilter.h"
 #include "db/NvkConnection.h"
 #include "db/NvkZQuery.h"
 #include "forms/ActionButton.h"
@@ -15,8 +17,6 @@
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "db/DataSetFilter.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,8 +26,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabBar>
@@ -57,8 +57,7 @@ constexpr int KeyColumnWidth = 30;
 // children, and runs before the form's members exist).
 class EventHook : public QObject {
 public:
-    EventHook(QObject *Watched, std::function<void(QEvent *)> Handler)
-        : QObject(Watched), handler_(std::move(Handler))
+    EventHook(QObject *Watched, std::function<void(QEvent *)> Handler) : QObject(Watched), handler_(std::move(Handler))
     {
         Watched->installEventFilter(this);
     }
@@ -299,9 +298,9 @@ void TFrmCatalogGrid::FitColumnsToWidth()
     int used = 0;
     for (int i = 0; i < visible.size(); ++i) {
         const int logical = visible[i];
-        const int width = i + 1 < visible.size()
-                              ? qMax(header->minimumSectionSize(), int(qint64(header->sectionSize(logical)) * available / total))
-                              : qMax(header->minimumSectionSize(), available - used);
+        const int width = i + 1 < visible.size() ? qMax(header->minimumSectionSize(),
+                                                        int(qint64(header->sectionSize(logical)) * available / total))
+                                                 : qMax(header->minimumSectionSize(), available - used);
         header->resizeSection(logical, width);
         used += width;
     }
@@ -405,7 +404,8 @@ void TFrmCatalogGrid::ShowCellHint(const QPoint &Pos)
     if (hint.isEmpty())
         return;
     // Tahoma 8 for these hints only: the application's other tool tips keep their font.
-    const QString text = QStringLiteral("<span style=\"font-family:Tahoma; font-size:8pt\">%1</span>").arg(hint.toHtmlEscaped());
+    const QString text =
+        QStringLiteral("<span style=\"font-family:Tahoma; font-size:8pt\">%1</span>").arg(hint.toHtmlEscaped());
     QToolTip::showText(cxgCatalog_->viewport()->mapToGlobal(Pos), text, cxgCatalog_->viewport());
     hintShown_ = true;
     tmrHint_->start();
@@ -442,16 +442,17 @@ void TFrmCatalogGrid::PreparePrint()
     const QString footer = Settings::footerText();
     if (!footer.isEmpty())
         GridPrinter_->SetFooter(TGridPrinter::fpLeft, footer);
-    GridPrinter_->SetFooter(TGridPrinter::fpCenter,
-                            QStringLiteral("Impreso el ") + AppContext::now().date().toString(QStringLiteral("dd/MM/yyyy")));
+    GridPrinter_->SetFooter(
+        TGridPrinter::fpCenter,
+        QStringLiteral("Impreso el ") + AppContext::now().date().toString(QStringLiteral("dd/MM/yyyy")));
     GridPrinter_->SetFooter(TGridPrinter::fpRight, QStringLiteral("Página") + QStringLiteral(" [Page # of Pages #]"));
 }
 
 void TFrmCatalogGrid::actExportToExcelExecute()
 {
-    QString fileName = Prompts::handler().chooseSaveFile(QStringLiteral("Exporta reporte a Excel"), QString(),
-                                                         QStringLiteral("Archivos de Excel (*.xls *.XLS)"),
-                                                         QStringLiteral(".xls"));
+    QString fileName =
+        Prompts::handler().chooseSaveFile(QStringLiteral("Exporta reporte a Excel"), QString(),
+                                          QStringLiteral("Archivos de Excel (*.xls *.XLS)"), QStringLiteral(".xls"));
     if (fileName.isEmpty())
         return;
     const QFileInfo info(fileName);
@@ -492,18 +493,19 @@ void TFrmCatalogGrid::ExportToExcel(const QString &FileName) const
                 continue;
             const TGridColumns::Display kind = columns_->DisplayOf(logical);
             const int type = value.metaType().id();
-            if (kind == TGridColumns::dsDate || kind == TGridColumns::dsTime || kind == TGridColumns::dsDateTime ||
-                type == QMetaType::QDateTime || type == QMetaType::QDate) {
+            if (kind == TGridColumns::dsDate || kind == TGridColumns::dsTime || kind == TGridColumns::dsDateTime
+                || type == QMetaType::QDateTime || type == QMetaType::QDate) {
                 const TXlsWorkbook::CellStyle style = kind == TGridColumns::dsDate || type == QMetaType::QDate
                                                           ? TXlsWorkbook::csDate
                                                       : kind == TGridColumns::dsTime ? TXlsWorkbook::csTime
                                                                                      : TXlsWorkbook::csDateTime;
-                const QDateTime moment = type == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), value.toTime())
-                                                                  : value.toDateTime();
+                const QDateTime moment =
+                    type == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), value.toTime()) : value.toDateTime();
                 workbook.SetDateTime(sheetRow, c, moment, style);
             } else if (kind != TGridColumns::dsText && value.canConvert<double>() && type != QMetaType::QString) {
-                workbook.SetNumber(sheetRow, c, value.toDouble(),
-                                   kind == TGridColumns::dsCurrency ? TXlsWorkbook::csCurrency : TXlsWorkbook::csGeneral);
+                workbook.SetNumber(
+                    sheetRow, c, value.toDouble(),
+                    kind == TGridColumns::dsCurrency ? TXlsWorkbook::csCurrency : TXlsWorkbook::csGeneral);
             } else {
                 workbook.SetText(sheetRow, c, columns_->DisplayText(row, logical));
             }

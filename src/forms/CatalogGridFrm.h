@@ -86,8 +86,8 @@ private:
     std::unique_ptr<DataSetFilter> filter_;
     QHash<QString, ColumnDesign> design_;  // by upper-cased field name
     bool columnsBuilt_ = false;
-    int focusedRow_ = -1;                  // saved before a delete
-    int hintRow_ = -1;                     // the hovered record and column
+    int focusedRow_ = -1;  // saved before a delete
+    int hintRow_ = -1;     // the hovered record and column
     int hintColumn_ = -1;
     bool hintShown_ = false;
 };

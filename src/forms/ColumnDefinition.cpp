@@ -29,8 +29,8 @@ void AddColumnDefinition(TColumnDefinitionArray &Defs, const QString &Expr, cons
 }
 
 void InsertColumnDefinition(TColumnDefinitionArray &Defs, const QString &Expr, const QString &Caption, quint8 Kind,
-                            qint32 Width, bool Visible, int Position, bool IsColor, qint32 GroupIndex,
-                            qint32 SortIndex, quint8 SortOrder)
+                            qint32 Width, bool Visible, int Position, bool IsColor, qint32 GroupIndex, qint32 SortIndex,
+                            quint8 SortOrder)
 {
     const TColumnDefinition def =
         definition(Expr, Caption, Kind, Width, Visible, IsColor, GroupIndex, SortIndex, SortOrder, false);

@@ -12,16 +12,16 @@ struct TColumnDefinition {
     // SortOrder.
     enum : quint8 { soNone = 0, soAscending = 1, soDescending = 2 };
 
-    QString Expr;           // select-list expression, e.g. "Cast(Nombre as Char(50)) as Nombre"
-    QString Caption;        // column caption
+    QString Expr;     // select-list expression, e.g. "Cast(Nombre as Char(50)) as Nombre"
+    QString Caption;  // column caption
     quint8 Kind = kText;
-    qint32 Width = 0;       // pixels; 0 or less keeps the default
+    qint32 Width = 0;  // pixels; 0 or less keeps the default
     bool Visible = true;
     bool IsColor = false;   // an integer shown as a colour
     qint32 SortIndex = -1;  // sort position, -1 none
     quint8 SortOrder = soNone;
-    qint32 GroupIndex = -1; // grouping position, -1 none
-    bool IsCheck = false;   // an integer shown as a check box (1 checked, 0 unchecked)
+    qint32 GroupIndex = -1;  // grouping position, -1 none
+    bool IsCheck = false;    // an integer shown as a check box (1 checked, 0 unchecked)
 };
 
 using TColumnDefinitionArray = QList<TColumnDefinition>;

@@ -180,10 +180,10 @@ QImage TCoolPanel::FlatImage() const
         return image;
     struct Corner {
         bool rounded;
-        QPoint boxOrigin;   // top left of the 2A x 2A ellipse box
-        int startAngle;     // degrees, counter-clockwise from three o'clock
-        QPoint pixel;       // the corner pixel the fill starts from
-        QRect square;       // the A x A corner square the fill stays in
+        QPoint boxOrigin;  // top left of the 2A x 2A ellipse box
+        int startAngle;    // degrees, counter-clockwise from three o'clock
+        QPoint pixel;      // the corner pixel the fill starts from
+        QRect square;      // the A x A corner square the fill stays in
     };
     const Corner corners[] = {
         {nw, QPoint(0, 0), 90, QPoint(0, 0), QRect(0, 0, a, a)},

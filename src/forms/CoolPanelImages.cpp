@@ -14,16 +14,16 @@
 
 namespace {
 
-constexpr int T = 16;             // size of a corner
+constexpr int T = 16;  // size of a corner
 constexpr int FrameSize = 2 * T + 1;
-constexpr double Inset = 2.0;     // room for the shadow
+constexpr double Inset = 2.0;  // room for the shadow
 constexpr double Radius = 9.0;
 
 struct Look {
     QRgb interior;
     QRgb outline;
-    QRgb lit;       // bevel facing the light
-    QRgb shaded;    // bevel facing away from it
+    QRgb lit;     // bevel facing the light
+    QRgb shaded;  // bevel facing away from it
     bool shadow;
 };
 
@@ -82,8 +82,8 @@ QRgb framePixel(const Look &look, int px, int py)
         const double ny = insideDistance(x, y - 0.5) - insideDistance(x, y + 0.5);
         const double length = std::hypot(nx, ny);
         const double facing = length > 0 ? -(nx + ny) / (length * std::sqrt(2.0)) : 0;
-        const QRgb bevel = facing >= 0 ? mix(look.interior, look.lit, facing * 0.8)
-                                       : mix(look.interior, look.shaded, -facing * 0.8);
+        const QRgb bevel =
+            facing >= 0 ? mix(look.interior, look.lit, facing * 0.8) : mix(look.interior, look.shaded, -facing * 0.8);
         return mix(bevel, look.interior, d - 2 > 0 ? d - 2 : 0);
     }
     return over(colour, look.outline, d + 0.5);
@@ -123,10 +123,10 @@ QImage toPalette(const QImage &image)
 QRect pieceRect(const QString &piece)
 {
     static const QHash<QString, QRect> pieces{
-        {QStringLiteral("NW"), QRect(0, 0, T, T)},      {QStringLiteral("N"), QRect(T, 0, 1, T)},
-        {QStringLiteral("NE"), QRect(T + 1, 0, T, T)},  {QStringLiteral("W"), QRect(0, T, T, 1)},
-        {QStringLiteral("E"), QRect(T + 1, T, T, 1)},   {QStringLiteral("SW"), QRect(0, T + 1, T, T)},
-        {QStringLiteral("S"), QRect(T, T + 1, 1, T)},   {QStringLiteral("SE"), QRect(T + 1, T + 1, T, T)},
+        {QStringLiteral("NW"), QRect(0, 0, T, T)},     {QStringLiteral("N"), QRect(T, 0, 1, T)},
+        {QStringLiteral("NE"), QRect(T + 1, 0, T, T)}, {QStringLiteral("W"), QRect(0, T, T, 1)},
+        {QStringLiteral("E"), QRect(T + 1, T, T, 1)},  {QStringLiteral("SW"), QRect(0, T + 1, T, T)},
+        {QStringLiteral("S"), QRect(T, T + 1, 1, T)},  {QStringLiteral("SE"), QRect(T + 1, T + 1, T, T)},
     };
     return pieces.value(piece);
 }

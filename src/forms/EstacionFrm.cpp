@@ -149,10 +149,7 @@ const TfrmEstacionClass &TfrmEstacion::Class()
 
 const TFrmItemClass &TfrmEstacion::ItemClass() const { return Class(); }
 
-QString TfrmEstacion::ChooseFolder(const QString &Title)
-{
-    return Prompts::handler().chooseFolder(Title, QString());
-}
+QString TfrmEstacion::ChooseFolder(const QString &Title) { return Prompts::handler().chooseFolder(Title, QString()); }
 
 void TfrmEstacion::ChooseInto(QLineEdit *Edit, const QString &Field, const QString &Title)
 {

@@ -22,8 +22,8 @@ public:
     QString ItemPluralName() const override;  // "Estaciones"
     QString TableName() const override;       // "Estaciones"
     void GetColumns(TColumnDefinitionArray &Defs) const override;
-    bool LogsActivity() const override;       // false
-    bool ChecksSimilarNames() const override; // false
+    bool LogsActivity() const override;        // false
+    bool ChecksSimilarNames() const override;  // false
 };
 
 class TfrmEstacion : public TFrmItem {

@@ -100,7 +100,8 @@ void TGridPrinter::Print(QPrinter &Printer) const
 
     const int firstPageRows = qMax(1, int((body.height() - titleHeight) / rowHeight) - 1);
     const int pageRows = qMax(1, int(body.height() / rowHeight) - 1);
-    const int pages = rows.size() <= firstPageRows ? 1 : 1 + int((rows.size() - firstPageRows + pageRows - 1) / pageRows);
+    const int pages =
+        rows.size() <= firstPageRows ? 1 : 1 + int((rows.size() - firstPageRows + pageRows - 1) / pageRows);
 
     const auto drawCell = [&](const QRectF &cell, const QString &text, Qt::Alignment align) {
         const QRectF inner = cell.adjusted(padding, 0, -padding, 0);
@@ -163,8 +164,7 @@ void TGridPrinter::Print(QPrinter &Printer) const
                 case TGridColumns::dsCurrency:
                     drawCell(cell, columns_->DisplayText(row, column.logical), Qt::AlignRight);
                     break;
-                default:
-                    drawCell(cell, columns_->DisplayText(row, column.logical), Qt::AlignLeft);
+                default: drawCell(cell, columns_->DisplayText(row, column.logical), Qt::AlignLeft);
                 }
                 x += column.width;
             }

@@ -2,6 +2,7 @@
 
 #include "core/CursorEspera.h"
 #include "core/NvkStrings.h"
+#include "core/nvkDebugUtils.h"
 #include "db/ActivityLog.h"
 #include "db/ItemQuery.h"
 #include "db/NvkDBUtils.h"
@@ -14,7 +15,6 @@
 #include "forms/SoloLectura.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -195,9 +195,9 @@ int TFrmItemClass::NewItem(const TItemCallback &Callback) const
     }
     const int key = editor->SaveItem();
     if (key != -1)
-        editor->LogActivity(QStringLiteral("Nuevo %1 ID: %2").arg(ClassName()).arg(key) +
-                                nameSuffix(editor->ItemNameValue()),
-                            QString(), key, TableName());
+        editor->LogActivity(
+            QStringLiteral("Nuevo %1 ID: %2").arg(ClassName()).arg(key) + nameSuffix(editor->ItemNameValue()),
+            QString(), key, TableName());
     return key;
 }
 
@@ -217,8 +217,9 @@ bool TFrmItemClass::EditItem(int &ID, const TItemCallback &Callback) const
     ID = editor->ItemID();
     if (editor->SaveItem() == -1)
         return false;
-    editor->LogActivity(QStringLiteral("Editar %1 ID = %2").arg(ClassName()).arg(ID) + nameSuffix(editor->ItemNameValue()),
-                        QString(), ID, TableName());
+    editor->LogActivity(
+        QStringLiteral("Editar %1 ID = %2").arg(ClassName()).arg(ID) + nameSuffix(editor->ItemNameValue()), QString(),
+        ID, TableName());
     return true;
 }
 
@@ -247,12 +248,13 @@ bool TFrmItemClass::DeleteItem(int ID, QStringList *Errors, bool ShowErrors, boo
         QString question = resourceText("¿Está seguro de querer borrar %s?");
         QString phrase = DefinitePhrase();
         if (!NameField().isEmpty()) {
-            const std::unique_ptr<TNVKZQuery> query = TFrmBase::OpenQuery(
-                QStringLiteral("SELECT %1 AS Nombre FROM %2 WHERE %3 = %4")
-                    .arg(NameField(), TableName(), KeyField(), QString::number(ID)));
+            const std::unique_ptr<TNVKZQuery> query =
+                TFrmBase::OpenQuery(QStringLiteral("SELECT %1 AS Nombre FROM %2 WHERE %3 = %4")
+                                        .arg(NameField(), TableName(), KeyField(), QString::number(ID)));
             if (query->isEmpty()) {
-                Prompts::showError(QStringLiteral("Se quiere borrar %1 con el ID %2 y este no existe en la base de datos.")
-                                       .arg(DefinitePhrase(), QString::number(ID)));
+                Prompts::showError(
+                    QStringLiteral("Se quiere borrar %1 con el ID %2 y este no existe en la base de datos.")
+                        .arg(DefinitePhrase(), QString::number(ID)));
                 return false;
             }
             name = query->value(QStringLiteral("Nombre")).toString();
@@ -260,8 +262,8 @@ bool TFrmItemClass::DeleteItem(int ID, QStringList *Errors, bool ShowErrors, boo
             phrase += QStringLiteral(": ") + name;
         }
         question.replace(QStringLiteral("%s"), phrase);
-        if (Prompts::messageBox(Prompts::Icon::Question, QString(), question, Prompts::Yes | Prompts::No) !=
-            Prompts::mrYes)
+        if (Prompts::messageBox(Prompts::Icon::Question, QString(), question, Prompts::Yes | Prompts::No)
+            != Prompts::mrYes)
             return true;
     }
     QStringList ownErrors;
@@ -269,16 +271,16 @@ bool TFrmItemClass::DeleteItem(int ID, QStringList *Errors, bool ShowErrors, boo
     BeforeDelete(ID);
     const bool deleted = DeleteRecord(ID, errors);
     if (deleted) {
-        LogActivity(QStringLiteral("Borrar %1 ID: %2").arg(ClassName()).arg(ID) +
-                        (nameRead ? QStringLiteral(" (%1)").arg(name) : QString()),
+        LogActivity(QStringLiteral("Borrar %1 ID: %2").arg(ClassName()).arg(ID)
+                        + (nameRead ? QStringLiteral(" (%1)").arg(name) : QString()),
                     QString(), ID, TableName());
         AfterDelete(ID);
     } else if (ShowErrors) {
         QStringList lines;
         for (const QString &error : std::as_const(errors))
             lines.append(FormateaMensaje(error));
-        Prompts::showError(QStringLiteral("No fué posible borrar %1 por las siguientes razones:").arg(DefinitePhrase()) +
-                           kCrLf2 + lines.join(QStringLiteral("\r\n")));
+        Prompts::showError(QStringLiteral("No fué posible borrar %1 por las siguientes razones:").arg(DefinitePhrase())
+                           + kCrLf2 + lines.join(QStringLiteral("\r\n")));
     }
     return deleted;
 }
@@ -433,7 +435,8 @@ void TFrmItem::PrepareNew(const TItemCallback &Callback)
     qryItem_->setTableName(itemClass.TableName());
     qryItem_->setKeyField(itemClass.KeyField());
     // The table's columns and no row.
-    qryItem_->setSQL(QStringLiteral("SELECT * FROM %1 WHERE %2 <> %2").arg(itemClass.TableName(), itemClass.KeyField()));
+    qryItem_->setSQL(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 <> %2").arg(itemClass.TableName(), itemClass.KeyField()));
     qryItem_->open();
     qryItem_->append();
     if (Callback)
@@ -450,8 +453,8 @@ void TFrmItem::OpenRecord(int ID)
     qryItem_->setConnection(GetConnection());
     qryItem_->setTableName(itemClass.TableName());
     qryItem_->setKeyField(itemClass.KeyField());
-    qryItem_->setSQL(
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = %3").arg(itemClass.TableName(), itemClass.KeyField(), QString::number(ID)));
+    qryItem_->setSQL(QStringLiteral("SELECT * FROM %1 WHERE %2 = %3")
+                         .arg(itemClass.TableName(), itemClass.KeyField(), QString::number(ID)));
     qryItem_->open();
     UpdateCaption();
 }
@@ -525,9 +528,9 @@ bool TFrmItem::Validate(QStringList &Errors)
         Errors.append(QStringLiteral("Ya existe %1 %2").arg(itemClass.DefinitePhrase(), CadenaSQL(text)));
         return false;
     }
-    if (valid && mode_ == mNew && itemClass.ChecksSimilarNames() &&
-        AskSimilarNames(text, itemClass.TableName(), GetConnection(), QStringLiteral("Borrado = 0"),
-                        itemClass.Gender() != 0, field, itemClass.ItemPluralName()))
+    if (valid && mode_ == mNew && itemClass.ChecksSimilarNames()
+        && AskSimilarNames(text, itemClass.TableName(), GetConnection(), QStringLiteral("Borrado = 0"),
+                           itemClass.Gender() != 0, field, itemClass.ItemPluralName()))
         return false;
     return valid;
 }
@@ -563,9 +566,9 @@ int TFrmItem::SaveItem()
         NotifyCatalog();
         return key;
     } catch (const Exception &error) {
-        Prompts::showError(QStringLiteral("No fué posible guardar %1.").arg(itemClass.DefinitePhrase()) + kCrLf2 +
-                           QStringLiteral("Excepción: ") + error.className() + QStringLiteral("\r\nMensaje: ") +
-                           error.message());
+        Prompts::showError(QStringLiteral("No fué posible guardar %1.").arg(itemClass.DefinitePhrase()) + kCrLf2
+                           + QStringLiteral("Excepción: ") + error.className() + QStringLiteral("\r\nMensaje: ")
+                           + error.message());
         if (inTransaction)
             connection->sqlDatabase().rollback();
         if (IsDebugMode())

@@ -43,13 +43,13 @@ public:
     virtual std::unique_ptr<TFrmItem> CreateEditor() const = 0;
 
     // --- What the class tells about its table.
-    virtual QString KeyField() const;        // "ID"
-    virtual QString CatalogKeyField() const; // KeyField
-    virtual QString TimeStampField() const;  // "TS"
+    virtual QString KeyField() const;                      // "ID"
+    virtual QString CatalogKeyField() const;               // KeyField
+    virtual QString TimeStampField() const;                // "TS"
     virtual QString PermissionField(int Operation) const;  // empty
     virtual bool CatalogPermits(int A, int B) const;       // true
-    virtual int Gender() const;              // 0 masculine, 1 feminine
-    virtual QString ItemName() const;        // "item"
+    virtual int Gender() const;                            // 0 masculine, 1 feminine
+    virtual QString ItemName() const;                      // "item"
     // ItemName as written inside a sentence ("la estación"); ItemName by default.
     virtual QString ItemWord() const;
     // ItemName + "s" after a vowel (accented or with a diaeresis too), + "es" otherwise.
@@ -59,7 +59,7 @@ public:
     virtual QString SearchCondition(const QString &Text) const;
     virtual QString TableName() const = 0;
     virtual void GetColumns(TColumnDefinitionArray &Defs) const = 0;
-    virtual QString FromClause() const;      // TableName
+    virtual QString FromClause() const;  // TableName
     virtual QString TableQualifier() const;
     virtual QString GroupByClause() const;
     virtual QString OrderByClause() const;

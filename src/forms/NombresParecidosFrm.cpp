@@ -49,10 +49,7 @@ void TfrmNombresParecidos::FormCreate()
     actCancel()->setText(QStringLiteral("&No"));
 }
 
-bool TfrmNombresParecidos::HasSimilarNames() const
-{
-    return qryParecidos_->isActive() && !qryParecidos_->isEmpty();
-}
+bool TfrmNombresParecidos::HasSimilarNames() const { return qryParecidos_->isActive() && !qryParecidos_->isEmpty(); }
 
 void TfrmNombresParecidos::SetSearchField(const QString &Value)
 {
@@ -100,9 +97,9 @@ void TfrmNombresParecidos::RefreshQuery()
     // The name is user input: quoted for the server it goes to.
     const auto literal = [this](const QString &Text) { return LiteralFor(qryParecidos_->connection(), Text); };
     QStringList lines;
-    lines << QStringLiteral("SELECT %1 as Nombre ").arg(searchField_)
-          << QStringLiteral("FROM %1 ").arg(searchTable_)
-          << QStringLiteral("WHERE (%1 LIKE %2").arg(searchField_, literal(QLatin1Char('%') + searchName_ + QLatin1Char('%')))
+    lines << QStringLiteral("SELECT %1 as Nombre ").arg(searchField_) << QStringLiteral("FROM %1 ").arg(searchTable_)
+          << QStringLiteral("WHERE (%1 LIKE %2")
+                 .arg(searchField_, literal(QLatin1Char('%') + searchName_ + QLatin1Char('%')))
           << QStringLiteral("      OR SOUNDEX(%1) = SOUNDEX(%2))").arg(literal(searchName_), searchField_);
     if (!extraCondition_.isEmpty())
         lines << QStringLiteral("      AND ") + extraCondition_;
@@ -113,9 +110,10 @@ void TfrmNombresParecidos::RefreshQuery()
 
 void TfrmNombresParecidos::UpdateTexts()
 {
-    lblMensaje_->setText(QStringLiteral("Se encontraron %1 siguientes %2 con nombres parecidos, ¿Aún así desea agregar %3?")
-                             .arg(feminine_ ? QStringLiteral("las") : QStringLiteral("los"), pluralWord_,
-                                  feminine_ ? QStringLiteral("una nueva") : QStringLiteral("uno nuevo")));
+    lblMensaje_->setText(
+        QStringLiteral("Se encontraron %1 siguientes %2 con nombres parecidos, ¿Aún así desea agregar %3?")
+            .arg(feminine_ ? QStringLiteral("las") : QStringLiteral("los"), pluralWord_,
+                 feminine_ ? QStringLiteral("una nueva") : QStringLiteral("uno nuevo")));
     columns_->SetCaption(QStringLiteral("Nombre"), SentenceCase(pluralWord_));
     setWindowTitle(QStringLiteral("Posibles %1 repetidas.").arg(pluralWord_));
 }

@@ -13,7 +13,9 @@ const QString HiddenKey = QStringLiteral("Hidden");
 }  // namespace
 
 TNvkDBGrid::TNvkDBGrid(const QString &Name, const QString &ViewName, QWidget *parent)
-    : QTableView(parent), viewName_(ViewName), model_(new DataSetModel(nullptr, this))
+    : QTableView(parent),
+      viewName_(ViewName),
+      model_(new DataSetModel(nullptr, this))
 {
     setObjectName(Name);
     setModel(model_);
@@ -21,11 +23,10 @@ TNvkDBGrid::TNvkDBGrid(const QString &Name, const QString &ViewName, QWidget *pa
         if (onCellDblClick_)
             onCellDblClick_(index);
     });
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (!followingDataSet_ && dataSet_ && current.isValid())
-                    dataSet_->setRecNo(current.row());
-            });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (!followingDataSet_ && dataSet_ && current.isValid())
+            dataSet_->setRecNo(current.row());
+    });
     connect(horizontalHeader(), &QHeaderView::sectionCountChanged, this, [this](int, int newCount) {
         if (newCount > 0 && !pendingLayout_.isEmpty())
             ApplyLayout();

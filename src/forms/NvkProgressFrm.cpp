@@ -1,8 +1,8 @@
 #include "forms/NvkProgressFrm.h"
 
 #include "core/ActionHandler.h"
-#include "platform/Errors.h"
 #include "core/TimeLeft.h"
+#include "platform/Errors.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -100,8 +100,7 @@ protected:
 
 }  // namespace
 
-TNvkfrmProgress::TNvkfrmProgress()
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TNvkfrmProgress::TNvkfrmProgress() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("NvkfrmProgress"));
     setWindowTitle(QStringLiteral("Por favor espere..."));

@@ -94,7 +94,7 @@ private:
     }
 
     QPointer<TNvkfrmProgress> window_;
-    QPointer<QWidget> focusedForm_;     // the window and control that had the focus when the window came
+    QPointer<QWidget> focusedForm_;  // the window and control that had the focus when the window came
     QPointer<QWidget> focusedControl_;
 };
 

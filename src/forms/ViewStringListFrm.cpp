@@ -7,11 +7,11 @@
 #include "platform/Prompts.h"
 
 #include <QAction>
-#include <QSaveFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 
 TFrmViewStringList::TFrmViewStringList(Creation creation, QWidget *Owner)
     : TFrmOKCancel(creation, Owner),
@@ -88,6 +88,6 @@ void TFrmViewStringList::actGuardarExecute()
     for (const QString &line : std::as_const(lines))
         text += line + QStringLiteral("\r\n");
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        Prompts::showError(QStringLiteral("No fue posible guardar el archivo ") + fileName + QStringLiteral("\r\n") +
-                           file.errorString());
+        Prompts::showError(QStringLiteral("No fue posible guardar el archivo ") + fileName + QStringLiteral("\r\n")
+                           + file.errorString());
 }

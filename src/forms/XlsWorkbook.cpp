@@ -12,7 +12,11 @@ namespace {
 
 class ByteWriter {
 public:
-    ByteWriter &u8(quint8 v) { data.append(char(v)); return *this; }
+    ByteWriter &u8(quint8 v)
+    {
+        data.append(char(v));
+        return *this;
+    }
     ByteWriter &u16(quint16 v) { return u8(v & 0xFF).u8(v >> 8); }
     ByteWriter &u32(quint32 v) { return u16(v & 0xFFFF).u16(v >> 16); }
     ByteWriter &f64(double v)
@@ -27,8 +31,16 @@ public:
             u16(c.unicode());
         return *this;
     }
-    ByteWriter &raw(const QByteArray &bytes) { data.append(bytes); return *this; }
-    ByteWriter &zeros(int count) { data.append(QByteArray(count, '\0')); return *this; }
+    ByteWriter &raw(const QByteArray &bytes)
+    {
+        data.append(bytes);
+        return *this;
+    }
+    ByteWriter &zeros(int count)
+    {
+        data.append(QByteArray(count, '\0'));
+        return *this;
+    }
 
     QByteArray data;
 };
@@ -38,17 +50,57 @@ public:
 constexpr int MaxRecordData = 8224;
 
 enum Record : quint16 {
-    rEof = 0x000A, rCalcCount = 0x000C, rCalcMode = 0x000D, rPrecision = 0x000E,
-    rRefMode = 0x000F, rDelta = 0x0010, rIteration = 0x0011, rProtect = 0x0012, rPassword = 0x0013,
-    rWindowProtect = 0x0019, rDateMode = 0x0022, rPrintHeaders = 0x002A, rPrintGridlines = 0x002B,
-    rFont = 0x0031, rContinue = 0x003C, rWindow1 = 0x003D, rBackup = 0x0040, rCodePage = 0x0042,
-    rDefColWidth = 0x0055, rWriteAccess = 0x005C, rSaveRecalc = 0x005F, rColInfo = 0x007D,
-    rGuts = 0x0080, rWsBool = 0x0081, rGridSet = 0x0082, rCountry = 0x008C, rHideObj = 0x008D,
-    rFnGroupCount = 0x009C, rMms = 0x00C1, rBookBool = 0x00DA, rXf = 0x00E0, rInterfaceHdr = 0x00E1,
-    rInterfaceEnd = 0x00E2, rSst = 0x00FC, rLabelSst = 0x00FD, rExtSst = 0x00FF, rTabId = 0x013D,
-    rUsesElfs = 0x0160, rDsf = 0x0161, rProt4Rev = 0x01AF, rRefreshAll = 0x01B7, rProt4RevPass = 0x01BC,
-    rDimensions = 0x0200, rNumber = 0x0203, rRow = 0x0208, rDefaultRowHeight = 0x0225, rWindow2 = 0x023E,
-    rStyle = 0x0293, rBof = 0x0809, rFormat = 0x041E, rBoundSheet = 0x0085,
+    rEof = 0x000A,
+    rCalcCount = 0x000C,
+    rCalcMode = 0x000D,
+    rPrecision = 0x000E,
+    rRefMode = 0x000F,
+    rDelta = 0x0010,
+    rIteration = 0x0011,
+    rProtect = 0x0012,
+    rPassword = 0x0013,
+    rWindowProtect = 0x0019,
+    rDateMode = 0x0022,
+    rPrintHeaders = 0x002A,
+    rPrintGridlines = 0x002B,
+    rFont = 0x0031,
+    rContinue = 0x003C,
+    rWindow1 = 0x003D,
+    rBackup = 0x0040,
+    rCodePage = 0x0042,
+    rDefColWidth = 0x0055,
+    rWriteAccess = 0x005C,
+    rSaveRecalc = 0x005F,
+    rColInfo = 0x007D,
+    rGuts = 0x0080,
+    rWsBool = 0x0081,
+    rGridSet = 0x0082,
+    rCountry = 0x008C,
+    rHideObj = 0x008D,
+    rFnGroupCount = 0x009C,
+    rMms = 0x00C1,
+    rBookBool = 0x00DA,
+    rXf = 0x00E0,
+    rInterfaceHdr = 0x00E1,
+    rInterfaceEnd = 0x00E2,
+    rSst = 0x00FC,
+    rLabelSst = 0x00FD,
+    rExtSst = 0x00FF,
+    rTabId = 0x013D,
+    rUsesElfs = 0x0160,
+    rDsf = 0x0161,
+    rProt4Rev = 0x01AF,
+    rRefreshAll = 0x01B7,
+    rProt4RevPass = 0x01BC,
+    rDimensions = 0x0200,
+    rNumber = 0x0203,
+    rRow = 0x0208,
+    rDefaultRowHeight = 0x0225,
+    rWindow2 = 0x023E,
+    rStyle = 0x0293,
+    rBof = 0x0809,
+    rFormat = 0x041E,
+    rBoundSheet = 0x0085,
 };
 
 void record(ByteWriter &out, quint16 type, const QByteArray &data)
@@ -62,7 +114,10 @@ void record16(ByteWriter &out, quint16 type, quint16 value) { record(out, type, 
 QByteArray unicodeString(const QString &text) { return ByteWriter().u16(quint16(text.size())).u8(1).utf16(text).data; }
 
 // ShortXLUnicodeString: 8-bit length, flags, characters.
-QByteArray shortUnicodeString(const QString &text) { return ByteWriter().u8(quint8(text.size())).u8(1).utf16(text).data; }
+QByteArray shortUnicodeString(const QString &text)
+{
+    return ByteWriter().u8(quint8(text.size())).u8(1).utf16(text).data;
+}
 
 QByteArray bof(quint16 kind)
 {
@@ -72,14 +127,14 @@ QByteArray bof(quint16 kind)
 QByteArray font(bool bold)
 {
     return ByteWriter()
-        .u16(200)                 // 10 pt in twips
-        .u16(bold ? 1 : 0)        // the old bold bit, which readers still look at; no italic etc.
-        .u16(0x7FFF)              // the window text colour
+        .u16(200)           // 10 pt in twips
+        .u16(bold ? 1 : 0)  // the old bold bit, which readers still look at; no italic etc.
+        .u16(0x7FFF)        // the window text colour
         .u16(bold ? 700 : 400)
-        .u16(0)                   // no super- or subscript
-        .u8(0)                    // not underlined
-        .u8(2)                    // swiss family
-        .u8(0)                    // ANSI character set
+        .u16(0)  // no super- or subscript
+        .u8(0)   // not underlined
+        .u8(2)   // swiss family
+        .u8(0)   // ANSI character set
         .u8(0)
         .raw(shortUnicodeString(QStringLiteral("Arial")))
         .data;
@@ -103,11 +158,11 @@ QByteArray xf(quint16 fontIndex, quint16 format, bool style, quint8 usedAttribut
         .u16(fontIndex)
         .u16(format)
         .u16(flags)
-        .u8(0x20)   // aligned at the bottom
-        .u8(0)      // no rotation
-        .u8(0)      // no indent
+        .u8(0x20)  // aligned at the bottom
+        .u8(0)     // no rotation
+        .u8(0)     // no indent
         .u8(usedAttributes)
-        .u32(0)     // no borders
+        .u32(0)  // no borders
         .u32(0)
         .u16(0x20C0)  // pattern colours: the system's foreground and background
         .data;
@@ -215,7 +270,14 @@ QByteArray TXlsWorkbook::SheetStream() const
     record16(out, rDefColWidth, 8);
     for (auto it = widths_.constBegin(); it != widths_.constEnd(); ++it)
         record(out, rColInfo,
-               ByteWriter().u16(quint16(it.key())).u16(quint16(it.key())).u16(quint16(it.value())).u16(15).u16(0).u16(0).data);
+               ByteWriter()
+                   .u16(quint16(it.key()))
+                   .u16(quint16(it.key()))
+                   .u16(quint16(it.value()))
+                   .u16(15)
+                   .u16(0)
+                   .u16(0)
+                   .data);
 
     int lastRow = -1;
     int lastColumn = -1;
@@ -246,9 +308,11 @@ QByteArray TXlsWorkbook::SheetStream() const
         for (auto cell = row.value().constBegin(); cell != row.value().constEnd(); ++cell) {
             const quint16 xfIndex = quint16(FirstCellXf + cell.value().style);
             if (cell.value().isText)
-                record(out, rLabelSst, ByteWriter().u16(r).u16(quint16(cell.key())).u16(xfIndex).u32(quint32(cell.value().sst)).data);
+                record(out, rLabelSst,
+                       ByteWriter().u16(r).u16(quint16(cell.key())).u16(xfIndex).u32(quint32(cell.value().sst)).data);
             else
-                record(out, rNumber, ByteWriter().u16(r).u16(quint16(cell.key())).u16(xfIndex).f64(cell.value().number).data);
+                record(out, rNumber,
+                       ByteWriter().u16(r).u16(quint16(cell.key())).u16(xfIndex).f64(cell.value().number).data);
         }
     }
 
@@ -278,7 +342,9 @@ QByteArray TXlsWorkbook::WorkbookStream() const
     record16(out, rProt4RevPass, 0);
     record16(out, rBackup, 0);
     record16(out, rHideObj, 0);
-    record(out, rWindow1, ByteWriter().u16(0x0168).u16(0x001E).u16(0x3FCF).u16(0x2A4E).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258).data);
+    record(
+        out, rWindow1,
+        ByteWriter().u16(0x0168).u16(0x001E).u16(0x3FCF).u16(0x2A4E).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258).data);
     record16(out, rDateMode, 0);
     record16(out, rPrecision, 1);
     record16(out, rRefreshAll, 0);
@@ -372,7 +438,8 @@ void TXlsWorkbook::Save(const QString &FileName) const
     const QByteArray bytes = Bytes();
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("No fue posible escribir el archivo %1: %2").arg(FileName, file.errorString()));
+        throw EInOutError(
+            QStringLiteral("No fue posible escribir el archivo %1: %2").arg(FileName, file.errorString()));
 }
 
 // --- OLE2 compound file, version 3 (512-byte sectors). The stream is kept at 4096 bytes or more so that

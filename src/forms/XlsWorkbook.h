@@ -38,7 +38,7 @@ public:
 private:
     struct Cell {
         bool isText = false;
-        int sst = 0;        // index into strings_ for text
+        int sst = 0;  // index into strings_ for text
         double number = 0;
         CellStyle style = csGeneral;
     };
@@ -52,7 +52,7 @@ private:
     QMap<int, int> widths_;            // column -> width in 1/256 of a character
     QList<QString> strings_;           // the shared string table, in order of first use
     QMap<QString, int> stringIndex_;
-    int textCells_ = 0;                // text cells written (the table's total count)
+    int textCells_ = 0;  // text cells written (the table's total count)
 };
 
 // Wraps a BIFF8 workbook stream into an OLE2 compound file as its "Workbook" stream.

@@ -7,10 +7,26 @@
 #include <QFileInfo>
 
 namespace {
-QString &appDirOverride() { static QString value; return value; }
-QString &exeNameOverride() { static QString value; return value; }
-QString &configDirOverride() { static QString value; return value; }
-std::function<QDateTime()> &nowOverride() { static std::function<QDateTime()> value; return value; }
+QString &appDirOverride()
+{
+    static QString value;
+    return value;
+}
+QString &exeNameOverride()
+{
+    static QString value;
+    return value;
+}
+QString &configDirOverride()
+{
+    static QString value;
+    return value;
+}
+std::function<QDateTime()> &nowOverride()
+{
+    static std::function<QDateTime()> value;
+    return value;
+}
 
 QString withTrailingSlash(QString folder)
 {

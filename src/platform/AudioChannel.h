@@ -27,26 +27,30 @@ public:
     enum class State { Stopped, Playing, Paused };
 
     AudioChannel(AudioEngine::HSTREAM handle, int device, bool playsByClock, const QAudioDevice &output)
-        : handle(handle), device(device), playsByClock(playsByClock), output(output) {}
+        : handle(handle),
+          device(device),
+          playsByClock(playsByClock),
+          output(output)
+    {}
 
     const AudioEngine::HSTREAM handle;
     const int device;
-    const bool playsByClock;   // the "no sound" device: consumed by the output thread's clock
-    const QAudioDevice output; // the sound card otherwise
+    const bool playsByClock;    // the "no sound" device: consumed by the output thread's clock
+    const QAudioDevice output;  // the sound card otherwise
 
     std::mutex mutex;
     AudioDecoder decoder;
     uint32_t flags = 0;
     State state = State::Stopped;
-    int64_t heard = 0;          // frame of the file heard last: the position of a playing stream
-    uint64_t generation = 0;    // changes whenever what was handed to the output becomes stale
+    int64_t heard = 0;        // frame of the file heard last: the position of a playing stream
+    uint64_t generation = 0;  // changes whenever what was handed to the output becomes stale
     float volume = 1.0f;
-    bool exhausted = false;     // the decoder gave all it had (without looping)
+    bool exhausted = false;  // the decoder gave all it had (without looping)
 
     struct Sync {
         AudioEngine::HSYNC id;
         uint32_t type;
-        int64_t frame;          // position syncs
+        int64_t frame;  // position syncs
         AudioEngine::SyncProc proc;
     };
     std::vector<Sync> syncs;
@@ -80,7 +84,7 @@ private:
     void positionSyncsDue(int64_t fromFrame, int64_t toFrame, std::vector<DueSync> &due);
 
     struct Peak {
-        int64_t frame;          // first frame of a short block of output
+        int64_t frame;  // first frame of a short block of output
         int64_t frames;
         uint16_t left, right;
     };
@@ -88,10 +92,10 @@ private:
 
     // Consecutive file frames handed to the output, in the order they are heard.
     struct Run {
-        int64_t outputStart;    // counted since the output last started afresh
+        int64_t outputStart;  // counted since the output last started afresh
         int64_t fileStart;
         int64_t frames;
-        bool afterLoop;         // the stream looped back to the start right before this run
+        bool afterLoop;  // the stream looped back to the start right before this run
     };
     std::deque<Run> runs_;
     int64_t handedOut_ = 0;

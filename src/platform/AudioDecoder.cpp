@@ -62,7 +62,7 @@ bool AudioDecoder::open(const QString &fileName, bool mono, bool exactLength, in
     streamIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (streamIndex_ < 0) {
         errorCode = streamIndex_ == AVERROR_DECODER_NOT_FOUND ? AudioEngine::BASS_ERROR_CODEC
-                                                               : AudioEngine::BASS_ERROR_FILEFORM;
+                                                              : AudioEngine::BASS_ERROR_FILEFORM;
         return false;
     }
     AVStream *stream = format_->streams[streamIndex_];
@@ -145,8 +145,8 @@ int64_t AudioDecoder::measureLength()
     int64_t total = 0;
     while (av_read_frame(format_, packet_) >= 0) {
         if (packet_->stream_index == streamIndex_) {
-            total += av_rescale_q(packet_->duration, format_->streams[streamIndex_]->time_base,
-                                  AVRational{1, sampleRate_});
+            total +=
+                av_rescale_q(packet_->duration, format_->streams[streamIndex_]->time_base, AVRational{1, sampleRate_});
             size_t size = 0;
             if (const uint8_t *skip = av_packet_get_side_data(packet_, AV_PKT_DATA_SKIP_SAMPLES, &size);
                 skip && size >= 10) {
@@ -223,7 +223,8 @@ bool AudioDecoder::convertFrame(AVFrame *frame)
     }
     pending_.resize(keep + size_t(count) * channels_);
     uint8_t *out = reinterpret_cast<uint8_t *>(pending_.data() + keep);
-    const int converted = swr_convert(resampler_, &out, count, const_cast<const uint8_t **>(frame->extended_data), count);
+    const int converted =
+        swr_convert(resampler_, &out, count, const_cast<const uint8_t **>(frame->extended_data), count);
     if (converted < 0) {
         pending_.resize(keep);
         return false;

@@ -45,16 +45,16 @@ public:
     int64_t read(int16_t *buffer, int64_t frames);
 
 private:
-    bool fillPending();          // decodes the next packet(s) into pending_; false at the end or on error
+    bool fillPending();  // decodes the next packet(s) into pending_; false at the end or on error
     bool convertFrame(AVFrame *frame);
     int64_t framesFromStreamTime(int64_t ts) const;
-    int64_t measureLength();     // walks the packets without decoding them
+    int64_t measureLength();  // walks the packets without decoding them
     void release();
 
     AVFormatContext *format_ = nullptr;
     AVCodecContext *codec_ = nullptr;
     SwrContext *resampler_ = nullptr;
-    int resamplerFormat_ = -1;     // input the resampler was made for
+    int resamplerFormat_ = -1;  // input the resampler was made for
     AVChannelLayout resamplerLayout_{};
     AVPacket *packet_ = nullptr;
     AVFrame *frame_ = nullptr;
@@ -63,14 +63,14 @@ private:
     int frameSamples_ = 0;
     int channels_ = 0;
     int64_t lengthFrames_ = 0;
-    int64_t startTime_ = 0;        // stream time of frame 0
-    bool lengthIsExact_ = false;   // decoding stops at the length (drops the encoder's padding)
-    int64_t position_ = 0;         // frame of the next sample read() hands out
-    int64_t nextFrame_ = 0;        // frame of the next sample the decoder delivers
-    bool nextFrameKnown_ = false;  // false after open/seek until a decoded frame tells its timestamp
-    int64_t discardUntil_ = 0;     // after a seek, frames before this are dropped
-    std::vector<int16_t> pending_; // decoded samples not yet handed out
-    size_t pendingUsed_ = 0;       // samples of pending_ already handed out
-    bool finished_ = false;        // the demuxer and decoder are drained
+    int64_t startTime_ = 0;         // stream time of frame 0
+    bool lengthIsExact_ = false;    // decoding stops at the length (drops the encoder's padding)
+    int64_t position_ = 0;          // frame of the next sample read() hands out
+    int64_t nextFrame_ = 0;         // frame of the next sample the decoder delivers
+    bool nextFrameKnown_ = false;   // false after open/seek until a decoded frame tells its timestamp
+    int64_t discardUntil_ = 0;      // after a seek, frames before this are dropped
+    std::vector<int16_t> pending_;  // decoded samples not yet handed out
+    size_t pendingUsed_ = 0;        // samples of pending_ already handed out
+    bool finished_ = false;         // the demuxer and decoder are drained
     bool failed_ = false;
 };

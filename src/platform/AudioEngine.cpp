@@ -105,8 +105,8 @@ bool Init(int device, uint32_t, uint32_t)
     Device chosen;
     if (device >= 1) {
         // Device 1 is the default output; without a sound server it plays by the clock.
-        const QList<QAudioDevice> outputs = QCoreApplication::instance() ? QMediaDevices::audioOutputs()
-                                                                          : QList<QAudioDevice>();
+        const QList<QAudioDevice> outputs =
+            QCoreApplication::instance() ? QMediaDevices::audioOutputs() : QList<QAudioDevice>();
         if (device == 1 && !outputs.isEmpty()) {
             chosen.playsByClock = false;
             chosen.output = QMediaDevices::defaultAudioOutput();

@@ -65,9 +65,9 @@ private:
         std::weak_ptr<AudioChannel> channel;
         uint64_t generation = ~uint64_t(0);
         QElapsedTimer clock;
-        int64_t clockFrames = 0;             // frames the clock has taken since it was started
+        int64_t clockFrames = 0;  // frames the clock has taken since it was started
         std::unique_ptr<QAudioSink> sink;
-        QIODevice *sinkInput = nullptr;      // owned by the sink
+        QIODevice *sinkInput = nullptr;  // owned by the sink
     };
 
     // Starts a sound card for the channel; false when it cannot play.
@@ -97,7 +97,8 @@ private:
         retired_.push_back(std::move(runtime.sink));
         if (!dropScheduled_) {
             dropScheduled_ = true;
-            QMetaObject::invokeMethod(this, [this] { dropRetired(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { dropRetired(); }, Qt::QueuedConnection);
         }
     }
 
@@ -233,7 +234,8 @@ AudioOutput::AudioOutput(DueHandler onDue)
 AudioOutput::~AudioOutput()
 {
     AudioOutputPump *pump = pump_;
-    QMetaObject::invokeMethod(pump, [pump] { pump->shutdown(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        pump, [pump] { pump->shutdown(); }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
     delete pump_;  // its thread has finished: nothing runs in it any more
@@ -242,5 +244,6 @@ AudioOutput::~AudioOutput()
 void AudioOutput::watch(const std::shared_ptr<AudioChannel> &channel)
 {
     std::weak_ptr<AudioChannel> weak = channel;
-    QMetaObject::invokeMethod(pump_, [pump = pump_, weak] { pump->add(weak); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pump_, [pump = pump_, weak] { pump->add(weak); }, Qt::QueuedConnection);
 }

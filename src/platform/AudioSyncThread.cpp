@@ -15,8 +15,8 @@ AudioSyncThread::~AudioSyncThread()
         queue_.clear();
     }
     wake_.notify_all();
-    const bool onMainThread = QCoreApplication::instance()
-                              && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool onMainThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     std::unique_lock lock(mutex_);
     while (!finished_) {
         if (onMainThread) {

@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -47,8 +47,8 @@ CarpetaPrivada::CarpetaPrivada(const QString &Base, const QString &Prefijo)
     : carpeta_(QDir::cleanPath(Base) + QLatin1Char('/') + Prefijo + QStringLiteral("XXXXXX"))
 {
     if (!carpeta_.isValid())
-        throw EInOutError(QStringLiteral("No se pudo crear una carpeta temporal en \"%1\": %2")
-                              .arg(Base, carpeta_.errorString()));
+        throw EInOutError(
+            QStringLiteral("No se pudo crear una carpeta temporal en \"%1\": %2").arg(Base, carpeta_.errorString()));
 }
 
 QString CarpetaPrivada::Ruta() const { return carpeta_.path() + QLatin1Char('/'); }

@@ -19,10 +19,10 @@ private:
     QByteArray utf8_;
 };
 
-#define FIDELOS_ERROR_CLASS(Name, Base)                                   \
-    class Name : public Base {                                            \
-    public:                                                               \
-        using Base::Base;                                                 \
+#define FIDELOS_ERROR_CLASS(Name, Base)                                      \
+    class Name : public Base {                                               \
+    public:                                                                  \
+        using Base::Base;                                                    \
         QString className() const override { return QStringLiteral(#Name); } \
     };
 

@@ -16,7 +16,8 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
-    throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    throw EInOutError(
+        QStringLiteral("No se pudo escribir el archivo %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 // Writes everything and makes it durable; false on any short or failed step.
@@ -31,7 +32,8 @@ void rewriteInPlace(QFile &file, const QByteArray &oldContents, const QByteArray
     const QString path = file.fileName();
     QTemporaryFile copy(QDir::tempPath() + QLatin1Char('/') + QFileInfo(path).fileName() + QStringLiteral(".XXXXXX"));
     if (!copy.open() || !copy.setPermissions(kOwnerOnly) || !writeAll(copy, oldContents))
-        fail(path, QStringLiteral("no se pudo guardar una copia de su contenido anterior (%1)").arg(copy.errorString()));
+        fail(path,
+             QStringLiteral("no se pudo guardar una copia de su contenido anterior (%1)").arg(copy.errorString()));
 
     // Narrowed when this user owns the file; otherwise its owner keeps the permissions chosen.
     file.setPermissions(kOwnerOnly);
@@ -40,7 +42,8 @@ void rewriteInPlace(QFile &file, const QByteArray &oldContents, const QByteArray
     const QString reason = file.errorString();
     if (!writeAll(file, oldContents)) {
         copy.setAutoRemove(false);
-        fail(path, QStringLiteral("%1. Su contenido anterior quedó en %2").arg(reason, QDir::toNativeSeparators(copy.fileName())));
+        fail(path, QStringLiteral("%1. Su contenido anterior quedó en %2")
+                       .arg(reason, QDir::toNativeSeparators(copy.fileName())));
     }
     fail(path, reason);
 }

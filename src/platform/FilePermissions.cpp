@@ -9,8 +9,12 @@ QFileDevice::Permissions permissionsOf(unsigned mode)
         {0400, QFileDevice::ReadOwner | QFileDevice::ReadUser},
         {0200, QFileDevice::WriteOwner | QFileDevice::WriteUser},
         {0100, QFileDevice::ExeOwner | QFileDevice::ExeUser},
-        {040, QFileDevice::ReadGroup}, {020, QFileDevice::WriteGroup}, {010, QFileDevice::ExeGroup},
-        {04, QFileDevice::ReadOther}, {02, QFileDevice::WriteOther}, {01, QFileDevice::ExeOther},
+        {040, QFileDevice::ReadGroup},
+        {020, QFileDevice::WriteGroup},
+        {010, QFileDevice::ExeGroup},
+        {04, QFileDevice::ReadOther},
+        {02, QFileDevice::WriteOther},
+        {01, QFileDevice::ExeOther},
     };
     for (const auto &[bit, permission] : bits) {
         if (mode & bit)

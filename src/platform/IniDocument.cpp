@@ -126,8 +126,8 @@ QByteArray IniDocument::lineEnd() const
 {
     const qsizetype newline = bytes_.indexOf('\n');
     return newline > 0 && bytes_.at(newline - 1) == '\r' ? QByteArray("\r\n")
-           : newline >= 0                                 ? QByteArray("\n")
-                                                          : QByteArray("\r\n");
+           : newline >= 0                                ? QByteArray("\n")
+                                                         : QByteArray("\r\n");
 }
 
 QByteArray IniDocument::encodeLine(const QString &text) const

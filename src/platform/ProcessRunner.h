@@ -14,7 +14,7 @@ struct Result {
     bool started = false;  // the program could be started
     int exitCode = -1;     // meaningful when started
     bool crashed = false;
-    QString errorOutput;   // what the program wrote to its error output
+    QString errorOutput;  // what the program wrote to its error output
 };
 
 // Starts Program with Arguments and waits for it, dispatching the pending events of the user-interface

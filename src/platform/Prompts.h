@@ -11,7 +11,14 @@ namespace Prompts {
 
 // Modal results, numbered as the forms of the program return them.
 enum ModalResult : int {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
 };
 
 enum class Icon { Information, Warning, Error, Question };
@@ -44,8 +51,8 @@ void install(std::unique_ptr<PromptHandler> handler);
 PromptHandler &handler();
 
 // Shortcuts for the common boxes.
-void showMessage(const QString &text);                       // information, OK
-void showError(const QString &text);                         // error, OK
+void showMessage(const QString &text);  // information, OK
+void showError(const QString &text);    // error, OK
 int messageBox(Icon icon, const QString &caption, const QString &text, int buttons);
 
 }  // namespace Prompts

@@ -6,11 +6,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QPlainTextEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -81,7 +81,12 @@ int QtPrompts::messageBox(Icon icon, const QString &caption, const QString &text
                     QMessageBox::NoButton, dialogParent());
     ScrollLongText(box, text);
     WidenForCaption(box);
-    struct Choice { int flag; QString label; QMessageBox::ButtonRole role; int result; };
+    struct Choice {
+        int flag;
+        QString label;
+        QMessageBox::ButtonRole role;
+        int result;
+    };
     const Choice choices[] = {
         {Yes, QStringLiteral("&Sí"), QMessageBox::YesRole, mrYes},
         {No, QStringLiteral("&No"), QMessageBox::NoRole, mrNo},

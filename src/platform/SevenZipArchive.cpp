@@ -41,17 +41,21 @@ class ExpansionGuard {
 public:
     ExpansionGuard(const QString &archivePath, const SevenZipArchive::Limits &limits,
                    const std::function<void(qint64)> &listener)
-        : path_(archivePath), archiveSize_(QFileInfo(archivePath).size()), limits_(limits), listener_(listener)
-    {
-    }
+        : path_(archivePath),
+          archiveSize_(QFileInfo(archivePath).size()),
+          limits_(limits),
+          listener_(listener)
+    {}
 
     void add(qint64 bytes)
     {
         written_ += bytes;
         if (written_ > limits_.maxBytes)
-            throw EInOutError(QStringLiteral("El contenido de %1 excede el máximo de %2 bytes").arg(path_).arg(limits_.maxBytes));
+            throw EInOutError(
+                QStringLiteral("El contenido de %1 excede el máximo de %2 bytes").arg(path_).arg(limits_.maxBytes));
         if (written_ > kRatioFloor && written_ > archiveSize_ * limits_.maxRatio)
-            throw EInOutError(QStringLiteral("El contenido de %1 crece más de %2 veces su tamaño").arg(path_).arg(limits_.maxRatio));
+            throw EInOutError(
+                QStringLiteral("El contenido de %1 crece más de %2 veces su tamaño").arg(path_).arg(limits_.maxRatio));
         if (listener_)
             listener_(written_);
     }

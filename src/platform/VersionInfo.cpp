@@ -33,9 +33,12 @@ Data parse(const QByteArray &bytes)
         for (const QString &pair : body.split(QLatin1Char(';'))) {
             const QString key = pair.section(QLatin1Char('='), 0, 0);
             const QString value = pair.section(QLatin1Char('='), 1);
-            if (key == QLatin1String("ProductName")) data.productName = value;
-            else if (key == QLatin1String("MajorVersion")) data.majorVersion = value;
-            else if (key == QLatin1String("FileVersion")) data.fileVersion = value;
+            if (key == QLatin1String("ProductName"))
+                data.productName = value;
+            else if (key == QLatin1String("MajorVersion"))
+                data.majorVersion = value;
+            else if (key == QLatin1String("FileVersion"))
+                data.fileVersion = value;
         }
         if (isFourPartVersion(data.fileVersion))
             return data;

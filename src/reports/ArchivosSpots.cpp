@@ -7,8 +7,8 @@
 #include "reports/EstructuraBDOndara.h"
 
 #include <QMap>
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 
 QString ArchivoClave(const QDateTime &Fecha, int ID)
 {

@@ -6,9 +6,15 @@
 int IndiceImagenTipoAudio(int TipoAudio)
 {
     switch (TipoAudio) {
-    case 2: case 7: return 0;
-    case 1: case 3: case 5: case 8: return 1;
-    case 4: case 6: case -1: return 2;
+    case 2:
+    case 7: return 0;
+    case 1:
+    case 3:
+    case 5:
+    case 8: return 1;
+    case 4:
+    case 6:
+    case -1: return 2;
     default: return -1;
     }
 }

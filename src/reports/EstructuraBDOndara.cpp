@@ -2,7 +2,8 @@
 
 QString NombreBDReportes(const QDateTime &Fecha)
 {
-    return QStringLiteral("REPORTES_ONDARA_") + QString::number(Fecha.date().year()).rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("REPORTES_ONDARA_")
+           + QString::number(Fecha.date().year()).rightJustified(4, QLatin1Char('0'));
 }
 
 QString NombreTablaReportes(const QDateTime &Fecha)
@@ -60,7 +61,8 @@ QString CreateLogTableSQL(const QString &QualifiedName)
         if (column.indexed)
             lines << QStringLiteral("  KEY `IDX%1` (`%1`)").arg(column.name);
     }
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2\n) ENGINE=MyISAM DEFAULT CHARSET=utf8 COLLATE=utf8_general_ci")
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS %1 (\n%2\n) ENGINE=MyISAM DEFAULT CHARSET=utf8 COLLATE=utf8_general_ci")
         .arg(QualifiedName, lines.join(QStringLiteral(",\n")));
 }
 

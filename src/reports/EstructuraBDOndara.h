@@ -7,17 +7,17 @@
 #include <QList>
 #include <QString>
 
-QString NombreBDReportes(const QDateTime &Fecha);    // "REPORTES_ONDARA_" + four-digit year
-QString NombreTablaReportes(const QDateTime &Fecha); // "R" + two-digit month
-QString TablaReportes(const QDateTime &Fecha);       // database + "." + table
+QString NombreBDReportes(const QDateTime &Fecha);     // "REPORTES_ONDARA_" + four-digit year
+QString NombreTablaReportes(const QDateTime &Fecha);  // "R" + two-digit month
+QString TablaReportes(const QDateTime &Fecha);        // database + "." + table
 
 namespace EstructuraBDOndara {
 
 struct LogColumn {
     QString name;
-    QString type;      // MySQL column type as declared
-    QString options;   // what follows the type (NULL / default / auto-increment clauses)
-    bool indexed;      // has an index named "IDX" + name
+    QString type;     // MySQL column type as declared
+    QString options;  // what follows the type (NULL / default / auto-increment clauses)
+    bool indexed;     // has an index named "IDX" + name
 };
 
 // The columns of a log table, in table order.

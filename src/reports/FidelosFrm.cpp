@@ -5,22 +5,22 @@
 #include "clips/PlayRecording.h"
 #include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
+#include "core/DeveloperAccess.h"
 #include "core/FormatSettings.h"
 #include "core/GeneralErrorHandler.h"
+#include "core/nvkDebugUtils.h"
 #include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
 #include "forms/ActionButton.h"
 #include "forms/BoldFont.h"
 #include "forms/CatalogGridFrm.h"
+#include "forms/DebugToolsLauncher.h"
 #include "forms/EstacionFrm.h"
 #include "forms/IncrementalSearchTable.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
 #include "reports/ArchivosSpots.h"
 #include "reports/ReporteModel.h"
-#include "forms/DebugToolsLauncher.h"
-#include "core/DeveloperAccess.h"
-#include "core/nvkDebugUtils.h"
 #include "verify/VerificaSpots.h"
 
 #include <QAction>
@@ -28,11 +28,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -76,7 +76,9 @@ private:
 };
 
 TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estaciones, int Segundos)
-    : QWidget(owner), config_(Config), Estaciones_(Estaciones)
+    : QWidget(owner),
+      config_(Config),
+      Estaciones_(Estaciones)
 {
     setObjectName(QStringLiteral("frmFidelos"));
     setMinimumWidth(720);
@@ -97,7 +99,8 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     actEstaciones_ = new QAction(QStringLiteral("Estaciones"), this);
     actEstaciones_->setObjectName(QStringLiteral("actEstaciones"));
     actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones"));
-    for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_, actEstaciones_})
+    for (QAction *action :
+         {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_, actEstaciones_})
         addAction(action);
     connectAction(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
     connectAction(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
@@ -337,9 +340,8 @@ void TfrmFidelos::CreaRejilla()
     Reproduciraudio1_->setObjectName(QStringLiteral("Reproduciraudio1"));
     connectAction(Reproduciraudio1_, &QAction::triggered, this, &TfrmFidelos::Reproduciraudio1Click);
     dbtvReportes_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dbtvReportes_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        mnuReproducirSpot_->popup(dbtvReportes_->viewport()->mapToGlobal(at));
-    });
+    connect(dbtvReportes_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { mnuReproducirSpot_->popup(dbtvReportes_->viewport()->mapToGlobal(at)); });
     dbtvReportes_->viewport()->installEventFilter(this);
 
     auto *pie = new QWidget(this);
@@ -560,9 +562,8 @@ void TfrmFidelos::actGenerarArchivosExecute()
         GeneraFidelos(LoteFidelos{});
         return;
     }
-    const LoteFidelos lote =
-        reporte_.Lote(edSegundos_->value(), reporte_.Estacion().rutaGuardar,
-                      [this](const QString &ruta) { reporte_.GuardaRutaGuardar(config_, ruta); });
+    const LoteFidelos lote = reporte_.Lote(edSegundos_->value(), reporte_.Estacion().rutaGuardar,
+                                           [this](const QString &ruta) { reporte_.GuardaRutaGuardar(config_, ruta); });
 
     // The report stays readable meanwhile, but nothing may start another cut or close the window.
     try {
@@ -601,9 +602,8 @@ void TfrmFidelos::actConstanciaExecute()
         // The clips already in the folder (those "&Generar archivos" cut there) are listed with their hashes,
         // each row with the airing check the grid shows.
         const ReporteSQL::Filtro &filtro = reporte_.Origen().opciones.filtro;
-        const DatosConstancia datos =
-            Constancia::Prepara(reporte_.Origen().nombreEstacion, filtro.desde, filtro.hasta, filtro.clave,
-                                reporte_.RenglonesConstancia(marcado), carpeta);
+        const DatosConstancia datos = Constancia::Prepara(reporte_.Origen().nombreEstacion, filtro.desde, filtro.hasta,
+                                                          filtro.clave, reporte_.RenglonesConstancia(marcado), carpeta);
         Constancia::Escribe(datos, carpeta);
     } catch (const std::exception &e) {
         ShowException(e);
@@ -690,8 +690,8 @@ void TfrmFidelos::AjustaColumnas()
         if (column <= ReporteModel::TipoAudio) {
             anchos[column] = diseno(column);
         } else if (!muestra.isEmpty()) {
-            anchos[column] = std::max(int(diseno(column) * escala),
-                                      dbtvReportes_->fontMetrics().horizontalAdvance(muestra) + 12);
+            anchos[column] =
+                std::max(int(diseno(column) * escala), dbtvReportes_->fontMetrics().horizontalAdvance(muestra) + 12);
             usado += anchos[column];
         } else {
             libres += diseno(column);

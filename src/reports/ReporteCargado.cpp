@@ -84,7 +84,7 @@ LoteFidelos ReporteCargado::Lote(int Margen, const QString &RutaGuardar,
 }
 
 ReporteCargado::SpotsDelReporte ReporteCargado::SpotsParaVerificar(const Incluye &Alcance,
-                                                                  NvkConnection &Conexion) const
+                                                                   NvkConnection &Conexion) const
 {
     SpotsDelReporte spots;
     spots.filas = FilasConAudio(filas_, Alcance);

@@ -13,9 +13,9 @@
 namespace {
 
 struct Definicion {
-    const char *nombre;   // column name in the view
-    const char *campo;    // field of memReporte
-    const char *titulo;   // caption
+    const char *nombre;  // column name in the view
+    const char *campo;   // field of memReporte
+    const char *titulo;  // caption
     int ancho;
     const char *muestra;  // a typical widest value: the column never gets narrower than it
 };
@@ -47,7 +47,9 @@ QColor ColorDeEstado(EstadoAire estado)
 }  // namespace
 
 ReporteModel::ReporteModel(ReporteCargado *Reporte, QObject *parent)
-    : QAbstractTableModel(parent), reporte_(Reporte), memReporte_(&Reporte->Filas())
+    : QAbstractTableModel(parent),
+      reporte_(Reporte),
+      memReporte_(&Reporte->Filas())
 {
     campos_.fill(-1);
     ConectaTabla();
@@ -57,13 +59,15 @@ void ReporteModel::ConectaTabla()
 {
     // Any change of the table's rows resets the view: loads and re-marking arrive as one reset because
     // the table's display updates are suspended while they run.
-    const auto reset = [this] { beginResetModel(); endResetModel(); };
+    const auto reset = [this] {
+        beginResetModel();
+        endResetModel();
+    };
     connect(memReporte_, &DataSet::wasReset, this, reset);
     connect(memReporte_, &DataSet::rowsInserted, this, reset);
     connect(memReporte_, &DataSet::rowsRemoved, this, reset);
-    connect(memReporte_, &DataSet::rowChanged, this, [this](int row) {
-        Q_EMIT dataChanged(index(row, 0), index(row, NumColumnas - 1));
-    });
+    connect(memReporte_, &DataSet::rowChanged, this,
+            [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, NumColumnas - 1)); });
 }
 
 QString ReporteModel::NombreColumna(int column) { return QString::fromLatin1(Columnas[column].nombre); }
@@ -183,8 +187,7 @@ bool ReporteModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     memReporte_->setRecNo(index.row());
     memReporte_->edit();
-    memReporte_->setValue(QStringLiteral("Seleccionado"),
-                          value.value<Qt::CheckState>() == Qt::Checked ? 1 : 0);
+    memReporte_->setValue(QStringLiteral("Seleccionado"), value.value<Qt::CheckState>() == Qt::Checked ? 1 : 0);
     memReporte_->post();
     Q_EMIT dataChanged(index, index);
     return true;

@@ -17,7 +17,18 @@ class ReporteModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Columna { Seleccionado, TipoAudio, Fecha, Clave, DurAire, Descripcion, Titulo, Fuente, Verificacion, NumColumnas };
+    enum Columna {
+        Seleccionado,
+        TipoAudio,
+        Fecha,
+        Clave,
+        DurAire,
+        Descripcion,
+        Titulo,
+        Fuente,
+        Verificacion,
+        NumColumnas
+    };
 
     // The value a column is ordered by, where its text would order wrongly: the signed length in
     // milliseconds of Duración ("-00:00:06" before "00:00:05").
@@ -53,6 +64,6 @@ private:
     void ConectaTabla();
 
     ReporteCargado *reporte_;
-    QPointer<MemTable> memReporte_;  // the loaded report's rows
+    QPointer<MemTable> memReporte_;                // the loaded report's rows
     mutable std::array<int, NumColumnas> campos_;  // field of each column in memReporte, as last found
 };

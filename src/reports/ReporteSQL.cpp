@@ -93,8 +93,8 @@ QString SQLTablasExistentes(const QList<TablaMes> &tablas)
 QString SQLReporte(const Filtro &filtro, const QStringList &tablas)
 {
     QString W;
-    AgregaCondicion(W, QStringLiteral("Fecha BETWEEN ") + LiteralDesde(filtro.desde) + QStringLiteral(" AND ") +
-                           LiteralHasta(filtro.hasta));
+    AgregaCondicion(W, QStringLiteral("Fecha BETWEEN ") + LiteralDesde(filtro.desde) + QStringLiteral(" AND ")
+                           + LiteralHasta(filtro.hasta));
     if (!filtro.clave.isEmpty())
         AgregaCondicion(W, QStringLiteral("Clave = ") + CadenaMySQL(filtro.clave));
     AgregaCondicion(W, QStringLiteral("Tipo = 1"));
@@ -104,14 +104,14 @@ QString SQLReporte(const Filtro &filtro, const QStringList &tablas)
     if (filtro.otrosAudios)
         tipos << QStringLiteral("1") << QStringLiteral("3") << QStringLiteral("4") << QStringLiteral("5")
               << QStringLiteral("6") << QStringLiteral("8");
-    AgregaCondicion(W, QStringLiteral("TipoAudio IN (") +
-                           (tipos.isEmpty() ? QStringLiteral("-2") : tipos.join(QLatin1Char(','))) +
-                           QLatin1Char(')'));
+    AgregaCondicion(W, QStringLiteral("TipoAudio IN (")
+                           + (tipos.isEmpty() ? QStringLiteral("-2") : tipos.join(QLatin1Char(',')))
+                           + QLatin1Char(')'));
 
     return Union(tablas,
                  [&](const QString &table) {
-                     return QStringLiteral("(SELECT ") + SelectReporte + CRLF + QStringLiteral(" FROM ") + table +
-                            CRLF + QStringLiteral(" WHERE ") + W + QLatin1Char(')');
+                     return QStringLiteral("(SELECT ") + SelectReporte + CRLF + QStringLiteral(" FROM ") + table + CRLF
+                            + QStringLiteral(" WHERE ") + W + QLatin1Char(')');
                  })
            + CRLF + QStringLiteral("ORDER BY Fecha, ID");
 }
@@ -121,12 +121,12 @@ QString SQLLocuciones(const QDate &desde, const QDate &hasta, const QStringList 
     const QString blanks = QStringLiteral("                    ");
     return Union(tablas,
                  [&](const QString &table) {
-                     return QStringLiteral("(SELECT  ID, Fecha, fechafin") + blanks + CRLF + QStringLiteral(" FROM ") +
-                            table + blanks + CRLF + QStringLiteral(" WHERE (Fecha BETWEEN ") + LiteralDesde(desde) +
-                            QStringLiteral(" AND ") + LiteralHasta(hasta) + QStringLiteral(") AND  ") + CRLF +
-                            QStringLiteral("       (Tipo = 1) AND") + blanks + CRLF +
-                            QStringLiteral("       (TipoAudio <> 0) AND") + blanks + CRLF +
-                            QStringLiteral("       (Fuente <> \"BOTONES\"))") + blanks;
+                     return QStringLiteral("(SELECT  ID, Fecha, fechafin") + blanks + CRLF + QStringLiteral(" FROM ")
+                            + table + blanks + CRLF + QStringLiteral(" WHERE (Fecha BETWEEN ") + LiteralDesde(desde)
+                            + QStringLiteral(" AND ") + LiteralHasta(hasta) + QStringLiteral(") AND  ") + CRLF
+                            + QStringLiteral("       (Tipo = 1) AND") + blanks + CRLF
+                            + QStringLiteral("       (TipoAudio <> 0) AND") + blanks + CRLF
+                            + QStringLiteral("       (Fuente <> \"BOTONES\"))") + blanks;
                  })
            + QStringLiteral(" ORDER BY Fecha, ID");
 }

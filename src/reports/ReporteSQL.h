@@ -12,9 +12,9 @@ class DataSet;
 namespace ReporteSQL {
 
 struct Filtro {
-    QDate desde;             // first day listed
-    QDate hasta;             // last day listed (the next midnight is included)
-    QString clave;           // empty: every key
+    QDate desde;    // first day listed
+    QDate hasta;    // last day listed (the next midnight is included)
+    QString clave;  // empty: every key
     bool comerciales = false;
     bool otrosAudios = false;
     bool operator==(const Filtro &) const = default;

@@ -1,17 +1,17 @@
 #include "shell/FidelosMainFrm.h"
 
 #include "core/ActionHandler.h"
-#include "db/ConfigEstaciones.h"
 #include "core/ConfigLocation.h"
 #include "core/GeneralErrorHandler.h"
 #include "core/Settings.h"
+#include "core/nvkDebugUtils.h"
 #include "core/nvkUtils.h"
+#include "db/ConfigEstaciones.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "reports/FidelosFrm.h"
-#include "core/nvkDebugUtils.h"
 #include "updates/ActualizacionesFrm.h"
 
 #include <QAction>
@@ -21,7 +21,9 @@
 #include <QScreen>
 
 TFrmFidelosMain::TFrmFidelosMain(QWidget *parent)
-    : QMainWindow(parent), dbConfig_(new NvkConnection(this)), qryEstaciones_(new TNVKZQuery(this))
+    : QMainWindow(parent),
+      dbConfig_(new NvkConnection(this)),
+      qryEstaciones_(new TNVKZQuery(this))
 {
     setObjectName(QStringLiteral("FrmFidelosMain"));
     dbConfig_->setObjectName(QStringLiteral("dbConfig"));
@@ -97,7 +99,8 @@ void TFrmFidelosMain::AgregaRutaAudios()
     if (!ConfigEstaciones::TieneCampo(dbConfig_, QStringLiteral("ID")))
         return;  // no table Estaciones: the list of Estaciones reports it
     try {
-        EjecutaSQL(dbConfig_, QStringLiteral("ALTER TABLE Estaciones ADD COLUMN RutaAudios VARCHAR(200) NOT NULL DEFAULT ''"));
+        EjecutaSQL(dbConfig_,
+                   QStringLiteral("ALTER TABLE Estaciones ADD COLUMN RutaAudios VARCHAR(200) NOT NULL DEFAULT ''"));
     } catch (const Exception &error) {
         // A read-only Config.db keeps working; the airing check then finds spots by hand only.
         WriteLog(QStringLiteral("Config.db sin RutaAudios -> ") + error.describe(), 0);

@@ -1,12 +1,12 @@
 #include "support/DebugFrm.h"
 
 #include "core/ActionHandler.h"
+#include "core/nvkDebugUtils.h"
 #include "db/NvkDBUtils.h"
-#include "platform/Prompts.h"
 #include "forms/DebugToolsLauncher.h"
+#include "platform/Prompts.h"
 #include "support/QryBrowserFrm.h"
 #include "support/ViewDatasetFrm.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -14,14 +14,14 @@
 
 namespace {
 
-const QString Warning =
-    QStringLiteral("P E L I G R O - - - - P E L I G R O - - - - P E L I G R O\r\n\r\n"
-                   "Estra es una herramienta que debe de ser utilizada única y exclusivamente por los "
-                   "desarrolladores de Soluciones Norvik y puede inutilizar totalmente el sistema.\r\n\r\n"
-                   "Si usted no pertenece a Soluciones presione inmediatamente el botón\r\n\r\n"
-                   "CANCELAR\r\n\r\n"
-                   "para regresar al sistema de manera segura.\r\n\r\n"
-                   "Gracias.");
+const QString Warning = QStringLiteral(
+    "P E L I G R O - - - - P E L I G R O - - - - P E L I G R O\r\n\r\n"
+    "Estra es una herramienta que debe de ser utilizada única y exclusivamente por los "
+    "desarrolladores de Soluciones Norvik y puede inutilizar totalmente el sistema.\r\n\r\n"
+    "Si usted no pertenece a Soluciones presione inmediatamente el botón\r\n\r\n"
+    "CANCELAR\r\n\r\n"
+    "para regresar al sistema de manera segura.\r\n\r\n"
+    "Gracias.");
 
 QString debugToggleCaption()
 {
@@ -80,8 +80,8 @@ void TFrmDebug::SetSecondSource(QObject *Source) { secondSource_ = Source; }
 
 bool TFrmDebug::WarningAccepted() const
 {
-    return Prompts::messageBox(Prompts::Icon::Error, QString(), Warning, Prompts::Ok | Prompts::Cancel) ==
-           Prompts::mrOk;
+    return Prompts::messageBox(Prompts::Icon::Error, QString(), Warning, Prompts::Ok | Prompts::Cancel)
+           == Prompts::mrOk;
 }
 
 int TFrmDebug::exec()

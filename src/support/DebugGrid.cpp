@@ -1,8 +1,8 @@
 #include "support/DebugGrid.h"
 
 #include "core/FormatSettings.h"
-#include "db/DataSetModel.h"
 #include "db/DataSetFilter.h"
+#include "db/DataSetModel.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -20,8 +20,8 @@ constexpr int FittedRows = 200;
 
 bool isNumeric(DataSet::FieldType type)
 {
-    return type == DataSet::ftSmallint || type == DataSet::ftInteger || type == DataSet::ftLargeint ||
-           type == DataSet::ftFloat || type == DataSet::ftBCD;
+    return type == DataSet::ftSmallint || type == DataSet::ftInteger || type == DataSet::ftLargeint
+           || type == DataSet::ftFloat || type == DataSet::ftBCD;
 }
 
 DataSet::FieldType typeOfColumn(const QAbstractItemModel *model, int column)
@@ -86,27 +86,14 @@ protected:
         if (value.isNull())
             return;
         switch (type) {
-        case DataSet::ftDateTime:
-            option->text = value.toDateTime().toString(FormatSettings::DateTimeFormat);
-            break;
-        case DataSet::ftDate:
-            option->text = value.toDate().toString(FormatSettings::ShortDateFormat);
-            break;
-        case DataSet::ftTime:
-            option->text = value.toTime().toString(FormatSettings::LongTimeFormat);
-            break;
-        case DataSet::ftBCD:
-            option->text = currencyText(value);
-            break;
-        case DataSet::ftBlob:
-            option->text = QStringLiteral("(BLOB)");
-            break;
+        case DataSet::ftDateTime: option->text = value.toDateTime().toString(FormatSettings::DateTimeFormat); break;
+        case DataSet::ftDate: option->text = value.toDate().toString(FormatSettings::ShortDateFormat); break;
+        case DataSet::ftTime: option->text = value.toTime().toString(FormatSettings::LongTimeFormat); break;
+        case DataSet::ftBCD: option->text = currencyText(value); break;
+        case DataSet::ftBlob: option->text = QStringLiteral("(BLOB)"); break;
         case DataSet::ftMemo:
-        case DataSet::ftWideMemo:
-            option->text = value.toString().simplified();
-            break;
-        default:
-            break;
+        case DataSet::ftWideMemo: option->text = value.toString().simplified(); break;
+        default: break;
         }
     }
 };
@@ -128,7 +115,9 @@ protected:
 }  // namespace
 
 TDebugGrid::TDebugGrid(const QString &Name, QWidget *parent)
-    : QTableView(parent), source_(new DataSetModel(nullptr, this)), proxy_(new FilterProxy(this))
+    : QTableView(parent),
+      source_(new DataSetModel(nullptr, this)),
+      proxy_(new FilterProxy(this))
 {
     setObjectName(Name);
     proxy_->setSourceModel(source_);
@@ -145,7 +134,8 @@ TDebugGrid::TDebugGrid(const QString &Name, QWidget *parent)
         clickedColumn_ = column;
         Q_EMIT headerClicked(column);
     });
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { clickedColumn_ = index.column(); });
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &index) { clickedColumn_ = index.column(); });
     connect(proxy_, &QAbstractItemModel::modelReset, this, &TDebugGrid::FitColumns);
 }
 
@@ -175,10 +165,7 @@ void TDebugGrid::SetFilter(std::unique_ptr<DataSetFilter> Filter)
 
 bool TDebugGrid::Filtered() const { return static_cast<const FilterProxy *>(proxy_)->filtered(); }
 
-QString TDebugGrid::FieldTypeName(int Column) const
-{
-    return DataSet::fieldTypeName(typeOfColumn(proxy_, Column));
-}
+QString TDebugGrid::FieldTypeName(int Column) const { return DataSet::fieldTypeName(typeOfColumn(proxy_, Column)); }
 
 void TDebugGrid::ApplyBestFit()
 {

@@ -209,8 +209,8 @@ void TFrmQryBrowser::chkReadOnlyClick() { grid_->SetReadOnly(chkReadOnly_->isChe
 bool TFrmQryBrowser::OpensResultSet(const QString &Text)
 {
     const QString trimmed = Text.trimmed();
-    return trimmed.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
-           trimmed.startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive);
+    return trimmed.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+           || trimmed.startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive);
 }
 
 bool TFrmQryBrowser::IsReadingStatement(const QString &Text)
@@ -251,7 +251,8 @@ void TFrmQryBrowser::RunSelect()
 {
     if (!OpenQuery())
         return;
-    lblRegistrosAfectados_->setText(QString::number(ZQuery_->recordCount()) + QStringLiteral(" registros encontrados."));
+    lblRegistrosAfectados_->setText(QString::number(ZQuery_->recordCount())
+                                    + QStringLiteral(" registros encontrados."));
     grid_->SetDataSet(ZQuery_);
 }
 
@@ -267,12 +268,13 @@ void TFrmQryBrowser::RunStatement(NvkConnection *Connection)
         Prompts::showError(QStringLiteral("Error en la ejecucion del Query:\r\n\r\n") + error.message());
         return;
     } catch (const std::exception &error) {
-        Prompts::showError(QStringLiteral("Error en la ejecucion del Query:\r\n\r\n") + QString::fromUtf8(error.what()));
+        Prompts::showError(QStringLiteral("Error en la ejecucion del Query:\r\n\r\n")
+                           + QString::fromUtf8(error.what()));
         return;
     }
     lblRegistrosAfectados_->setText(QString::number(count) + QStringLiteral(" registros afectados."));
-    Prompts::showMessage(QStringLiteral("Query ejecutado, se afectaron ") + QString::number(count) +
-                         QStringLiteral(" registros."));
+    Prompts::showMessage(QStringLiteral("Query ejecutado, se afectaron ") + QString::number(count)
+                         + QStringLiteral(" registros."));
 }
 
 void TFrmQryBrowser::ShowFieldType(int Column) { Prompts::showMessage(grid_->FieldTypeName(Column)); }
@@ -288,8 +290,8 @@ void TFrmQryBrowser::actGuardarExecute()
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        Prompts::showError(QStringLiteral("No fue posible guardar el archivo ") + fileName + QStringLiteral("\r\n") +
-                           file.errorString());
+        Prompts::showError(QStringLiteral("No fue posible guardar el archivo ") + fileName + QStringLiteral("\r\n")
+                           + file.errorString());
 }
 
 void TFrmQryBrowser::actCargarExecute()
@@ -300,8 +302,8 @@ void TFrmQryBrowser::actCargarExecute()
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        Prompts::showError(QStringLiteral("No fue posible leer el archivo ") + fileName + QStringLiteral("\r\n") +
-                           file.errorString());
+        Prompts::showError(QStringLiteral("No fue posible leer el archivo ") + fileName + QStringLiteral("\r\n")
+                           + file.errorString());
         return;
     }
     QString text = decodeText(file.readAll());

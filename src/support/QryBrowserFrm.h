@@ -2,8 +2,8 @@
 // TFrmQryBrowser: the developers' query browser. SQL typed in memQry runs with "Ejecutar" (F9, or
 // Ctrl+Enter in the editor) on the connection chosen in cboConnection: a SELECT or SHOW opens its rows in
 // the grid, anything else runs as a statement and reports the rows it affected. While "Read Only" is
-// checked only statements that read run (see IsReadingStatement), inside a read-only transaction. The editor's text can be saved to and
-// loaded from .sql files.
+// checked only statements that read run (see IsReadingStatement), inside a read-only transaction. The editor's text can
+// be saved to and loaded from .sql files.
 
 #include <QDialog>
 

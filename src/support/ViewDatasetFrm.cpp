@@ -2,6 +2,7 @@
 
 #include "core/ActionHandler.h"
 #include "core/GeneralErrorHandler.h"
+#include "db/DataSetFilter.h"
 #include "db/NvkConnection.h"
 #include "db/NvkZQuery.h"
 #include "forms/BaseFrm.h"
@@ -9,7 +10,6 @@
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/Prompts.h"
-#include "db/DataSetFilter.h"
 #include "support/DebugGrid.h"
 #include "support/ElidedLabel.h"
 #include "support/QryBrowserFrm.h"
@@ -41,7 +41,8 @@ const QString Caption = QStringLiteral("Ver dataset de una forma");
 // exists, else the records folder (the executable's folder, or the user's own one when installed).
 QString sqlFolder()
 {
-    const QString folder = IniFile(AppContext::iniPath()).readString(QStringLiteral("DEBUG"), QStringLiteral("CarpetaSQL"));
+    const QString folder =
+        IniFile(AppContext::iniPath()).readString(QStringLiteral("DEBUG"), QStringLiteral("CarpetaSQL"));
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     return AppContext::recordsDir();
@@ -252,9 +253,8 @@ void TFrmViewDataset::AddEntry(const QString &Name, DataSet *Data)
 
 void TFrmViewDataset::RefreshChooser()
 {
-    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry &a, const Entry &b) {
-        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry &a, const Entry &b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
     const QSignalBlocker blocker(cboDebug_);
     // The shown data set keeps its entry (by name, when it is listed under several).
     const QString shownName = cboDebug_->currentText();
@@ -412,8 +412,8 @@ void TFrmViewDataset::actGuardarEnArchivoExecute()
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        Prompts::showError(QStringLiteral("No fue posible guardar el archivo ") + fileName + QStringLiteral("\r\n") +
-                           file.errorString());
+        Prompts::showError(QStringLiteral("No fue posible guardar el archivo ") + fileName + QStringLiteral("\r\n")
+                           + file.errorString());
 }
 
 void TFrmViewDataset::actCopiarExecute() { QGuiApplication::clipboard()->setText(memSQL_->toPlainText()); }

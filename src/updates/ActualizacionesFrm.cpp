@@ -2,17 +2,17 @@
 
 #include "core/CursorEspera.h"
 #include "core/FormatSettings.h"
+#include "core/NvkProgress.h"
 #include "core/NvkStrings.h"
-#include "db/MuestraErrores.h"
 #include "core/Settings.h"
 #include "core/nvkUtils.h"
 #include "db/MemTable.h"
+#include "db/MuestraErrores.h"
 #include "forms/CoolPanel.h"
 #include "forms/NvkDBGrid.h"
 #include "platform/CarpetaPrivada.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
-#include "core/NvkProgress.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -28,9 +28,9 @@ namespace {
 class TitulosColumnas : public QIdentityProxyModel {
 public:
     TitulosColumnas(QHash<QString, QString> titulos, QObject *parent)
-        : QIdentityProxyModel(parent), titulos_(std::move(titulos))
-    {
-    }
+        : QIdentityProxyModel(parent),
+          titulos_(std::move(titulos))
+    {}
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -65,9 +65,10 @@ QVariant FechaOVacio(const QDateTime &fecha) { return fecha.isValid() ? QVariant
 TFrmActualizaciones::TFrmActualizaciones(Creation creation, QWidget *Owner)
     : TFrmOKCancel(creation, Owner),
       memActualizaciones_(new MemTable(this)),
-      lblArchivos_(new QLabel(QStringLiteral("Los siguientes archivos  tienen actualizaciones disponibles:"), pnlMain())),
-      cxgActualizaciones_(new TNvkDBGrid(QStringLiteral("cxgActualizaciones"), QStringLiteral("dbtvActualizaciones"),
-                                         pnlMain())),
+      lblArchivos_(
+          new QLabel(QStringLiteral("Los siguientes archivos  tienen actualizaciones disponibles:"), pnlMain())),
+      cxgActualizaciones_(
+          new TNvkDBGrid(QStringLiteral("cxgActualizaciones"), QStringLiteral("dbtvActualizaciones"), pnlMain())),
       lblPregunta_(new QLabel(QStringLiteral("¿Desea actualizarlos?"), pnlMain()))
 {
     setObjectName(QStringLiteral("FrmActualizaciones"));
@@ -147,8 +148,8 @@ void TFrmActualizaciones::MuestraActualizaciones(bool ReportNone)
         if (exec() == Prompts::mrOk)
             InstalaProgramas();
     } else if (ReportNone) {
-        Prompts::messageBox(Prompts::Icon::Information, QString(), QStringLiteral("No hay actualizaciones disponibles."),
-                            Prompts::Ok);
+        Prompts::messageBox(Prompts::Icon::Information, QString(),
+                            QStringLiteral("No hay actualizaciones disponibles."), Prompts::Ok);
     }
 }
 

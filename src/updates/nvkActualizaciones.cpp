@@ -1,14 +1,14 @@
 #include "updates/nvkActualizaciones.h"
 
 #include "core/CursorEspera.h"
+#include "core/NvkProgress.h"
 #include "core/NvkStrings.h"
 #include "core/Settings.h"
+#include "core/nvkDebugUtils.h"
 #include "core/nvkUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/UserInterfaceThread.h"
-#include "core/NvkProgress.h"
-#include "core/nvkDebugUtils.h"
 #include "updates/nvkRESTws.h"
 
 #include <QDir>
@@ -213,8 +213,8 @@ bool Instala7z(TArchivoActualizacion &File, const QString &copia, const QString 
     for (const QString &extraido : extraidos) {
         const QString destino = RutaEnDestino(File.Destino, temporal.relativeFilePath(extraido));
         if (!CopiaConRespaldo(extraido, destino)) {
-            AgregaMensaje(QStringLiteral("No se pudo copiar el archivo ") + Entrecomillado(extraido) + QStringLiteral(" a ")
-                              + Entrecomillado(destino),
+            AgregaMensaje(QStringLiteral("No se pudo copiar el archivo ") + Entrecomillado(extraido)
+                              + QStringLiteral(" a ") + Entrecomillado(destino),
                           File.Errores);
             return false;
         }
@@ -253,7 +253,8 @@ bool ExtraerArchivosDeJSON(const QString &Json, TArchivosActualizacion &Files)
     } catch (const Exception &error) {
         Files.clear();
         if (IsDebugMode())
-            WriteLog(QStringLiteral("nvkActualizaciones.ExtraerArchivosDeJSON: ") + error.className() + error.message());
+            WriteLog(QStringLiteral("nvkActualizaciones.ExtraerArchivosDeJSON: ") + error.className()
+                     + error.message());
         return false;
     }
 }
@@ -338,8 +339,8 @@ bool InstalaArchivo(TArchivoActualizacion &File, const QString &TempFolder)
     }
 
     if (!DestinoPermitido(File.Destino)) {
-        AgregaMensaje(QStringLiteral("Se rechazó el archivo ") + Entrecomillado(File.Archivo) + QStringLiteral(": su destino ")
-                          + Entrecomillado(File.Destino)
+        AgregaMensaje(QStringLiteral("Se rechazó el archivo ") + Entrecomillado(File.Archivo)
+                          + QStringLiteral(": su destino ") + Entrecomillado(File.Destino)
                           + QStringLiteral(" no está dentro de la carpeta del programa ni de las carpetas permitidas"),
                       File.Errores);
         return false;
@@ -362,7 +363,8 @@ bool InstalaArchivo(TArchivoActualizacion &File, const QString &TempFolder)
         if (QFileInfo(copia).suffix().toUpper() != QLatin1String("7Z")) {
             const QString destino = RutaEnDestino(File.Destino, nombre);
             if (!CopiaConRespaldo(copia, destino)) {
-                AgregaMensaje(QStringLiteral("No se pudo copiar el archivo a ") + Entrecomillado(destino), File.Errores);
+                AgregaMensaje(QStringLiteral("No se pudo copiar el archivo a ") + Entrecomillado(destino),
+                              File.Errores);
                 resultado = false;
             } else if (conAcceso) {
                 CreaAccesoAPrograma(destino);

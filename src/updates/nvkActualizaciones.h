@@ -11,17 +11,17 @@
 
 // One published file. Dates are zone-free wall-clock moments; a null date stands for "no date" (-1).
 struct TArchivoActualizacion {
-    QString Programa;            // "programa": program the file belongs to
-    int Version = 0;             // "version": major version of that program
-    QString Archivo;             // "archivo": file name, relative to the destination folder
-    QString VersionArchivo;      // "versionarchivo": published dotted version; may be empty
-    QString Ubicacion;           // "ubicacion": download address; after a download, the local temporary copy
-    QString Destino;             // "destino": destination folder; "%EXE_DIR%" allowed; empty = program folder
+    QString Programa;              // "programa": program the file belongs to
+    int Version = 0;               // "version": major version of that program
+    QString Archivo;               // "archivo": file name, relative to the destination folder
+    QString VersionArchivo;        // "versionarchivo": published dotted version; may be empty
+    QString Ubicacion;             // "ubicacion": download address; after a download, the local temporary copy
+    QString Destino;               // "destino": destination folder; "%EXE_DIR%" allowed; empty = program folder
     QDateTime FechaActualizacion;  // "fechaactualizacion": publication date (date part only); null = none
-    QString Extra;               // "extra": "%CREAR_SHORTCUT%" asks for a desktop launcher
-    QString VersionLocal;        // version of the installed copy; empty when none or without version
-    QDateTime FechaLocal;        // modification moment of the installed copy; null when there is none
-    QString Errores;             // error lines gathered while installing this file
+    QString Extra;                 // "extra": "%CREAR_SHORTCUT%" asks for a desktop launcher
+    QString VersionLocal;          // version of the installed copy; empty when none or without version
+    QDateTime FechaLocal;          // modification moment of the installed copy; null when there is none
+    QString Errores;               // error lines gathered while installing this file
 };
 using TArchivosActualizacion = QList<TArchivoActualizacion>;
 

@@ -1,9 +1,9 @@
 #include "updates/nvkRESTws.h"
 
 #include "core/CursorEspera.h"
+#include "core/nvkDebugUtils.h"
 #include "db/MuestraErrores.h"
 #include "platform/MainThread.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -135,10 +135,11 @@ void DescargaHTTPS(const QString &Address, QIODevice &Destino, const LimitesTran
         avisa();
     };
 
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(), [&erroresSsl](const QList<QSslError> &errores) {
-        for (const QSslError &error : errores)
-            erroresSsl << error.errorString();
-    });
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+                     [&erroresSsl](const QList<QSslError> &errores) {
+                         for (const QSslError &error : errores)
+                             erroresSsl << error.errorString();
+                     });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
         const QVariant largo = reply->header(QNetworkRequest::ContentLengthHeader);
         if (!largo.isValid())
@@ -175,7 +176,8 @@ void DescargaHTTPS(const QString &Address, QIODevice &Destino, const LimitesTran
         throw ENetworkError(DescribeFalla(reply.get(), erroresSsl));
     // A connection closed early is a failed transfer, never a complete file.
     if (total >= 0 && recibidos != total)
-        throw ENetworkError(QStringLiteral("Transferencia incompleta: se recibieron %1 de %2 bytes").arg(recibidos).arg(total));
+        throw ENetworkError(
+            QStringLiteral("Transferencia incompleta: se recibieron %1 de %2 bytes").arg(recibidos).arg(total));
 }
 
 QString nvkWSGet(const QString &BaseAddress, const QString &Path, QString &ErrorText)

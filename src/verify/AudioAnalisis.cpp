@@ -25,8 +25,9 @@ Resampler CreaResampler(int tasaOrigen)
 {
     SwrContext *contexto = nullptr;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    if (swr_alloc_set_opts2(&contexto, &mono, AV_SAMPLE_FMT_FLT, kTasaAnalisis, &mono, AV_SAMPLE_FMT_S16, tasaOrigen,
-                            0, nullptr) < 0)
+    if (swr_alloc_set_opts2(&contexto, &mono, AV_SAMPLE_FMT_FLT, kTasaAnalisis, &mono, AV_SAMPLE_FMT_S16, tasaOrigen, 0,
+                            nullptr)
+        < 0)
         return nullptr;
     Resampler resampler(contexto);
     // A short filter is enough for analysis, and it keeps the conversion a small share of the decoding.
@@ -51,7 +52,8 @@ bool DecodificaParaAnalisis(const QString &Archivo, double Desde, double Hasta, 
     AudioDecoder decoder;
     int codigo = 0;
     if (!decoder.open(Archivo, true, false, codigo)) {
-        Error = QStringLiteral("No se puede decodificar el archivo %1 (%2)").arg(Archivo, AudioEngine::ErrorName(codigo));
+        Error =
+            QStringLiteral("No se puede decodificar el archivo %1 (%2)").arg(Archivo, AudioEngine::ErrorName(codigo));
         return false;
     }
     const int tasa = decoder.sampleRate();

@@ -8,10 +8,10 @@
 #include <vector>
 
 struct Coincidencia {
-    double retrasoCuadros = 0;     // where the reference starts in the stretch, in frames (with fraction)
-    double correlacion = 0;        // agreement of the whole reference at that lag, -1..1
-    std::vector<bool> oidos;       // per second of the reference: heard at that lag
-    std::vector<bool> conSonido;   // per second of the reference: holds sound worth comparing
+    double retrasoCuadros = 0;    // where the reference starts in the stretch, in frames (with fraction)
+    double correlacion = 0;       // agreement of the whole reference at that lag, -1..1
+    std::vector<bool> oidos;      // per second of the reference: heard at that lag
+    std::vector<bool> conSonido;  // per second of the reference: holds sound worth comparing
 };
 
 // Only lags where the whole reference lies inside the stretch are tried. The stretch must be at least

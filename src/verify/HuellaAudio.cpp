@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr int kVentana = 256;        // 32 ms at 8000 Hz
-constexpr double kBajo = 300.0;      // Hz
-constexpr double kAlto = 3600.0;     // Hz
-constexpr int kMedioSegundo = 50;    // frames each side of the local average
+constexpr int kVentana = 256;          // 32 ms at 8000 Hz
+constexpr double kBajo = 300.0;        // Hz
+constexpr double kAlto = 3600.0;       // Hz
+constexpr int kMedioSegundo = 50;      // frames each side of the local average
 constexpr float kPisoEnergia = 1e-9f;  // about -90 dB of a full-scale sine: silence stays finite
 
 // The first spectrum bin of each band, and one past the last bin of the last band.

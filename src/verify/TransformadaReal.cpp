@@ -9,7 +9,10 @@ extern "C" {
 }
 
 TransformadaReal::TransformadaReal(int Largo)
-    : largo_(Largo), entrada_(size_t(Largo)), espectro_(size_t(Largo / 2 + 1)), potencias_(size_t(Largo / 2 + 1))
+    : largo_(Largo),
+      entrada_(size_t(Largo)),
+      espectro_(size_t(Largo / 2 + 1)),
+      potencias_(size_t(Largo / 2 + 1))
 {
     const float escalaDirecta = 1.0f;
     const float escalaInversa = 1.0f / float(Largo);

@@ -12,11 +12,11 @@
 #include <vector>
 
 struct VentanaGrabacion {
-    QDateTime desde;                          // the moment of the first sample
-    std::vector<float> muestras;              // at the analysis rate
+    QDateTime desde;                                   // the moment of the first sample
+    std::vector<float> muestras;                       // at the analysis rate
     std::vector<std::pair<qint64, qint64>> cubiertos;  // covered spans, ms from desde, in order
-    QStringList archivos;                     // recordings read
-    QStringList errores;                      // recordings found but unreadable
+    QStringList archivos;                              // recordings read
+    QStringList errores;                               // recordings found but unreadable
 
     // Milliseconds of [DesdeMs, HastaMs) (from desde) that a recording covers.
     qint64 cubiertoEntre(qint64 DesdeMs, qint64 HastaMs) const;

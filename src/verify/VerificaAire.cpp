@@ -37,9 +37,10 @@ QString NombreEstado(EstadoAire Estado)
 QString TextoVerificacion(const ResultadoVerificacion &Resultado)
 {
     const QString desplazamiento = Resultado.desplazamiento
-        ? QStringLiteral(" (%1%2 s)").arg(*Resultado.desplazamiento >= 0 ? QStringLiteral("+") : QString())
-              .arg(*Resultado.desplazamiento, 0, 'f', 2)
-        : QString();
+                                       ? QStringLiteral(" (%1%2 s)")
+                                             .arg(*Resultado.desplazamiento >= 0 ? QStringLiteral("+") : QString())
+                                             .arg(*Resultado.desplazamiento, 0, 'f', 2)
+                                       : QString();
     switch (Resultado.estado) {
     case EstadoAire::Verified: return QStringLiteral("Verificado") + desplazamiento;
     case EstadoAire::Partial:
@@ -72,7 +73,8 @@ const VerificadorAire::Referencia &VerificadorAire::LeeReferencia(const QString 
         referencia.huella = CalculaHuella(muestras);
         const auto &energia = referencia.huella.energia;
         if (referencia.huella.cuadros < int(HuellaAudio::kCuadrosPorSegundo))
-            referencia.error = QStringLiteral("El audio de referencia está vacío o dura menos de un segundo: ") + Archivo;
+            referencia.error =
+                QStringLiteral("El audio de referencia está vacío o dura menos de un segundo: ") + Archivo;
         else if (*std::max_element(energia.begin(), energia.end()) < kReferenciaSilenciosa)
             referencia.error = QStringLiteral("El audio de referencia está en silencio: ") + Archivo;
     }
@@ -100,16 +102,17 @@ ResultadoVerificacion VerificadorAire::Verifica(const SolicitudVerificacion &Sol
     const qint64 ventanaMs = qint64(Solicitud.ventanaSegundos) * 1000;
     const qint64 tramoMs = duracionMs + 2 * ventanaMs;
     if (referencia.segundos * 1000 > tramoMs) {
-        resultado.mensaje = QStringLiteral("El audio de referencia (%1 s) dura más que la ventana revisada (%2 s): "
-                                           "amplíe la ventana")
+        resultado.mensaje = QStringLiteral(
+                                "El audio de referencia (%1 s) dura más que la ventana revisada (%2 s): "
+                                "amplíe la ventana")
                                 .arg(referencia.segundos, 0, 'f', 1)
                                 .arg(tramoMs / 1000.0, 0, 'f', 1);
         return resultado;
     }
 
     const QDateTime desde = Solicitud.momento.addMSecs(-ventanaMs);
-    const VentanaGrabacion ventana =
-        LeeVentanaGrabacion(Grabaciones(Solicitud.rutaGrabaciones), desde, Solicitud.momento.addMSecs(duracionMs + ventanaMs));
+    const VentanaGrabacion ventana = LeeVentanaGrabacion(Grabaciones(Solicitud.rutaGrabaciones), desde,
+                                                         Solicitud.momento.addMSecs(duracionMs + ventanaMs));
     resultado.mensaje = ventana.errores.join(QStringLiteral("; "));
     if (ventana.cubiertoEntre(ventanaMs, ventanaMs + duracionMs) == 0) {
         resultado.estado = EstadoAire::NoRecording;
@@ -130,7 +133,8 @@ ResultadoVerificacion VerificadorAire::Verifica(const SolicitudVerificacion &Sol
     }
     resultado.cobertura = comparados > 0 ? double(oidos) / comparados : 0;
     resultado.confianza = std::clamp(coincidencia.correlacion, 0.0, 1.0);
-    const bool completo = resultado.cobertura >= kCoberturaVerificada && coincidencia.correlacion >= kCorrelacionVerificada;
+    const bool completo =
+        resultado.cobertura >= kCoberturaVerificada && coincidencia.correlacion >= kCorrelacionVerificada;
     const bool empezo = oidosAlInicio >= std::min(kInicioOido, vistosAlInicio) && oidos >= kInicioOido;
     if (completo)
         resultado.estado = EstadoAire::Verified;

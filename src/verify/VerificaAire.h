@@ -58,11 +58,11 @@ private:
     struct Referencia {
         HuellaAudio huella;
         double segundos = 0;
-        QString error;   // why it cannot serve as a reference
+        QString error;  // why it cannot serve as a reference
     };
     const Referencia &LeeReferencia(const QString &Archivo);
     IndiceGrabaciones &Grabaciones(const QString &RutaGrabaciones);
 
-    QHash<QString, Referencia> referencias_;  // by absolute path, size and modification time
+    QHash<QString, Referencia> referencias_;            // by absolute path, size and modification time
     std::map<QString, IndiceGrabaciones> grabaciones_;  // by the archive folder as asked
 };

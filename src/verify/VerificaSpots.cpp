@@ -1,7 +1,7 @@
 #include "verify/VerificaSpots.h"
 
-#include "platform/Prompts.h"
 #include "core/NvkProgress.h"
+#include "platform/Prompts.h"
 #include "verify/IndiceAudios.h"
 
 #include <QFileInfo>
@@ -14,18 +14,23 @@ QString ReferenciaDelSpot(const SpotAVerificar &Spot, const IndiceAudios &Indice
         return encontrado;
     if (!Manuales.contains(Spot.clave)) {
         const QString nombre = IndiceAudios::NombreDeArchivo(Spot.archivo);
-        const QString titulo = nombre.isEmpty()
-            ? QStringLiteral("Seleccione el audio del spot con clave %1 (el registro no indica su archivo)").arg(Spot.clave)
-            : QStringLiteral("Seleccione el audio del spot con clave %1 (no se encontró %2)").arg(Spot.clave, nombre);
-        Manuales.insert(Spot.clave, Prompts::handler().chooseOpenFile(
-                                        titulo, QString(), QStringLiteral("Audio (*.mp3 *.wav *.m4a *.mp4 *.aac *.ogg *.flac *.wma);;Todos (*)")));
+        const QString titulo =
+            nombre.isEmpty()
+                ? QStringLiteral("Seleccione el audio del spot con clave %1 (el registro no indica su archivo)")
+                      .arg(Spot.clave)
+                : QStringLiteral("Seleccione el audio del spot con clave %1 (no se encontró %2)")
+                      .arg(Spot.clave, nombre);
+        Manuales.insert(Spot.clave,
+                        Prompts::handler().chooseOpenFile(
+                            titulo, QString(),
+                            QStringLiteral("Audio (*.mp3 *.wav *.m4a *.mp4 *.aac *.ogg *.flac *.wma);;Todos (*)")));
     }
     const QString manual = Manuales.value(Spot.clave);
     if (!manual.isEmpty())
         return manual;
     Motivo = Spot.archivo.trimmed().isEmpty()
-        ? QStringLiteral("El registro del spot no indica su archivo de audio")
-        : QStringLiteral("No se encontró el audio del spot: ") + IndiceAudios::NombreDeArchivo(Spot.archivo);
+                 ? QStringLiteral("El registro del spot no indica su archivo de audio")
+                 : QStringLiteral("No se encontró el audio del spot: ") + IndiceAudios::NombreDeArchivo(Spot.archivo);
     return {};
 }
 
@@ -42,7 +47,8 @@ bool VerificaSpots(const LoteVerificacion &Lote,
         ResultadoVerificacion resultado;
         const QString referencia = ReferenciaDelSpot(spot, indice, *Lote.manuales, resultado.mensaje);
         if (!referencia.isEmpty())
-            resultado = verificador.Verifica({Lote.rutaGrabex, referencia, spot.fecha, spot.duracionMs, Lote.ventanaSegundos});
+            resultado =
+                verificador.Verifica({Lote.rutaGrabex, referencia, spot.fecha, spot.duracionMs, Lote.ventanaSegundos});
         Resultado(i, resultado);
         StepProgress(progreso.level(), 1);
     }

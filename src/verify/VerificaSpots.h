@@ -19,12 +19,12 @@ struct SpotAVerificar {
     QDateTime fecha;        // logged start
     qint64 duracionMs = 0;  // logged length (0: the reference's)
     QString clave;
-    QString archivo;        // as the automation logged it; may be empty
+    QString archivo;  // as the automation logged it; may be empty
 };
 
 struct LoteVerificacion {
     QString rutaGrabex;
-    QString rutaAudios;                 // the Estación's spot folder; may be empty
+    QString rutaAudios;  // the Estación's spot folder; may be empty
     QList<SpotAVerificar> spots;
     QHash<QString, QString> *manuales;  // reference chosen by hand per key, kept by the caller for the run
     int ventanaSegundos = 30;

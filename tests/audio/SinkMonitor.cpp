@@ -2,9 +2,9 @@
 
 #include "common/AudioFixtures.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QThread>
 #include <cmath>
@@ -13,8 +13,8 @@
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kWindow = kRate / 20;      // 50 ms: tones 100 Hz apart stand well apart
-constexpr int kShortestWindows = 2;      // a stretch shorter than 100 ms is a transition
+constexpr int kWindow = kRate / 20;  // 50 ms: tones 100 Hz apart stand well apart
+constexpr int kShortestWindows = 2;  // a stretch shorter than 100 ms is a transition
 constexpr double kSilentRms = 300;
 constexpr int kUnknown = -2;
 
@@ -101,10 +101,10 @@ bool SinkMonitor::open(QString *error)
         return false;
     }
     sinkName_ = QStringLiteral("fidelos_test_%1").arg(QCoreApplication::applicationPid());
-    moduleIndex_ = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                          QStringLiteral("sink_name=") + sinkName_, QStringLiteral("rate=44100"),
-                          QStringLiteral("channels=2")},
-                         error);
+    moduleIndex_ =
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+               QStringLiteral("sink_name=") + sinkName_, QStringLiteral("rate=44100"), QStringLiteral("channels=2")},
+              error);
     if (moduleIndex_.isEmpty())
         return false;
     if (!waitFor([this] { return engineDevice() >= 2; }, 10000)) {

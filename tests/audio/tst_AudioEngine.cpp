@@ -19,7 +19,10 @@ class TestAudioEngine : public QObject {
 
 private:
     QTemporaryDir dir_;
-    QString tone(const QString &name, const AudioFixtures::Tone &tone) { return AudioFixtures::toneIn(dir_, name, tone); }
+    QString tone(const QString &name, const AudioFixtures::Tone &tone)
+    {
+        return AudioFixtures::toneIn(dir_, name, tone);
+    }
     QString stereo2s() { return tone(QStringLiteral("stereo2s.m4a"), AudioFixtures::Tone{}); }
 
     static std::vector<int16_t> readAll(HSTREAM stream)
@@ -95,8 +98,8 @@ private Q_SLOTS:
         QVERIFY(stream);
         const std::vector<int16_t> all = readAll(stream);
         QCOMPARE(int64_t(all.size()), int64_t(2 * 44100 * 2));
-        for (const int64_t frame : {int64_t(0), int64_t(1), int64_t(1023), int64_t(1024), int64_t(44100),
-                                    int64_t(55555), int64_t(88199)}) {
+        for (const int64_t frame :
+             {int64_t(0), int64_t(1), int64_t(1023), int64_t(1024), int64_t(44100), int64_t(55555), int64_t(88199)}) {
             QVERIFY(ChannelSetPosition(stream, frame * 4, BASS_POS_BYTE));
             QCOMPARE(ChannelGetPosition(stream, BASS_POS_BYTE), frame * 4);
             std::vector<int16_t> block(512);
@@ -259,7 +262,8 @@ private Q_SLOTS:
         t.seconds = 0.5;
         const HSTREAM stream = StreamCreateFile(tone(QStringLiteral("half.m4a"), t), 0, 0, 0);
         QVERIFY(stream);
-        QCOMPARE(ChannelFlags(stream, BASS_SAMPLE_LOOP, BASS_SAMPLE_LOOP) & BASS_SAMPLE_LOOP, int64_t(BASS_SAMPLE_LOOP));
+        QCOMPARE(ChannelFlags(stream, BASS_SAMPLE_LOOP, BASS_SAMPLE_LOOP) & BASS_SAMPLE_LOOP,
+                 int64_t(BASS_SAMPLE_LOOP));
         QAtomicInt ends = 0;
         ChannelSetSync(stream, BASS_SYNC_END, 0, [&](HSYNC, HSTREAM, uint32_t) { ends.ref(); });
         QVERIFY(ChannelPlay(stream, false));

@@ -77,14 +77,13 @@ private:
 // One player under test, with what it told.
 struct Session {
     std::unique_ptr<TNvkDXPlayer> player;
-    int epoch = 0;                    // a new play, seek or load starts a new epoch
-    QList<QPair<int, double>> seen;   // (epoch, position) at each progress tick
+    int epoch = 0;                   // a new play, seek or load starts a new epoch
+    QList<QPair<int, double>> seen;  // (epoch, position) at each progress tick
     int cues = 0;
     int stops = 0;
     double positionAtCue = -1;
 
-    Session(QWidget *owner, int device)
-        : player(std::make_unique<TNvkDXPlayer>(owner))
+    Session(QWidget *owner, int device) : player(std::make_unique<TNvkDXPlayer>(owner))
     {
         player->SetAudioDeviceIndex(device);
         TNvkDXPlayer *p = player.get();
@@ -147,12 +146,12 @@ private Q_SLOTS:
     void operations_data()
     {
         QTest::addColumn<QString>("output");
-        QTest::addColumn<QString>("start");        // file played first
+        QTest::addColumn<QString>("start");  // file played first
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QList<int>>("heard");     // tones heard in order (sound output only)
+        QTest::addColumn<QList<int>>("heard");  // tones heard in order (sound output only)
         QTest::addColumn<int>("cues");
         QTest::addColumn<int>("stops");
-        QTest::addColumn<double>("cueAt");         // position when the cue was reached; -1: not checked
+        QTest::addColumn<double>("cueAt");  // position when the cue was reached; -1: not checked
         struct Row {
             const char *name;
             QString start;
@@ -163,10 +162,20 @@ private Q_SLOTS:
         };
         const QList<Row> rows = {
             {"seek while playing", "A", {"play", "reach 1.3", "seek 6", "reach 7.5", "stop"}, {0, 1, 6, 7}, 0, 1, -1},
-            {"seek back while playing", "A", {"play", "reach 3.4", "seek 1", "reach 2.5", "stop"}, {0, 1, 2, 3, 1, 2},
-             0, 1, -1},
-            {"pause and resume", "A", {"play", "reach 1.5", "pause", "hold 600", "resume", "reach 3.5", "stop"},
-             {0, 1, 2, 3}, 0, 1, -1},
+            {"seek back while playing",
+             "A",
+             {"play", "reach 3.4", "seek 1", "reach 2.5", "stop"},
+             {0, 1, 2, 3, 1, 2},
+             0,
+             1,
+             -1},
+            {"pause and resume",
+             "A",
+             {"play", "reach 1.5", "pause", "hold 600", "resume", "reach 3.5", "stop"},
+             {0, 1, 2, 3},
+             0,
+             1,
+             -1},
             {"stop", "A", {"play", "reach 1.5", "stop", "hold 500"}, {0, 1}, 0, 1, -1},
             {"load while playing", "A", {"play", "reach 1.5", "load B", "reach 1.5", "stop"}, {0, 1, 20, 21}, 0, 1, -1},
             {"close while playing", "A", {"play", "reach 1.5", "close", "hold 500"}, {0, 1}, 0, 1, -1},
@@ -300,9 +309,10 @@ private Q_SLOTS:
             QVERIFY2(back.isEmpty(), qPrintable(QStringLiteral("the position stepped back: ") + back));
             ++iterations;  // the session ends here: its player is destroyed while it plays
         }
-        qInfo("stress: %d iterations of 4 loads, 8 seeks, 4 pauses, 1 stop and a destruction while playing, in "
-              "%.1f s",
-              iterations, clock.elapsed() / 1000.0);
+        qInfo(
+            "stress: %d iterations of 4 loads, 8 seeks, 4 pauses, 1 stop and a destruction while playing, in "
+            "%.1f s",
+            iterations, clock.elapsed() / 1000.0);
         QVERIFY(iterations > 0);
     }
 

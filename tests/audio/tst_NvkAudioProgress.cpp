@@ -130,8 +130,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("duration");
         QTest::addColumn<double>("position");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("played with a clock offset") << int(tsShowPlayed) << QTime(14, 0) << 3600.0 << 90.25
-                                                     << "14:01:30.2";
+        QTest::newRow("played with a clock offset")
+            << int(tsShowPlayed) << QTime(14, 0) << 3600.0 << 90.25 << "14:01:30.2";
         QTest::newRow("remaining at the start") << int(tsShowRemaining) << QTime() << 65.0 << 0.0 << "00:01:05.0";
         QTest::newRow("remaining at the end") << int(tsShowRemaining) << QTime() << 65.0 << 65.0 << "";
         QTest::newRow("played without offset") << int(tsShowPlayed) << QTime() << 65.0 << 3.04 << "00:00:03.0";
@@ -180,10 +180,10 @@ private Q_SLOTS:
         strip.RebuildDisplaySamples();
         const QVector<int> &columns = strip.DisplaySamples();
         QCOMPARE(columns.size(), 400);
-        QCOMPARE(columns.at(0), 5);      // samples 1..5
-        QCOMPARE(columns.at(1), 10);     // samples 6..10 (the negative one counts as 0)
+        QCOMPARE(columns.at(0), 5);   // samples 1..5
+        QCOMPARE(columns.at(1), 10);  // samples 6..10 (the negative one counts as 0)
         QCOMPARE(columns.at(398), 1995);
-        QCOMPARE(columns.at(399), 1999); // the last column takes 4: 1996..1999
+        QCOMPARE(columns.at(399), 1999);  // the last column takes 4: 1996..1999
         QCOMPARE(list.Max(), 1999);
         TIntegerList negative;
         negative.Add(-3);

@@ -1,6 +1,6 @@
 // TNvkDXPlayer on real .m4a files, played on the default device (the private server's null sink, or the
-// clock-driven device where no sound server runs): loading and its errors, names from the file name, volume, pause, stop, the end, loop,
-// cue-in, the automatic cue search and the waveform summary.
+// clock-driven device where no sound server runs): loading and its errors, names from the file name, volume, pause,
+// stop, the end, loop, cue-in, the automatic cue search and the waveform summary.
 
 #include "audio/NvkDXPlayer.h"
 #include "audio/ObtenerMuestrasThread.h"
@@ -21,7 +21,10 @@ private:
     QTemporaryDir dir_;
     QWidget owner_;
 
-    QString tone(const QString &name, const AudioFixtures::Tone &tone) { return AudioFixtures::toneIn(dir_, name, tone); }
+    QString tone(const QString &name, const AudioFixtures::Tone &tone)
+    {
+        return AudioFixtures::toneIn(dir_, name, tone);
+    }
     QString seconds(double length, double silentTail = 0, double gain = 0.5)
     {
         AudioFixtures::Tone t;
@@ -83,11 +86,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("performer");
         QTest::addColumn<QString>("title");
-        QTest::newRow("three parts") << "/a/b/X01 - Artist - Song.m4a" << "X01" << "Artist" << "Song";
-        QTest::newRow("two parts") << "Artist - Song.mp3" << "Artist" << "Artist" << "Song";
-        QTest::newRow("no dash") << "/grabex/20240105 140000.m4a" << "20240105 140000" << "20240105 140000"
+        QTest::newRow("three parts") << "/a/b/X01 - Artist - Song.m4a"
+                                     << "X01"
+                                     << "Artist"
+                                     << "Song";
+        QTest::newRow("two parts") << "Artist - Song.mp3"
+                                   << "Artist"
+                                   << "Artist"
+                                   << "Song";
+        QTest::newRow("no dash") << "/grabex/20240105 140000.m4a"
+                                 << "20240105 140000"
+                                 << "20240105 140000"
                                  << "20240105 140000";
-        QTest::newRow("more dashes") << "A1-B2-C3-D4.m4a" << "A1" << "B2" << "C3-D4";
+        QTest::newRow("more dashes") << "A1-B2-C3-D4.m4a"
+                                     << "A1"
+                                     << "B2"
+                                     << "C3-D4";
     }
     void fileNames()
     {

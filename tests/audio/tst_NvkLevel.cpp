@@ -8,8 +8,8 @@
 
 namespace {
 
-const QColor kLime(0, 255, 0), kDarkLime(0, 127, 0), kYellow(255, 255, 0), kDarkYellow(127, 127, 0),
-    kRed(255, 0, 0), kDarkRed(127, 0, 0);
+const QColor kLime(0, 255, 0), kDarkLime(0, 127, 0), kYellow(255, 255, 0), kDarkYellow(127, 127, 0), kRed(255, 0, 0),
+    kDarkRed(127, 0, 0);
 
 }  // namespace
 

@@ -16,8 +16,8 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 using Run = ClockRecording::Run;
 
@@ -56,24 +56,37 @@ private:
     {
         QStringList argumentos{QStringLiteral("-layout")};
         if (pagina > 0)
-            argumentos << QStringLiteral("-f") << QString::number(pagina) << QStringLiteral("-l") << QString::number(pagina);
-        const Run lectura = ClockRecording::run(QStringLiteral("pdftotext"), argumentos + QStringList{pdf, QStringLiteral("-")});
+            argumentos << QStringLiteral("-f") << QString::number(pagina) << QStringLiteral("-l")
+                       << QString::number(pagina);
+        const Run lectura =
+            ClockRecording::run(QStringLiteral("pdftotext"), argumentos + QStringList{pdf, QStringLiteral("-")});
         return QString::fromUtf8(lectura.out);
     }
 
     static int Paginas(const QString &pdf)
     {
         const Run info = ClockRecording::run(QStringLiteral("pdfinfo"), {pdf});
-        const QRegularExpressionMatch paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.out));
+        const QRegularExpressionMatch paginas =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.out));
         return paginas.hasMatch() ? paginas.captured(1).toInt() : -1;
     }
     std::unique_ptr<NvkConnection> mysql_;
 
-    QStringList Argumentos(const QString &comando, const QString &dia, const QString &destino, const QStringList &mas = {})
+    QStringList Argumentos(const QString &comando, const QString &dia, const QString &destino,
+                           const QStringList &mas = {})
     {
-        return QStringList{comando, QStringLiteral("--config"), carpeta_.path(), QStringLiteral("--estacion"), Estacion,
-                           QStringLiteral("--desde"), dia, QStringLiteral("--hasta"), dia,
-                           QStringLiteral("--destino"), destino} + mas;
+        return QStringList{comando,
+                           QStringLiteral("--config"),
+                           carpeta_.path(),
+                           QStringLiteral("--estacion"),
+                           Estacion,
+                           QStringLiteral("--desde"),
+                           dia,
+                           QStringLiteral("--hasta"),
+                           dia,
+                           QStringLiteral("--destino"),
+                           destino}
+               + mas;
     }
 
 private Q_SLOTS:
@@ -83,8 +96,10 @@ private Q_SLOTS:
         const QString grabex = archivo_.path() + QStringLiteral("/grabex/");
         CliFixture::PreparaCarpeta(carpeta_.path(), Estacion, server.host, grabex);
         QDir().mkpath(grabex + QStringLiteral("2012 01"));
-        QVERIFY(ClockRecording::make(grabex + QStringLiteral("2012 01/g 20120115_100000.m4a"), 0, 600, 16000, 1).isEmpty());
-        QVERIFY(ClockRecording::make(grabex + QStringLiteral("2012 01/g 20120120_140000.m4a"), 0, 3600, 16000, 1).isEmpty());
+        QVERIFY(
+            ClockRecording::make(grabex + QStringLiteral("2012 01/g 20120115_100000.m4a"), 0, 600, 16000, 1).isEmpty());
+        QVERIFY(ClockRecording::make(grabex + QStringLiteral("2012 01/g 20120120_140000.m4a"), 0, 3600, 16000, 1)
+                    .isEmpty());
 
         mysql_ = NuevaConeccion(server.host, QStringLiteral("MySQL"), server.user, server.password);
         QVERIFY(mysql_);
@@ -129,21 +144,24 @@ private Q_SLOTS:
     void cutsEveryRowAndListsTheFailedOnes()
     {
         QTemporaryDir destino;
-        const CliFixture::Salida salida = CliFixture::Ejecuta(
-            Argumentos(QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), destino.path() + QStringLiteral("/nuevo"),
-                       {QStringLiteral("--segundos"), QStringLiteral("5"), QStringLiteral("--tipos"), QStringLiteral("c")}));
+        const CliFixture::Salida salida = CliFixture::Ejecuta(Argumentos(
+            QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), destino.path() + QStringLiteral("/nuevo"),
+            {QStringLiteral("--segundos"), QStringLiteral("5"), QStringLiteral("--tipos"), QStringLiteral("c")}));
         QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));
-        QVERIFY2(salida.stdoutText ==
-                 QStringLiteral("2 de 3 fidelos generados en la carpeta %1/nuevo/\n").arg(destino.path()),
+        QVERIFY2(salida.stdoutText
+                     == QStringLiteral("2 de 3 fidelos generados en la carpeta %1/nuevo/\n").arg(destino.path()),
                  qPrintable(salida.stderrText));
-        QVERIFY2(salida.stderrText.contains(QStringLiteral("fidelos-cli: Radio Prueba_20120115_110100.m4a:\n- No se encuentra el "
-                                                           "archivo .m4a de grabex en que comienza el spot del:")),
+        QVERIFY2(salida.stderrText.contains(
+                     QStringLiteral("fidelos-cli: Radio Prueba_20120115_110100.m4a:\n- No se encuentra el "
+                                    "archivo .m4a de grabex en que comienza el spot del:")),
                  qPrintable(salida.stderrText));
         QCOMPARE(Entradas(destino.path() + QStringLiteral("/nuevo")),
-                 (QStringList{QStringLiteral("Radio Prueba_20120115_100100.m4a"), QStringLiteral("Radio Prueba_20120115_100430.m4a")}));
+                 (QStringList{QStringLiteral("Radio Prueba_20120115_100100.m4a"),
+                              QStringLiteral("Radio Prueba_20120115_100430.m4a")}));
         for (const QString &clip : Entradas(destino.path() + QStringLiteral("/nuevo"))) {
             const double segundos = ClockRecording::statedSeconds(destino.path() + QStringLiteral("/nuevo/") + clip);
-            QVERIFY2(std::abs(segundos - 40.0) < 2 * ClockRecording::frameSeconds, qPrintable(QString::number(segundos)));
+            QVERIFY2(std::abs(segundos - 40.0) < 2 * ClockRecording::frameSeconds,
+                     qPrintable(QString::number(segundos)));
         }
     }
 
@@ -241,8 +259,10 @@ private Q_SLOTS:
     void refusesAMissingArchive()
     {
         QTemporaryDir otra;
-        CliFixture::PreparaCarpeta(otra.path(), Estacion, TestEnvironment::mysqlServer().host, otra.path() + QStringLiteral("/nada"));
-        QStringList argumentos = Argumentos(QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), otra.path() + QStringLiteral("/out"));
+        CliFixture::PreparaCarpeta(otra.path(), Estacion, TestEnvironment::mysqlServer().host,
+                                   otra.path() + QStringLiteral("/nada"));
+        QStringList argumentos =
+            Argumentos(QStringLiteral("fidelos"), QStringLiteral("2012-01-15"), otra.path() + QStringLiteral("/out"));
         argumentos[2] = otra.path();
         const CliFixture::Salida salida = CliFixture::Ejecuta(argumentos);
         QCOMPARE(salida.codigo, 2);
@@ -263,12 +283,13 @@ private Q_SLOTS:
         const QString base = QStringLiteral("Constancia_Radio Prueba_2012-01-15_2012-01-15");
         QCOMPARE(Entradas(destino.path()),
                  (QStringList{base + QStringLiteral(".csv"), base + QStringLiteral(".pdf"),
-                              QStringLiteral("Radio Prueba_20120115_100100.m4a"), QStringLiteral("Radio Prueba_20120115_100430.m4a"),
-                              QStringLiteral("SHA256SUMS")}));
+                              QStringLiteral("Radio Prueba_20120115_100100.m4a"),
+                              QStringLiteral("Radio Prueba_20120115_100430.m4a"), QStringLiteral("SHA256SUMS")}));
         QVERIFY(salida.stdoutText.contains(destino.filePath(base + QStringLiteral(".pdf"))));
 
         // The manifest covers every clip, the CSV and the PDF, and sha256sum accepts it.
-        const Run revision = Programa(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("SHA256SUMS")}, destino.path());
+        const Run revision =
+            Programa(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("SHA256SUMS")}, destino.path());
         QCOMPARE(revision.exitCode, 0);
         QCOMPARE(QString::fromUtf8(revision.out).count(QStringLiteral(": OK")), 4);
 
@@ -279,16 +300,20 @@ private Q_SLOTS:
         QCOMPARE(lineas.size(), 4);
         QCOMPARE(lineas[0], QStringLiteral("Fecha,Duracion,Clave,Titulo,Verificacion,Fidelo,SHA256"));
         const QString hash = Sha256(destino.filePath(QStringLiteral("Radio Prueba_20120115_100100.m4a")));
-        QCOMPARE(lineas[1], QStringLiteral("2012-01-15T10:01:00,30,CM-1,Anuncio CM-1,Sin verificar,Radio Prueba_20120115_100100.m4a,") + hash);
+        QCOMPARE(
+            lineas[1],
+            QStringLiteral("2012-01-15T10:01:00,30,CM-1,Anuncio CM-1,Sin verificar,Radio Prueba_20120115_100100.m4a,")
+                + hash);
         QCOMPARE(lineas[3], QStringLiteral("2012-01-15T11:01:00,30,CM-3,Anuncio CM-3,Sin verificar,,"));
 
         // The PDF read back: heading, every row, the clip's short hash, totals, signature block, one page.
         const QString texto = TextoPdf(destino.filePath(base + QStringLiteral(".pdf")));
-        for (const QString &esperado : {QStringLiteral("Constancia de transmisión"), QStringLiteral("Estación: Radio Prueba"),
-                                        QStringLiteral("Periodo: del 15/01/2012 al 15/01/2012"), QStringLiteral("Clave: todas"),
-                                        QStringLiteral("15/01/2012 10:01:00"), QStringLiteral("15/01/2012 10:04:30"),
-                                        QStringLiteral("15/01/2012 11:01:00"), hash.left(16), QStringLiteral("Totales por clave"),
-                                        QStringLiteral("Sello de la Estación"), QStringLiteral("Página 1 de 1")})
+        for (const QString &esperado :
+             {QStringLiteral("Constancia de transmisión"), QStringLiteral("Estación: Radio Prueba"),
+              QStringLiteral("Periodo: del 15/01/2012 al 15/01/2012"), QStringLiteral("Clave: todas"),
+              QStringLiteral("15/01/2012 10:01:00"), QStringLiteral("15/01/2012 10:04:30"),
+              QStringLiteral("15/01/2012 11:01:00"), hash.left(16), QStringLiteral("Totales por clave"),
+              QStringLiteral("Sello de la Estación"), QStringLiteral("Página 1 de 1")})
             QVERIFY2(texto.contains(esperado), qPrintable(esperado + QStringLiteral("\n") + texto));
         QCOMPARE(Paginas(destino.filePath(base + QStringLiteral(".pdf"))), 1);
     }
@@ -308,14 +333,17 @@ private Q_SLOTS:
             QVERIFY2(texto.contains(QStringLiteral("Página %1 de %2").arg(pagina).arg(paginas)), qPrintable(texto));
             const QRegularExpression momento(QStringLiteral("25/01/2012 \\d\\d:\\d\\d:\\d\\d"));
             if (texto.contains(momento))
-                QVERIFY2(texto.contains(QStringLiteral("Fecha y hora")) && texto.contains(QStringLiteral("Verificación")),
-                         qPrintable(texto));  // the header on every page of the table
+                QVERIFY2(
+                    texto.contains(QStringLiteral("Fecha y hora")) && texto.contains(QStringLiteral("Verificación")),
+                    qPrintable(texto));  // the header on every page of the table
             renglones += int(texto.count(momento));
         }
         QCOMPARE(renglones, 130);
         const QString texto = TextoPdf(pdf);
         for (int i = 0; i < 130; ++i) {
-            const QString momento = QDateTime(QDate(2012, 1, 25), QTime(6, 0)).addSecs(i * 300).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            const QString momento = QDateTime(QDate(2012, 1, 25), QTime(6, 0))
+                                        .addSecs(i * 300)
+                                        .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
             QVERIFY2(texto.contains(momento), qPrintable(momento));
         }
         QVERIFY(texto.contains(QStringLiteral("Panadería Ñandú")));
@@ -326,9 +354,10 @@ private Q_SLOTS:
 
         const QString imagenes = qEnvironmentVariable("FIDELOS_GRAB_DIR");
         if (!imagenes.isEmpty()) {
-            const Run pagina = Programa(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                                                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                                  QString::number(paginas), pdf, imagenes + QStringLiteral("/constancia")});
+            const Run pagina = Programa(QStringLiteral("pdftoppm"),
+                                        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QString::number(paginas), pdf, imagenes + QStringLiteral("/constancia")});
             QCOMPARE(pagina.exitCode, 0);
         }
     }
@@ -337,10 +366,14 @@ private Q_SLOTS:
     {
         QTemporaryDir destino;
         QStringList argumentos = Argumentos(QStringLiteral("constancia"), QStringLiteral("2012-01-15"), destino.path());
-        QCOMPARE(CliFixture::Ejecuta(argumentos + QStringList{QStringLiteral("--fidelos"), QStringLiteral("--segundos"),
-                                                              QStringLiteral("5")}).codigo, 1);
+        QCOMPARE(CliFixture::Ejecuta(
+                     argumentos
+                     + QStringList{QStringLiteral("--fidelos"), QStringLiteral("--segundos"), QStringLiteral("5")})
+                     .codigo,
+                 1);
         const QString base = QStringLiteral("Constancia_Radio Prueba_2012-01-15_2012-01-15");
-        const QStringList constancia{base + QStringLiteral(".pdf"), base + QStringLiteral(".csv"), QStringLiteral("SHA256SUMS")};
+        const QStringList constancia{base + QStringLiteral(".pdf"), base + QStringLiteral(".csv"),
+                                     QStringLiteral("SHA256SUMS")};
         QStringList antes;
         for (const QString &archivo : constancia)
             antes << Sha256(destino.filePath(archivo));
@@ -350,14 +383,16 @@ private Q_SLOTS:
         QVERIFY(QDir(destino.path()).mkdir(clip));
         const CliFixture::Salida salida = CliFixture::Ejecuta(argumentos);
         QCOMPARE(salida.codigo, 2);
-        QVERIFY2(salida.stderrText.contains(QStringLiteral("No se pudo leer el archivo %1").arg(destino.filePath(clip))),
-                 qPrintable(salida.stderrText));
+        QVERIFY2(
+            salida.stderrText.contains(QStringLiteral("No se pudo leer el archivo %1").arg(destino.filePath(clip))),
+            qPrintable(salida.stderrText));
         QStringList despues;
         for (const QString &archivo : constancia)
             despues << Sha256(destino.filePath(archivo));
         QCOMPARE(despues, antes);
-        QCOMPARE(Entradas(destino.path()), (QStringList{base + QStringLiteral(".csv"), base + QStringLiteral(".pdf"), clip,
-                                                        QStringLiteral("Radio Prueba_20120115_100430.m4a"), QStringLiteral("SHA256SUMS")}));
+        QCOMPARE(Entradas(destino.path()),
+                 (QStringList{base + QStringLiteral(".csv"), base + QStringLiteral(".pdf"), clip,
+                              QStringLiteral("Radio Prueba_20120115_100430.m4a"), QStringLiteral("SHA256SUMS")}));
 
         // A final name taken by a folder is refused before any file is replaced.
         QVERIFY(QDir(destino.path()).rmdir(clip));
@@ -373,7 +408,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("comando");
         QTest::newRow("fidelos") << QStringList{QStringLiteral("fidelos")};
-        QTest::newRow("constancia with its clips") << QStringList{QStringLiteral("constancia"), QStringLiteral("--fidelos")};
+        QTest::newRow("constancia with its clips")
+            << QStringList{QStringLiteral("constancia"), QStringLiteral("--fidelos")};
     }
 
     // As a terminal delivers Ctrl+C: SIGINT to the whole process group, the cutting tool included.
@@ -383,8 +419,9 @@ private Q_SLOTS:
         QTemporaryDir destino;
         QProcess proceso;
         proceso.setProgram(CliFixture::Programa());
-        proceso.setArguments(Argumentos(comando.first(), QStringLiteral("2012-01-20"), destino.path(),
-                                        comando.mid(1) + QStringList{QStringLiteral("--segundos"), QStringLiteral("10")}));
+        proceso.setArguments(
+            Argumentos(comando.first(), QStringLiteral("2012-01-20"), destino.path(),
+                       comando.mid(1) + QStringList{QStringLiteral("--segundos"), QStringLiteral("10")}));
         proceso.setChildProcessModifier([] { ::setpgid(0, 0); });
         proceso.start();
         QVERIFY(proceso.waitForStarted());
@@ -393,8 +430,8 @@ private Q_SLOTS:
         espera.start();
         // Once a few clips are done (the plain progress lines come once a second).
         const QRegularExpression enCurso(QStringLiteral("Generando fidelos \\.\\.\\. [1-9]\\d* de 40"));
-        while (!QString::fromUtf8(errores).contains(enCurso) && proceso.state() == QProcess::Running &&
-               espera.elapsed() < 120000) {
+        while (!QString::fromUtf8(errores).contains(enCurso) && proceso.state() == QProcess::Running
+               && espera.elapsed() < 120000) {
             proceso.waitForReadyRead(20);
             errores += proceso.readAllStandardError();
         }
@@ -411,10 +448,12 @@ private Q_SLOTS:
         const QStringList entradas = Entradas(destino.path());
         QVERIFY2(entradas.size() >= 1 && entradas.size() < 40, qPrintable(entradas.join(QLatin1Char(','))));
         for (const QString &entrada : entradas) {
-            QVERIFY2(entrada.startsWith(QStringLiteral("Radio Prueba_20120120_")) && entrada.endsWith(QStringLiteral(".m4a")),
+            QVERIFY2(entrada.startsWith(QStringLiteral("Radio Prueba_20120120_"))
+                         && entrada.endsWith(QStringLiteral(".m4a")),
                      qPrintable(entrada));
             const double segundos = ClockRecording::statedSeconds(destino.filePath(entrada));
-            QVERIFY2(std::abs(segundos - 40.0) < 2 * ClockRecording::frameSeconds, qPrintable(entrada + QLatin1Char(' ') + QString::number(segundos)));
+            QVERIFY2(std::abs(segundos - 40.0) < 2 * ClockRecording::frameSeconds,
+                     qPrintable(entrada + QLatin1Char(' ') + QString::number(segundos)));
         }
     }
 };

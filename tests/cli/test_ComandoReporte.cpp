@@ -35,7 +35,8 @@ private:
     TestPrompts *prompts_ = nullptr;
 
     // The report window after "&Mostrar" with these choices.
-    std::unique_ptr<TfrmFidelos> Ventana(const QDate &desde, const QDate &hasta, const QString &clave, const QString &tipos)
+    std::unique_ptr<TfrmFidelos> Ventana(const QDate &desde, const QDate &hasta, const QString &clave,
+                                         const QString &tipos)
     {
         auto frm = std::make_unique<TfrmFidelos>(nullptr, config_.get(), estaciones_.get(), 40);
         frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
@@ -68,11 +69,17 @@ private:
     static QStringList ArgumentosReporte(const QDate &desde, const QDate &hasta, const QString &clave,
                                          const QString &tipos)
     {
-        QStringList argumentos{QStringLiteral("report"), QStringLiteral("--config"), QString(),
-                               QStringLiteral("--estacion"), QStringLiteral("Radio Prueba"),
-                               QStringLiteral("--desde"), desde.toString(Qt::ISODate),
-                               QStringLiteral("--hasta"), hasta.toString(Qt::ISODate),
-                               QStringLiteral("--tipos"), tipos};
+        QStringList argumentos{QStringLiteral("report"),
+                               QStringLiteral("--config"),
+                               QString(),
+                               QStringLiteral("--estacion"),
+                               QStringLiteral("Radio Prueba"),
+                               QStringLiteral("--desde"),
+                               desde.toString(Qt::ISODate),
+                               QStringLiteral("--hasta"),
+                               hasta.toString(Qt::ISODate),
+                               QStringLiteral("--tipos"),
+                               tipos};
         if (!clave.isEmpty())
             argumentos << QStringLiteral("--clave") << clave;
         return argumentos;
@@ -115,7 +122,7 @@ private Q_SLOTS:
         };
         using LogFixture::Insert;
         Insert(*mysql_, row("2012-01-15 10:00:00", "2012-01-15 10:00:30", 2, "CM-1"));
-        Insert(*mysql_, row("2012-01-15 10:00:35", "2012-01-15 10:03:35", 1, "M-1"));  // a gap of 5 s before
+        Insert(*mysql_, row("2012-01-15 10:00:35", "2012-01-15 10:03:35", 1, "M-1"));   // a gap of 5 s before
         Insert(*mysql_, row("2012-01-15 10:03:30", "2012-01-15 10:04:00", 2, "CM-2"));  // starts before M-1 ends
         LogFixture::Row sinFin = row("2012-01-15 11:00:00", nullptr, 2, "CM-1");
         sinFin.duracion = 30.4;
@@ -144,12 +151,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("clave");
         QTest::addColumn<QString>("tipos");
         QTest::addColumn<int>("filas");
-        QTest::newRow("commercials of one day") << QDate(2012, 1, 15) << QDate(2012, 1, 15) << "" << "c" << 5;
-        QTest::newRow("default kinds, one key") << QDate(2012, 1, 15) << QDate(2012, 1, 31) << "CM-1" << "c,o" << 4;
-        QTest::newRow("every kind with gaps") << QDate(2012, 1, 15) << QDate(2012, 1, 15) << "" << "c,o,l" << 12;
-        QTest::newRow("gaps only") << QDate(2012, 1, 15) << QDate(2012, 1, 15) << "" << "l" << 6;
-        QTest::newRow("across the month") << QDate(2012, 1, 31) << QDate(2012, 2, 1) << "" << "o,c,l" << 4;
-        QTest::newRow("nothing aired") << QDate(2012, 2, 10) << QDate(2012, 2, 10) << "" << "c,o" << 0;
+        QTest::newRow("commercials of one day") << QDate(2012, 1, 15) << QDate(2012, 1, 15) << ""
+                                                << "c" << 5;
+        QTest::newRow("default kinds, one key") << QDate(2012, 1, 15) << QDate(2012, 1, 31) << "CM-1"
+                                                << "c,o" << 4;
+        QTest::newRow("every kind with gaps") << QDate(2012, 1, 15) << QDate(2012, 1, 15) << ""
+                                              << "c,o,l" << 12;
+        QTest::newRow("gaps only") << QDate(2012, 1, 15) << QDate(2012, 1, 15) << ""
+                                   << "l" << 6;
+        QTest::newRow("across the month") << QDate(2012, 1, 31) << QDate(2012, 2, 1) << ""
+                                          << "o,c,l" << 4;
+        QTest::newRow("nothing aired") << QDate(2012, 2, 10) << QDate(2012, 2, 10) << ""
+                                       << "c,o" << 0;
     }
 
     void reportListsTheWindowsRows()
@@ -160,7 +173,8 @@ private Q_SLOTS:
         QFETCH(QString, tipos);
         QFETCH(int, filas);
         const QStringList ventana = FilasDeLaVentana(desde, hasta, clave, tipos);
-        const CliFixture::Salida salida = CliFixture::Ejecuta(ConCarpeta(ArgumentosReporte(desde, hasta, clave, tipos)));
+        const CliFixture::Salida salida =
+            CliFixture::Ejecuta(ConCarpeta(ArgumentosReporte(desde, hasta, clave, tipos)));
         QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
         const QStringList cli = salida.stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(cli, ventana);
@@ -184,12 +198,14 @@ private Q_SLOTS:
             "{\"Fecha\":\"2012-01-15T12:00:00\",\"ID\":5,\"TipoAudio\":7,\"Clave\":\"TX,1\",\"Titulo\":\"Promoción "
             "\\\"Año, nuevo\\\"\",\"Descripcion\":\"Intérprete\",\"Fuente\":\"AUTOMATICO\",\"DurAire\":20}")));
         // The gap from midnight to the first audio, and the overlap of CM-2 with M-1: a negative length.
-        QCOMPARE(lineas.first(), QStringLiteral("{\"Fecha\":\"2012-01-15T00:00:00\",\"ID\":-1,\"TipoAudio\":-1,\"Clave\":\"\","
-                                                "\"Titulo\":\"LOCUCIÓN\",\"Descripcion\":\"LOCUCIÓN\",\"Fuente\":\"LOCUCIÓN\","
-                                                "\"DurAire\":36000}"));
-        QVERIFY(lineas.contains(QStringLiteral("{\"Fecha\":\"2012-01-15T10:03:35\",\"ID\":-1,\"TipoAudio\":-1,\"Clave\":\"\","
-                                               "\"Titulo\":\"LOCUCIÓN\",\"Descripcion\":\"LOCUCIÓN\",\"Fuente\":\"LOCUCIÓN\","
-                                               "\"DurAire\":-5}")));
+        QCOMPARE(lineas.first(),
+                 QStringLiteral("{\"Fecha\":\"2012-01-15T00:00:00\",\"ID\":-1,\"TipoAudio\":-1,\"Clave\":\"\","
+                                "\"Titulo\":\"LOCUCIÓN\",\"Descripcion\":\"LOCUCIÓN\",\"Fuente\":\"LOCUCIÓN\","
+                                "\"DurAire\":36000}"));
+        QVERIFY(lineas.contains(
+            QStringLiteral("{\"Fecha\":\"2012-01-15T10:03:35\",\"ID\":-1,\"TipoAudio\":-1,\"Clave\":\"\","
+                           "\"Titulo\":\"LOCUCIÓN\",\"Descripcion\":\"LOCUCIÓN\",\"Fuente\":\"LOCUCIÓN\","
+                           "\"DurAire\":-5}")));
         for (const QString &linea : lineas)
             QVERIFY2(QJsonDocument::fromJson(linea.toUtf8()).isObject(), qPrintable(linea));
     }
@@ -230,8 +246,8 @@ private Q_SLOTS:
         const QString csv = QStringLiteral("Constancia_Radio Prueba_2012-01-15_2012-01-15.csv");
         const CliFixture::Salida salida = CliFixture::Ejecuta(
             {QStringLiteral("constancia"), QStringLiteral("--config"), carpeta_.path(), QStringLiteral("--estacion"),
-             QStringLiteral("Radio Prueba"), QStringLiteral("--desde"), QStringLiteral("2012-01-15"), QStringLiteral("--hasta"),
-             QStringLiteral("2012-01-15"), QStringLiteral("--destino"), linea.path()});
+             QStringLiteral("Radio Prueba"), QStringLiteral("--desde"), QStringLiteral("2012-01-15"),
+             QStringLiteral("--hasta"), QStringLiteral("2012-01-15"), QStringLiteral("--destino"), linea.path()});
         QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
         QCOMPARE(Contenido(ventana.filePath(csv)), Contenido(linea.filePath(csv)));
         QCOMPARE(QString::fromUtf8(Contenido(ventana.filePath(csv))).count(QStringLiteral("\r\n")), 6);
@@ -262,31 +278,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("preparacion");
         QTest::addColumn<QString>("mensaje");
         const QString c = QStringLiteral("--config");
-        const QStringList reporte{QStringLiteral("report"), c, QString(), QStringLiteral("--estacion"),
-                                  QStringLiteral("Radio Prueba"), QStringLiteral("--desde"), QStringLiteral("2012-01-15"),
-                                  QStringLiteral("--hasta"), QStringLiteral("2012-01-15")};
+        const QStringList reporte{QStringLiteral("report"),
+                                  c,
+                                  QString(),
+                                  QStringLiteral("--estacion"),
+                                  QStringLiteral("Radio Prueba"),
+                                  QStringLiteral("--desde"),
+                                  QStringLiteral("2012-01-15"),
+                                  QStringLiteral("--hasta"),
+                                  QStringLiteral("2012-01-15")};
         auto con = [&](const QStringList &base, const QStringList &mas) { return base + mas; };
         auto sin = [&](QStringList base, const QString &opcion) {
             const int i = int(base.indexOf(opcion));
             base.remove(i, 2);
             return base;
         };
-        QTest::newRow("no command") << QStringList{} << "" << "Falta el comando.";
-        QTest::newRow("unknown command") << QStringList{QStringLiteral("reporte")} << "" << "Comando desconocido: \"reporte\"";
-        QTest::newRow("unknown option") << con(reporte, {QStringLiteral("--bogus")}) << "" << "Opción desconocida: --bogus.";
+        QTest::newRow("no command") << QStringList{} << ""
+                                    << "Falta el comando.";
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("reporte")} << ""
+                                         << "Comando desconocido: \"reporte\"";
+        QTest::newRow("unknown option") << con(reporte, {QStringLiteral("--bogus")}) << ""
+                                        << "Opción desconocida: --bogus.";
         QTest::newRow("option without its value") << con(reporte, {QStringLiteral("--clave")}) << ""
                                                   << "Falta el valor de la opción --clave.";
         QTest::newRow("value given to a flag") << con(reporte, {QStringLiteral("--silencio=si")}) << ""
                                                << "La opción --silencio no lleva valor.";
-        QTest::newRow("extra argument") << con(reporte, {QStringLiteral("hoy")}) << "" << "Argumento de más: \"hoy\".";
+        QTest::newRow("extra argument") << con(reporte, {QStringLiteral("hoy")}) << ""
+                                        << "Argumento de más: \"hoy\".";
         QTest::newRow("no Estación") << sin(reporte, QStringLiteral("--estacion")) << ""
                                      << "Falta la opción --estacion (nombre de la Estación).";
         QTest::newRow("no first day") << sin(reporte, QStringLiteral("--desde")) << ""
                                       << "Falta la opción --desde (fecha AAAA-MM-DD).";
-        QTest::newRow("impossible date") << con(sin(reporte, QStringLiteral("--hasta")), {QStringLiteral("--hasta"), QStringLiteral("2012-02-30")})
-                                         << "" << "La fecha de --hasta no es válida: \"2012-02-30\" (se espera AAAA-MM-DD).";
-        QTest::newRow("range backwards") << con(sin(reporte, QStringLiteral("--hasta")), {QStringLiteral("--hasta"), QStringLiteral("2012-01-14")})
-                                         << "" << "La fecha de --hasta es anterior a la de --desde.";
+        QTest::newRow("impossible date") << con(sin(reporte, QStringLiteral("--hasta")),
+                                                {QStringLiteral("--hasta"), QStringLiteral("2012-02-30")})
+                                         << ""
+                                         << "La fecha de --hasta no es válida: \"2012-02-30\" (se espera AAAA-MM-DD).";
+        QTest::newRow("range backwards") << con(sin(reporte, QStringLiteral("--hasta")),
+                                                {QStringLiteral("--hasta"), QStringLiteral("2012-01-14")})
+                                         << ""
+                                         << "La fecha de --hasta es anterior a la de --desde.";
         QTest::newRow("unknown kind") << con(reporte, {QStringLiteral("--tipos"), QStringLiteral("c,x")}) << ""
                                       << "Tipo de audio desconocido en --tipos: \"x\"";
         QTest::newRow("no kind") << con(reporte, {QStringLiteral("--tipos"), QStringLiteral(",")}) << ""
@@ -294,20 +324,27 @@ private Q_SLOTS:
         QTest::newRow("unknown format") << con(reporte, {QStringLiteral("--formato"), QStringLiteral("xml")}) << ""
                                         << "Formato desconocido en --formato: \"xml\"";
         QTest::newRow("unknown Estación")
-            << con(sin(reporte, QStringLiteral("--estacion")), {QStringLiteral("--estacion"), QStringLiteral("Radio Nada")})
-            << "" << "No existe la Estación \"Radio Nada\" en {config}/Config.db. Estaciones: \"Radio Prueba\".";
+            << con(sin(reporte, QStringLiteral("--estacion")),
+                   {QStringLiteral("--estacion"), QStringLiteral("Radio Nada")})
+            << ""
+            << "No existe la Estación \"Radio Nada\" en {config}/Config.db. Estaciones: \"Radio Prueba\".";
         // Run from its build folder, fidelos-cli reads the Config.db beside itself.
-        QTest::newRow("without --config")
-            << con(sin(sin(reporte, c), QStringLiteral("--estacion")), {QStringLiteral("--estacion"), QStringLiteral("Radio Nada")})
-            << "" << "No existe la Estación \"Radio Nada\" en {program}/Config.db.";
+        QTest::newRow("without --config") << con(sin(sin(reporte, c), QStringLiteral("--estacion")),
+                                                 {QStringLiteral("--estacion"), QStringLiteral("Radio Nada")})
+                                          << ""
+                                          << "No existe la Estación \"Radio Nada\" en {program}/Config.db.";
         const QStringList fidelos = con(QStringList{QStringLiteral("fidelos")} + reporte.mid(1),
                                         {QStringLiteral("--destino"), QStringLiteral("{config}/clips")});
         QTest::newRow("fidelos without a destination") << sin(fidelos, QStringLiteral("--destino")) << ""
                                                        << "Falta la opción --destino (carpeta de los archivos).";
-        QTest::newRow("destination is a file") << con(sin(fidelos, QStringLiteral("--destino")), {QStringLiteral("--destino"), QStringLiteral("{config}/Config.db")})
-                                               << "" << "No se pudo crear la carpeta destino {config}/Config.db";
-        QTest::newRow("margin not a number") << con(fidelos, {QStringLiteral("--segundos"), QStringLiteral("diez")}) << ""
-                                             << "El valor de --segundos debe ser un número entero de 0 a 3600: \"diez\".";
+        QTest::newRow("destination is a file")
+            << con(sin(fidelos, QStringLiteral("--destino")),
+                   {QStringLiteral("--destino"), QStringLiteral("{config}/Config.db")})
+            << ""
+            << "No se pudo crear la carpeta destino {config}/Config.db";
+        QTest::newRow("margin not a number")
+            << con(fidelos, {QStringLiteral("--segundos"), QStringLiteral("diez")}) << ""
+            << "El valor de --segundos debe ser un número entero de 0 a 3600: \"diez\".";
         QTest::newRow("unknown rule for existing clips")
             << con(fidelos, {QStringLiteral("--existentes"), QStringLiteral("borrar")}) << ""
             << "Regla desconocida en --existentes: \"borrar\" (use omitir, reemplazar o numerar).";
@@ -319,10 +356,12 @@ private Q_SLOTS:
             << "No hay registro de mayo 2012 en el servidor {host}.";
         QTest::newRow("margin too long") << con(fidelos, {QStringLiteral("--segundos"), QStringLiteral("3601")}) << ""
                                          << "El valor de --segundos debe ser un número entero de 0 a 3600: \"3601\".";
-        QTest::newRow("fidelos of an unknown Estación")
-            << con(sin(fidelos, QStringLiteral("--estacion")), {QStringLiteral("--estacion"), QStringLiteral("Radio Nada")})
-            << "" << "No existe la Estación \"Radio Nada\"";
-        QTest::newRow("fidelos, log server unreachable") << fidelos << "closedPort" << "No fué posible conectarse a 127.0.0.1";
+        QTest::newRow("fidelos of an unknown Estación") << con(
+            sin(fidelos, QStringLiteral("--estacion")), {QStringLiteral("--estacion"), QStringLiteral("Radio Nada")})
+                                                        << ""
+                                                        << "No existe la Estación \"Radio Nada\"";
+        QTest::newRow("fidelos, log server unreachable") << fidelos << "closedPort"
+                                                         << "No fué posible conectarse a 127.0.0.1";
         const QStringList constancia = con(QStringList{QStringLiteral("constancia")} + reporte.mid(1),
                                            {QStringLiteral("--destino"), QStringLiteral("{config}/constancia")});
         QTest::newRow("constancia without a destination") << sin(constancia, QStringLiteral("--destino")) << ""
@@ -330,13 +369,19 @@ private Q_SLOTS:
         QTest::newRow("constancia checked on air without recordings")
             << con(constancia, {QStringLiteral("--verificar")}) << ""
             << "No se encuentra la ruta de los archivos de grabex de la Estación";
-        QTest::newRow("constancia of an unknown kind") << con(constancia, {QStringLiteral("--tipos"), QStringLiteral("z")}) << ""
-                                                       << "Tipo de audio desconocido en --tipos: \"z\"";
-        QTest::newRow("constancia, log server unreachable") << constancia << "closedPort" << "No fué posible conectarse a 127.0.0.1";
-        QTest::newRow("configuration folder missing") << reporte << "noFolder" << "No existe la carpeta de configuración {config}";
-        QTest::newRow("Config.db missing") << reporte << "noConfigDb" << "No existe la base de datos de configuración {config}/Config.db";
-        QTest::newRow("Config.db unreadable") << reporte << "garbageConfigDb" << "No se puede leer {config}/Config.db:";
-        QTest::newRow("log server unreachable") << reporte << "closedPort" << "No fué posible conectarse a 127.0.0.1";
+        QTest::newRow("constancia of an unknown kind")
+            << con(constancia, {QStringLiteral("--tipos"), QStringLiteral("z")}) << ""
+            << "Tipo de audio desconocido en --tipos: \"z\"";
+        QTest::newRow("constancia, log server unreachable") << constancia << "closedPort"
+                                                            << "No fué posible conectarse a 127.0.0.1";
+        QTest::newRow("configuration folder missing") << reporte << "noFolder"
+                                                      << "No existe la carpeta de configuración {config}";
+        QTest::newRow("Config.db missing") << reporte << "noConfigDb"
+                                           << "No existe la base de datos de configuración {config}/Config.db";
+        QTest::newRow("Config.db unreadable") << reporte << "garbageConfigDb"
+                                              << "No se puede leer {config}/Config.db:";
+        QTest::newRow("log server unreachable") << reporte << "closedPort"
+                                                << "No fué posible conectarse a 127.0.0.1";
     }
 
     void badArgumentsAndConfiguration()
@@ -384,10 +429,12 @@ private Q_SLOTS:
     {
         const CliFixture::Salida general = CliFixture::Ejecuta({QStringLiteral("--help")});
         QCOMPARE(general.codigo, 0);
-        QVERIFY(general.stdoutText.startsWith(QStringLiteral("Uso: fidelos-cli [--config CARPETA] COMANDO [opciones]")));
+        QVERIFY(
+            general.stdoutText.startsWith(QStringLiteral("Uso: fidelos-cli [--config CARPETA] COMANDO [opciones]")));
         const QStringList comandos{QStringLiteral("report"), QStringLiteral("fidelos"), QStringLiteral("constancia")};
         for (const QString &comando : comandos) {
-            QVERIFY2(general.stdoutText.contains(QStringLiteral("\n  ") + comando + QLatin1Char(' ')), qPrintable(comando));
+            QVERIFY2(general.stdoutText.contains(QStringLiteral("\n  ") + comando + QLatin1Char(' ')),
+                     qPrintable(comando));
             const CliFixture::Salida ayuda = CliFixture::Ejecuta({comando, QStringLiteral("--help")});
             QCOMPARE(ayuda.codigo, 0);
             QVERIFY(ayuda.stdoutText.startsWith(QStringLiteral("Uso: fidelos-cli ") + comando + QLatin1Char(' ')));

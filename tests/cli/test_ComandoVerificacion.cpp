@@ -36,9 +36,16 @@ private:
 
     QStringList Reporte(const QString &comando, const QStringList &mas = {}) const
     {
-        return QStringList{comando, QStringLiteral("--config"), carpeta_.path(), QStringLiteral("--estacion"), Estacion,
-                           QStringLiteral("--desde"), QStringLiteral("2026-01-01"), QStringLiteral("--hasta"),
-                           QStringLiteral("2026-01-31")} + mas;
+        return QStringList{comando,
+                           QStringLiteral("--config"),
+                           carpeta_.path(),
+                           QStringLiteral("--estacion"),
+                           Estacion,
+                           QStringLiteral("--desde"),
+                           QStringLiteral("2026-01-01"),
+                           QStringLiteral("--hasta"),
+                           QStringLiteral("2026-01-31")}
+               + mas;
     }
 
     const TestSet::Case *CasoDe(const QString &clave) const
@@ -69,7 +76,8 @@ private Q_SLOTS:
                 QVERIFY(QFile::copy(c.reference, spots + QStringLiteral("/SPOT %1 Ñ.WAV").arg(c.id)));
         }
 
-        CliFixture::PreparaCarpeta(carpeta_.path(), Estacion, server.host, TestSet::recordings(set_.path()) + QLatin1Char('/'));
+        CliFixture::PreparaCarpeta(carpeta_.path(), Estacion, server.host,
+                                   TestSet::recordings(set_.path()) + QLatin1Char('/'));
         mysql_ = NuevaConeccion(server.host, QStringLiteral("MySQL"), server.user, server.password);
         QVERIFY(mysql_);
         LogFixture::DropLogDatabases(*mysql_);
@@ -80,7 +88,8 @@ private Q_SLOTS:
         config.setProtocol(QStringLiteral("sqlite-3"));
         config.setDatabase(carpeta_.filePath(QStringLiteral("Config.db")));
         config.connect();
-        EjecutaSQL(&config, QStringLiteral("UPDATE Estaciones SET RutaAudios = %1").arg(CadenaSQL(spots + QLatin1Char('/'))));
+        EjecutaSQL(&config,
+                   QStringLiteral("UPDATE Estaciones SET RutaAudios = %1").arg(CadenaSQL(spots + QLatin1Char('/'))));
     }
 
     void cleanupTestCase()
@@ -93,7 +102,8 @@ private Q_SLOTS:
     // listed on stderr, and the run ends with status 1.
     void checksEveryRowOfAReport()
     {
-        const CliFixture::Salida salida = CliFixture::Ejecuta(Reporte(QStringLiteral("verify"), {QStringLiteral("--json")}));
+        const CliFixture::Salida salida =
+            CliFixture::Ejecuta(Reporte(QStringLiteral("verify"), {QStringLiteral("--json")}));
         QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));
         const QStringList renglones = salida.stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(renglones.size(), cases_.size());
@@ -106,10 +116,12 @@ private Q_SLOTS:
             if (c->id == SinAudio) {
                 QCOMPARE(estado, QStringLiteral("error"));
                 QVERIFY(objeto.value(QStringLiteral("message")).toString().contains(QStringLiteral("spot 4 ñ.wav")));
-                QVERIFY2(salida.stderrText.contains(QStringLiteral("CM-4: No se encontró el audio del spot")), qPrintable(salida.stderrText));
+                QVERIFY2(salida.stderrText.contains(QStringLiteral("CM-4: No se encontró el audio del spot")),
+                         qPrintable(salida.stderrText));
             } else if (c->expected == QLatin1String("verified")) {
                 QCOMPARE(estado, QStringLiteral("verified"));
-                QVERIFY2(std::abs(objeto.value(QStringLiteral("offset")).toDouble() - c->trueOffset) <= 0.25, qPrintable(renglon));
+                QVERIFY2(std::abs(objeto.value(QStringLiteral("offset")).toDouble() - c->trueOffset) <= 0.25,
+                         qPrintable(renglon));
             } else if (c->expected == QLatin1String("not_verified")) {
                 QVERIFY2(estado != QLatin1String("verified"), qPrintable(renglon));
             } else {
@@ -123,15 +135,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("argumentos");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("report with a reference") << Reporte(QStringLiteral("verify"), {QStringLiteral("--reference"), QStringLiteral("x.wav")})
-                                                 << QStringLiteral("--reference");
-        QTest::newRow("bad window") << Reporte(QStringLiteral("verify"), {QStringLiteral("--window"), QStringLiteral("mucho")})
+        QTest::newRow("report with a reference")
+            << Reporte(QStringLiteral("verify"), {QStringLiteral("--reference"), QStringLiteral("x.wav")})
+            << QStringLiteral("--reference");
+        QTest::newRow("bad window") << Reporte(QStringLiteral("verify"),
+                                               {QStringLiteral("--window"), QStringLiteral("mucho")})
                                     << QStringLiteral("--window");
-        QTest::newRow("unknown Estación") << QStringList{QStringLiteral("verify"), QStringLiteral("--config"), carpeta_.path(),
-                                                         QStringLiteral("--estacion"), QStringLiteral("Radio Nadie"),
-                                                         QStringLiteral("--desde"), QStringLiteral("2026-01-01"),
-                                                         QStringLiteral("--hasta"), QStringLiteral("2026-01-31")}
-                                          << QStringLiteral("Radio Nadie");
+        QTest::newRow("unknown Estación")
+            << QStringList{QStringLiteral("verify"),     QStringLiteral("--config"),    carpeta_.path(),
+                           QStringLiteral("--estacion"), QStringLiteral("Radio Nadie"), QStringLiteral("--desde"),
+                           QStringLiteral("2026-01-01"), QStringLiteral("--hasta"),     QStringLiteral("2026-01-31")}
+            << QStringLiteral("Radio Nadie");
     }
     void refusesMixedForms()
     {
@@ -146,26 +160,30 @@ private Q_SLOTS:
     // The Constancia with the check: every spot's status in its table, the spots not verified listed.
     void constanciaWithTheCheck()
     {
-        const CliFixture::Salida salida = CliFixture::Ejecuta(
-            Reporte(QStringLiteral("constancia"), {QStringLiteral("--destino"), destino_.path(), QStringLiteral("--verificar")}));
+        const CliFixture::Salida salida =
+            CliFixture::Ejecuta(Reporte(QStringLiteral("constancia"),
+                                        {QStringLiteral("--destino"), destino_.path(), QStringLiteral("--verificar")}));
         QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));
         QVERIFY(salida.stderrText.contains(QStringLiteral("Spots no verificados al aire:")));
         QFile csv(destino_.filePath(QStringLiteral("Constancia_Radio Prueba_2026-01-01_2026-01-31.csv")));
         QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QDir(destino_.path()).entryList().join(QLatin1Char(','))));
-        const QStringList renglones = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const QStringList renglones =
+            QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(renglones.size(), cases_.size() + 1);
         for (const QString &renglon : renglones.mid(1)) {
             const QString claveDelRenglon = renglon.section(QLatin1Char(','), 2, 2);
             const TestSet::Case *c = CasoDe(claveDelRenglon);
             QVERIFY2(c, qPrintable(renglon));
             if (c->id == SinAudio)
-                QVERIFY2(renglon.contains(QStringLiteral("Error: No se encontró el audio del spot")), qPrintable(renglon));
+                QVERIFY2(renglon.contains(QStringLiteral("Error: No se encontró el audio del spot")),
+                         qPrintable(renglon));
             else if (c->expected == QLatin1String("verified"))
                 QVERIFY2(renglon.contains(QStringLiteral("Verificado (")), qPrintable(renglon));
             else if (c->expected == QLatin1String("no_recording"))
                 QVERIFY2(renglon.contains(QStringLiteral("Sin grabación")), qPrintable(renglon));
             else
-                QVERIFY2(!renglon.contains(QStringLiteral("Verificado")) && !renglon.contains(QStringLiteral("Sin verificar")),
+                QVERIFY2(!renglon.contains(QStringLiteral("Verificado"))
+                             && !renglon.contains(QStringLiteral("Sin verificar")),
                          qPrintable(renglon));
         }
     }

@@ -64,10 +64,10 @@ QString make(const QString &path, int firstSecond, double seconds, int sampleRat
             return QStringLiteral("could not write the samples of %1").arg(path);
     }
     pcm.flush();
-    const Run done = run(QStringLiteral("ffmpeg"),
-                         {"-v", "error", "-y", "-f", "s16le", "-ar", QString::number(sampleRate), "-ac",
-                          QString::number(channels), "-i", pcm.fileName(), "-c:a", "aac", "-b:a",
-                          channels == 1 ? QStringLiteral("48k") : QStringLiteral("128k"), path});
+    const Run done =
+        run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "s16le", "-ar", QString::number(sampleRate), "-ac",
+                                       QString::number(channels), "-i", pcm.fileName(), "-c:a", "aac", "-b:a",
+                                       channels == 1 ? QStringLiteral("48k") : QStringLiteral("128k"), path});
     if (done.exitCode != 0 || done.crashed)
         return QStringLiteral("ffmpeg could not make %1: %2").arg(path, QString::fromUtf8(done.err));
     return QString();

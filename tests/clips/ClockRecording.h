@@ -27,9 +27,9 @@ struct Mark {
 };
 
 struct Reading {
-    QString error;         // empty when the file could be decoded
+    QString error;  // empty when the file could be decoded
     double decodedSeconds = 0;
-    QList<Mark> marks;     // pulses followed by enough tone to tell their second
+    QList<Mark> marks;  // pulses followed by enough tone to tell their second
 };
 
 // Decodes the file (with ffmpeg, edit lists honoured) and finds its marks.

@@ -70,9 +70,9 @@ private:
     std::unique_ptr<QTemporaryDir> appDir_;
     QTemporaryDir work_;
     TestPrompts *prompts_ = nullptr;
-    QString root_;       // an archive with one recording from 14:00:00 lasting 3599.6 s
+    QString root_;  // an archive with one recording from 14:00:00 lasting 3599.6 s
     QString hourFile_;
-    QString nestedRoot_; // an archive whose recording lies in a subfolder of its month folder
+    QString nestedRoot_;  // an archive whose recording lies in a subfolder of its month folder
     QString nestedFile_;
     QString nightFile_;  // a recording from 23:59:30 lasting 40 s
     QString shortRoot_;  // one recording from 10:00:00 lasting 3 s
@@ -247,16 +247,19 @@ void TestFidelosPlayer::opensTheRecordingAtTheMoment()
             seen.ahead = fidelos->JvSpeedButton2()->pos();
             // Every control of the group shows whole, inside the group.
             for (QWidget *child : fidelos->GroupBox1()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-                if (!fidelos->GroupBox1()->rect().contains(child->geometry()) ||
-                    child->width() < child->minimumSizeHint().width() ||
-                    child->height() < child->minimumSizeHint().height())
-                    seen.cramped << child->objectName() + QStringLiteral(" %1x%2 in %3,%4 %5x%6 needs %7x%8")
-                                                              .arg(child->width()).arg(child->height())
-                                                              .arg(child->x()).arg(child->y())
-                                                              .arg(fidelos->GroupBox1()->width())
-                                                              .arg(fidelos->GroupBox1()->height())
-                                                              .arg(child->minimumSizeHint().width())
-                                                              .arg(child->minimumSizeHint().height());
+                if (!fidelos->GroupBox1()->rect().contains(child->geometry())
+                    || child->width() < child->minimumSizeHint().width()
+                    || child->height() < child->minimumSizeHint().height())
+                    seen.cramped << child->objectName()
+                                        + QStringLiteral(" %1x%2 in %3,%4 %5x%6 needs %7x%8")
+                                              .arg(child->width())
+                                              .arg(child->height())
+                                              .arg(child->x())
+                                              .arg(child->y())
+                                              .arg(fidelos->GroupBox1()->width())
+                                              .arg(fidelos->GroupBox1()->height())
+                                              .arg(child->minimumSizeHint().width())
+                                              .arg(child->minimumSizeHint().height());
             }
             const QString shot = qEnvironmentVariable("FIDELOS_CLIPS_SCREENSHOT");
             if (!shot.isEmpty()) {
@@ -385,7 +388,8 @@ void TestFidelosPlayer::checksBeforeCutting_data()
     QTest::newRow("start after end") << QTime(14, 30, 1) << QTime(14, 30, 0) << true << QStringList{order};
     QTest::newRow("outside at both ends") << QTime(13, 59, 0) << QTime(15, 0, 30) << true << QStringList{early, late};
     QTest::newRow("early and reversed") << QTime(13, 59, 50) << QTime(13, 59, 40) << true << QStringList{early, order};
-    QTest::newRow("the user declines to see them") << QTime(14, 30, 0) << QTime(14, 30, 0) << false << QStringList{order};
+    QTest::newRow("the user declines to see them")
+        << QTime(14, 30, 0) << QTime(14, 30, 0) << false << QStringList{order};
 }
 
 void TestFidelosPlayer::checksBeforeCutting()
@@ -489,8 +493,8 @@ void TestFidelosPlayer::recordingInASubfolder()
     QCOMPARE(list.caption, Caption);
     QCOMPARE(list.heading, Heading);
     // Error-list entries are sentence-cased, the path with them.
-    const QString expected = QStringLiteral("- No se encuentra la ruta de los archivos de grabex (") + monthFolder +
-                             QStringLiteral("/2012 01).\r\n");
+    const QString expected = QStringLiteral("- No se encuentra la ruta de los archivos de grabex (") + monthFolder
+                             + QStringLiteral("/2012 01).\r\n");
     QCOMPARE(list.text.toLower(), expected.toLower());
     QVERIFY(!QFileInfo::exists(destination));
 }

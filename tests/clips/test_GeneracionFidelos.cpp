@@ -27,7 +27,10 @@ QDateTime At(int month, int day, int hour, int minute, int second)
     return AppContext::wallClock(QDate(2012, month, day), QTime(hour, minute, second));
 }
 
-SpotDelReporte Spot(const QDateTime &fecha, bool ticked = true, qint64 ms = 20000) { return {ticked, fecha, ms, QString()}; }
+SpotDelReporte Spot(const QDateTime &fecha, bool ticked = true, qint64 ms = 20000)
+{
+    return {ticked, fecha, ms, QString()};
+}
 
 }  // namespace
 
@@ -108,8 +111,9 @@ private Q_SLOTS:
     {
         appDir_ = TestEnvironment::useTemporaryAppDir();
         out_ = std::make_unique<QTemporaryDir>();
-        IniFile(AppContext::iniPath()).writeString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH"),
-                                                   QCoreApplication::applicationDirPath() + QStringLiteral("/mp4box"));
+        IniFile(AppContext::iniPath())
+            .writeString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH"),
+                         QCoreApplication::applicationDirPath() + QStringLiteral("/mp4box"));
         prompts_->clear();
         stored_.clear();
     }
@@ -118,11 +122,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty report") << "empty" << "La lista de spots se encuentra vacia.";
-        QTest::newRow("no archive folder") << "noRoot" << "No se encuentra la ruta de los archivos de grabex.";
-        QTest::newRow("archive folder missing") << "missingRoot" << "No se encuentra la ruta de los archivos de grabex.";
-        QTest::newRow("no rows shown") << "noRows" << "No hay spots que cumplan con los filtros seleccionados";
-        QTest::newRow("a month folder missing") << "february" << "No existe el directorio \"{root}/2012 02\".";
+        QTest::newRow("empty report") << "empty"
+                                      << "La lista de spots se encuentra vacia.";
+        QTest::newRow("no archive folder") << "noRoot"
+                                           << "No se encuentra la ruta de los archivos de grabex.";
+        QTest::newRow("archive folder missing") << "missingRoot"
+                                                << "No se encuentra la ruta de los archivos de grabex.";
+        QTest::newRow("no rows shown") << "noRows"
+                                       << "No hay spots que cumplan con los filtros seleccionados";
+        QTest::newRow("a month folder missing") << "february"
+                                                << "No existe el directorio \"{root}/2012 02\".";
     }
 
     void checksBeforeAskingForAFolder()
@@ -130,17 +139,22 @@ private Q_SLOTS:
         QFETCH(QString, setup);
         QFETCH(QString, message);
         LoteFidelos lote = Lote({Spot(At(1, 31, 14, 5, 0)), Spot(At(3, 1, 10, 5, 0))});
-        if (setup == QLatin1String("empty")) lote.reporteVacio = true;
-        if (setup == QLatin1String("noRoot")) lote.rutaGrabex.clear();
-        if (setup == QLatin1String("missingRoot")) lote.rutaGrabex = root_ + QStringLiteral("/nada");
-        if (setup == QLatin1String("noRows")) lote.filas.clear();
-        if (setup == QLatin1String("february")) QDir(root_ + QStringLiteral("/2012 02")).removeRecursively();
+        if (setup == QLatin1String("empty"))
+            lote.reporteVacio = true;
+        if (setup == QLatin1String("noRoot"))
+            lote.rutaGrabex.clear();
+        if (setup == QLatin1String("missingRoot"))
+            lote.rutaGrabex = root_ + QStringLiteral("/nada");
+        if (setup == QLatin1String("noRows"))
+            lote.filas.clear();
+        if (setup == QLatin1String("february"))
+            QDir(root_ + QStringLiteral("/2012 02")).removeRecursively();
         GeneraFidelos(lote);
         QCOMPARE(prompts_->shown.size(), 1);  // no folder was asked for
         QCOMPARE(prompts_->shown.at(0).icon, int(Prompts::Icon::Error));
-        QCOMPARE(Summary(), QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n") +
-                                FormateaMensaje(message.replace(QStringLiteral("{root}/"), root_ + QLatin1Char('/'))) +
-                                QStringLiteral("\r\n"));
+        QCOMPARE(Summary(), QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n")
+                                + FormateaMensaje(message.replace(QStringLiteral("{root}/"), root_ + QLatin1Char('/')))
+                                + QStringLiteral("\r\n"));
         QVERIFY(stored_.isEmpty());
     }
 
@@ -164,7 +178,8 @@ private Q_SLOTS:
         GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0))}));
         QCOMPARE(prompts_->shown.at(0).caption, QStringLiteral("Seleccione la carpeta donde se guardarán los fidelos"));
         QCOMPARE(prompts_->shown.at(0).text, QString());  // the stored folder no longer exists
-        QVERIFY(Summary().endsWith(FormateaMensaje(QStringLiteral("Se canceló la generación de archivos")) + QStringLiteral("\r\n")));
+        QVERIFY(Summary().endsWith(FormateaMensaje(QStringLiteral("Se canceló la generación de archivos"))
+                                   + QStringLiteral("\r\n")));
         QVERIFY(stored_.isEmpty());
     }
 
@@ -306,10 +321,10 @@ private Q_SLOTS:
         prompts_->answer(respuesta);
         GeneraFidelos(Lote({Spot(At(1, 31, 14, 5, 0)), Spot(At(1, 31, 14, 5, 0), true, 10000)}));
 
-        QVERIFY2(prompts_->shown.at(1).text.startsWith(
-                     antes.size() == 1 ? QStringLiteral("Ya existe 1 de los 2 fidelos")
-                                       : QStringLiteral("Ya existen 2 de los 2 fidelos")),
-                 qPrintable(prompts_->shown.at(1).text));
+        QVERIFY2(
+            prompts_->shown.at(1).text.startsWith(antes.size() == 1 ? QStringLiteral("Ya existe 1 de los 2 fidelos")
+                                                                    : QStringLiteral("Ya existen 2 de los 2 fidelos")),
+            qPrintable(prompts_->shown.at(1).text));
         QCOMPARE(Clips(), despues);
         for (const QString &archivo : despues) {
             const bool conservado = antes.contains(archivo) && respuesta != 2;
@@ -450,17 +465,17 @@ private Q_SLOTS:
         GeneraFidelos(Lote({noVerificado, sinMarcar, Spot(At(1, 31, 14, 7, 0))}));
         QCOMPARE(Clips().size(), 2);
         QCOMPARE(prompts_->shown.constLast().icon, int(Prompts::Icon::Warning));
-        QCOMPARE(Summary(), QStringLiteral("Los archivos fueron generados en la carpeta:\r\n") + out_->path() +
-                                QStringLiteral("/\r\nSpots no verificados al aire:\r\n"
-                                               "  31/01/2012 14:05:00 CM-1: Parcial 45 % (+1.20 s)\r\n"));
+        QCOMPARE(Summary(), QStringLiteral("Los archivos fueron generados en la carpeta:\r\n") + out_->path()
+                                + QStringLiteral("/\r\nSpots no verificados al aire:\r\n"
+                                                 "  31/01/2012 14:05:00 CM-1: Parcial 45 % (+1.20 s)\r\n"));
     }
 
     void aFailedClipNeverStopsTheBatch()
     {
         prompts_->answer(out_->path());
         int margins = 0;
-        LoteFidelos lote = Lote({Spot(At(1, 31, 14, 5, 0)), Spot(At(1, 31, 14, 6, 0), false), Spot(At(1, 31, 15, 30, 0)),
-                                 Spot(At(3, 1, 10, 7, 0))});
+        LoteFidelos lote = Lote({Spot(At(1, 31, 14, 5, 0)), Spot(At(1, 31, 14, 6, 0), false),
+                                 Spot(At(1, 31, 15, 30, 0)), Spot(At(3, 1, 10, 7, 0))});
         lote.margen = [&margins] { return ++margins; };  // read again for every clip
         GeneraFidelos(lote);
         QCOMPARE(margins, 3);
@@ -469,7 +484,8 @@ private Q_SLOTS:
                                        QStringLiteral("Estéreo 97.7_20120301_100700.m4a")}));
         QCOMPARE(ClockRecording::statedSeconds(out_->path() + QStringLiteral("/Estéreo 97.7_20120301_100700.m4a")),
                  20.0 + 2 * 3);
-        QVERIFY(Summary().startsWith(QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n- No se encuentra el archivo .m4a")));
+        QVERIFY(Summary().startsWith(
+            QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n- No se encuentra el archivo .m4a")));
     }
 
     // The cutting settings are read once, as the batch begins: a change of the INI file during a batch
@@ -491,7 +507,8 @@ private Q_SLOTS:
         prompts_->answer(next.path());
         GeneraFidelos(Lote(Spots(1)));
         QCOMPARE(QDir(next.path()).entryList(QDir::Files), QStringList());
-        QVERIFY2(Summary().contains(FormateaMensaje(QStringLiteral("No se encuentra el archivo ") + missing + QLatin1Char('.'))),
+        QVERIFY2(Summary().contains(
+                     FormateaMensaje(QStringLiteral("No se encuentra el archivo ") + missing + QLatin1Char('.'))),
                  qPrintable(Summary()));
     }
 
@@ -519,12 +536,13 @@ private Q_SLOTS:
         QCOMPARE(QDir(chosen).entryList(QDir::Files | QDir::Hidden), before);
         QVERIFY(stored_.isEmpty());
         QCOMPARE(prompts_->shown.size(), 2);  // the folder dialog and the summary, no progress
-        QCOMPARE(Summary(), QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n") +
-                                FormateaMensaje(QStringLiteral("No se pueden guardar los fidelos en la carpeta:\r\n  ") +
-                                                chosen + QStringLiteral("\r\n  Está dentro de las grabaciones de grabex (") +
-                                                root_ + QLatin1Char('/') + folder.section(QLatin1Char('/'), 0, 0) +
-                                                QStringLiteral("): los fidelos se tomarían por grabaciones.")) +
-                                QStringLiteral("\r\n"));
+        QCOMPARE(Summary(),
+                 QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n")
+                     + FormateaMensaje(QStringLiteral("No se pueden guardar los fidelos en la carpeta:\r\n  ") + chosen
+                                       + QStringLiteral("\r\n  Está dentro de las grabaciones de grabex (") + root_
+                                       + QLatin1Char('/') + folder.section(QLatin1Char('/'), 0, 0)
+                                       + QStringLiteral("): los fidelos se tomarían por grabaciones."))
+                     + QStringLiteral("\r\n"));
     }
 
     void cancelStopsBeforeTheNextRow()
@@ -546,7 +564,8 @@ private Q_SLOTS:
         GeneraFidelos(lote);
         QCOMPARE(clips, 3);
         QCOMPARE(Clips().size(), 3);
-        QCOMPARE(prompts_->shown.at(prompts_->shown.size() - 2).text, QStringLiteral("Se canceló la generación de fidelos."));
+        QCOMPARE(prompts_->shown.at(prompts_->shown.size() - 2).text,
+                 QStringLiteral("Se canceló la generación de fidelos."));
         QCOMPARE(prompts_->shown.constLast().icon, int(Prompts::Icon::Information));
     }
 };

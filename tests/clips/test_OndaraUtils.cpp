@@ -55,7 +55,8 @@ void VerifyClockFrom(const QString &clip, int firstSecond, double seconds, const
 // The private folders of cuts still present in the temporary folder.
 QStringList CutFolders()
 {
-    return QDir(QDir::tempPath()).entryList({PrefijoCarpetaDeCorte + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden);
+    return QDir(QDir::tempPath())
+        .entryList({PrefijoCarpetaDeCorte + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden);
 }
 
 // A digest of every file below a folder, to tell that a refused cut left it as it was.
@@ -112,8 +113,8 @@ class TestOndaraUtils : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> appDir_;
-    QTemporaryDir archive_;   // the recordings, made once
-    QString root_;            // archive root with a trailing "/"
+    QTemporaryDir archive_;  // the recordings, made once
+    QString root_;           // archive root with a trailing "/"
     QTemporaryDir out_;
     QTemporaryDir tmp_;
 
@@ -227,36 +228,47 @@ private Q_SLOTS:
         QVERIFY(CalculaDesplazamientos(archive, intervalo, errors));
         intervalo.ClipStart = intervalo.ClipEnd = At(2012, 1, 31, 10, 1, 1);
         QVERIFY(!CalculaDesplazamientos(archive, intervalo, errors));
-        QCOMPARE(errors, QStringList{FormateaMensaje(QStringLiteral("El archivo de grabex:\r\n  ") + wav +
-                                                     QStringLiteral("\r\n  No tiene la duracion necesaria para el INICIO "
-                                                                    "del fidelo (dura 60 y debe durar mas de 61 segundos)"))});
+        QCOMPARE(
+            errors,
+            QStringList{FormateaMensaje(QStringLiteral("El archivo de grabex:\r\n  ") + wav
+                                        + QStringLiteral("\r\n  No tiene la duracion necesaria para el INICIO "
+                                                         "del fidelo (dura 60 y debe durar mas de 61 segundos)"))});
     }
 
     void failureMessages_data()
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("expected");  // before formatting; {root}, {dest}, {tool} are filled in
-        QTest::newRow("duration 0") << "duration0" << "La duracion del audio es inválida";
-        QTest::newRow("missing tool") << "missingTool" << "No se encuentra el archivo {tool}.";
-        QTest::newRow("empty root") << "emptyRoot" << "No se se ha especificado la ruta de los archivos de grabex.";
-        QTest::newRow("missing root") << "missingRoot" << "No se encuentra la ruta de los archivos de grabex ({root}).";
-        QTest::newRow("missing month") << "missingMonth" << "No se encuentra la ruta de los archivos de grabex ({root}/2012 01).";
-        QTest::newRow("no recordings") << "emptyMonth" << "No se encontró ningún archivo .m4a en la ruta:\r\n  {root}/2012 01";
+        QTest::newRow("duration 0") << "duration0"
+                                    << "La duracion del audio es inválida";
+        QTest::newRow("missing tool") << "missingTool"
+                                      << "No se encuentra el archivo {tool}.";
+        QTest::newRow("empty root") << "emptyRoot"
+                                    << "No se se ha especificado la ruta de los archivos de grabex.";
+        QTest::newRow("missing root") << "missingRoot"
+                                      << "No se encuentra la ruta de los archivos de grabex ({root}).";
+        QTest::newRow("missing month") << "missingMonth"
+                                       << "No se encuentra la ruta de los archivos de grabex ({root}/2012 01).";
+        QTest::newRow("no recordings") << "emptyMonth"
+                                       << "No se encontró ningún archivo .m4a en la ruta:\r\n  {root}/2012 01";
         QTest::newRow("names not dates") << "namesNotDates"
                                          << "No se encuentra el archivo .m4a de grabex en que comienza el spot del:\r\n"
                                             "  31/01/2012 14:25:30 (31/01/2012 14:24:50)|"
                                             "No se encuentra el archivo .m4a de grabex en que termina el spot del:\r\n"
                                             "  31/01/2012 14:25:30 (31/01/2012 14:26:41)";
-        QTest::newRow("too short for the end") << "tooShort"
-                                               << "El archivo de grabex:\r\n  {root}/2012 01/r 20120131_140000.m4a\r\n"
-                                                  "  No tiene la duracion necesaria para el FIN del fidelo (dura 1500 y debe "
-                                                  "durar mas de 1601 segundos)";
-        QTest::newRow("corrupt recording") << "corrupt"
-                                           << "Ocurrió el siguiente error al obtener la duración del archivo de grabex:\r\n"
-                                              "  {root}/2012 01/r 20120131_140000.m4a\r\n  Ocurrió un error al abrir el archivo "
-                                              "\"{root}/2012 01/r 20120131_140000.m4a\" (BASS_ERROR_FILEFORM)";
-        QTest::newRow("failing tool") << "failingTool"
-                                      << "Ocurrió un error al generar el archivo: {dest}\r\n  El programa terminó con el código 1.";
+        QTest::newRow("too short for the end")
+            << "tooShort"
+            << "El archivo de grabex:\r\n  {root}/2012 01/r 20120131_140000.m4a\r\n"
+               "  No tiene la duracion necesaria para el FIN del fidelo (dura 1500 y debe "
+               "durar mas de 1601 segundos)";
+        QTest::newRow("corrupt recording")
+            << "corrupt"
+            << "Ocurrió el siguiente error al obtener la duración del archivo de grabex:\r\n"
+               "  {root}/2012 01/r 20120131_140000.m4a\r\n  Ocurrió un error al abrir el archivo "
+               "\"{root}/2012 01/r 20120131_140000.m4a\" (BASS_ERROR_FILEFORM)";
+        QTest::newRow("failing tool")
+            << "failingTool"
+            << "Ocurrió un error al generar el archivo: {dest}\r\n  El programa terminó con el código 1.";
         // The tool's own reason, with the path as typed.
         QTest::newRow("unwritable destination")
             << "badDestination"
@@ -277,11 +289,16 @@ private Q_SLOTS:
         const QString month = root + QStringLiteral("/2012 01/");
         if (setup != QLatin1String("missingRoot") && setup != QLatin1String("emptyRoot"))
             QDir().mkpath(root);
-        if (setup == QLatin1String("duration0")) duration = 0;
-        if (setup == QLatin1String("missingTool")) tool = scratch.path() + QStringLiteral("/no/mp4box");
-        if (setup == QLatin1String("failingTool")) tool = QStringLiteral("/bin/false");
-        if (setup == QLatin1String("emptyRoot")) root.clear();
-        if (setup == QLatin1String("emptyMonth")) QDir().mkpath(month);
+        if (setup == QLatin1String("duration0"))
+            duration = 0;
+        if (setup == QLatin1String("missingTool"))
+            tool = scratch.path() + QStringLiteral("/no/mp4box");
+        if (setup == QLatin1String("failingTool"))
+            tool = QStringLiteral("/bin/false");
+        if (setup == QLatin1String("emptyRoot"))
+            root.clear();
+        if (setup == QLatin1String("emptyMonth"))
+            QDir().mkpath(month);
         if (setup == QLatin1String("namesNotDates")) {
             QDir().mkpath(month);
             QFile(month + QStringLiteral("grabacion.m4a")).open(QIODevice::WriteOnly);
@@ -297,17 +314,21 @@ private Q_SLOTS:
             f.write(QByteArray("not audio at all").repeated(100));
         }
         if (setup == QLatin1String("failingTool") || setup == QLatin1String("badDestination"))
-            QVERIFY(QFile::copy(root_ + QStringLiteral("2012 01/Grabex 20120131_140000.m4a"), month + QStringLiteral("r 20120131_140000.m4a")) ||
-                    (QDir().mkpath(month) && QFile::copy(root_ + QStringLiteral("2012 01/Grabex 20120131_140000.m4a"),
-                                                         month + QStringLiteral("r 20120131_140000.m4a"))));
+            QVERIFY(QFile::copy(root_ + QStringLiteral("2012 01/Grabex 20120131_140000.m4a"),
+                                month + QStringLiteral("r 20120131_140000.m4a"))
+                    || (QDir().mkpath(month)
+                        && QFile::copy(root_ + QStringLiteral("2012 01/Grabex 20120131_140000.m4a"),
+                                       month + QStringLiteral("r 20120131_140000.m4a"))));
         if (setup == QLatin1String("badDestination"))
             destination = scratch.path() + QStringLiteral("/No Such Folder/Fallido.m4a");
         UseTool(tool);
 
         QStringList errors;
         QVERIFY(!Cut(root, destination, 40, At(2012, 1, 31, 14, 25, 30), duration, errors));
-        expected.replace(QStringLiteral("{root}"), root).replace(QStringLiteral("{dest}"), destination)
-            .replace(QStringLiteral("{destFolder}"), QFileInfo(destination).path()).replace(QStringLiteral("{tool}"), tool);
+        expected.replace(QStringLiteral("{root}"), root)
+            .replace(QStringLiteral("{dest}"), destination)
+            .replace(QStringLiteral("{destFolder}"), QFileInfo(destination).path())
+            .replace(QStringLiteral("{tool}"), tool);
         QStringList formatted;
         for (const QString &message : expected.split(QLatin1Char('|')))
             formatted << FormateaMensaje(message);
@@ -327,28 +348,32 @@ private Q_SLOTS:
         IniFile ini(AppContext::iniPath());
         QCOMPARE(ini.readString(QStringLiteral("MP4BOX"), QStringLiteral("CATPARAMS")),
                  QStringLiteral("-cat \"%ARCHIVO_FIN%\" \"%ARCHIVO_INICIO%\" -out \"%ARCHIVO_DESTINO%\""));
-        QCOMPARE(ini.readString(QStringLiteral("MP4BOX"), QStringLiteral("SPLITPARAMS")),
-                 QStringLiteral("-splitx %TIEMPOS% \"%ARCHIVO_ORIGEN%\" -out \"%ARCHIVO_DESTINO%\" -tmp \"%RUTA_TEMP%\""));
-        QCOMPARE(ini.readString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH")), AppContext::appDir() + QStringLiteral("mp4box"));
+        QCOMPARE(
+            ini.readString(QStringLiteral("MP4BOX"), QStringLiteral("SPLITPARAMS")),
+            QStringLiteral("-splitx %TIEMPOS% \"%ARCHIVO_ORIGEN%\" -out \"%ARCHIVO_DESTINO%\" -tmp \"%RUTA_TEMP%\""));
+        QCOMPARE(ini.readString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH")),
+                 AppContext::appDir() + QStringLiteral("mp4box"));
         // The default tool is not beside this test's application folder: only that is reported.
-        QCOMPARE(errors, QStringList{FormateaMensaje(QStringLiteral("No se encuentra el archivo ") + AppContext::appDir() +
-                                                     QStringLiteral("mp4box."))});
+        QCOMPARE(errors, QStringList{FormateaMensaje(QStringLiteral("No se encuentra el archivo ")
+                                                     + AppContext::appDir() + QStringLiteral("mp4box."))});
     }
 
     void joinThatWritesNothingIsReported()
     {
-        IniFile(AppContext::iniPath()).writeString(QStringLiteral("MP4BOX"), QStringLiteral("CATPARAMS"), QStringLiteral("-h"));
+        IniFile(AppContext::iniPath())
+            .writeString(QStringLiteral("MP4BOX"), QStringLiteral("CATPARAMS"), QStringLiteral("-h"));
         QStringList errors;
         QString destination = out_.path() + QStringLiteral("/viejo.m4a");
         QFile::remove(destination);
         QVERIFY(!Cut(root_, destination, 40, At(2012, 1, 31, 14, 59, 50), 20000, errors));
         QCOMPARE(errors.size(), 1);
-        const QString prefix = FormateaMensaje(QStringLiteral("Hubo un error al crear el archivo temporal para unir dos "
-                                                              "audios:\r\n  ") + QDir::tempPath() + QLatin1Char('/') +
-                                               PrefijoCarpetaDeCorte);
+        const QString prefix =
+            FormateaMensaje(QStringLiteral("Hubo un error al crear el archivo temporal para unir dos "
+                                           "audios:\r\n  ")
+                            + QDir::tempPath() + QLatin1Char('/') + PrefijoCarpetaDeCorte);
         QVERIFY2(errors.constFirst().startsWith(prefix.chopped(1)), qPrintable(errors.constFirst()));
-        QVERIFY2(errors.constFirst().contains(QStringLiteral("/ArchivoTemp.mp4")) &&
-                     errors.constFirst().endsWith(QStringLiteral("\r\n  El programa no escribió el archivo.")),
+        QVERIFY2(errors.constFirst().contains(QStringLiteral("/ArchivoTemp.mp4"))
+                     && errors.constFirst().endsWith(QStringLiteral("\r\n  El programa no escribió el archivo.")),
                  qPrintable(errors.constFirst()));
         QVERIFY(!QFile::exists(destination));
         QCOMPARE(CutFolders(), QStringList());
@@ -389,9 +414,9 @@ private Q_SLOTS:
         const QString notes = out_.filePath(QStringLiteral("tmp-folders.txt"));
         QFile::remove(notes);
         const QString wrapper = out_.filePath(QStringLiteral("mp4box-noting"));
-        QVERIFY(WriteScript(wrapper, "for a; do [ \"$prev\" = -tmp ] && stat -c '%u %a %n' \"$a\" >> '" +
-                                         QFile::encodeName(notes) + "'; prev=$a; done\nexec '" +
-                                         QFile::encodeName(Tool()) + "' \"$@\"\n"));
+        QVERIFY(WriteScript(wrapper, "for a; do [ \"$prev\" = -tmp ] && stat -c '%u %a %n' \"$a\" >> '"
+                                         + QFile::encodeName(notes) + "'; prev=$a; done\nexec '"
+                                         + QFile::encodeName(Tool()) + "' \"$@\"\n"));
         UseTool(wrapper);
 
         QStringList errors;
@@ -411,8 +436,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[0] != lines[1]);  // a folder of each cut's own
         for (const QByteArray &line : lines) {
-            QVERIFY2(line.startsWith(QByteArray::number(::geteuid()) + " 700 " + QFile::encodeName(QDir::tempPath()) +
-                                     '/' + PrefijoCarpetaDeCorte.toUtf8()),
+            QVERIFY2(line.startsWith(QByteArray::number(::geteuid()) + " 700 " + QFile::encodeName(QDir::tempPath())
+                                     + '/' + PrefijoCarpetaDeCorte.toUtf8()),
                      line.constData());
         }
     }
@@ -433,7 +458,8 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(program.root + QStringLiteral("/2012 01")) && QDir().mkpath(program.folder));
             for (int minute : {0, 2}) {
                 const QString made = ClockRecording::make(
-                    program.root + QStringLiteral("/2012 01/r 20120131_140%1%2.m4a").arg(minute).arg(QStringLiteral("00")),
+                    program.root
+                        + QStringLiteral("/2012 01/r 20120131_140%1%2.m4a").arg(minute).arg(QStringLiteral("00")),
                     program.clockAt1400 + minute * 60, 120, 16000, 1);
                 QVERIFY2(made.isEmpty(), qPrintable(made));
             }
@@ -473,19 +499,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");  // {m} is the month folder
 
         // The logger restarted twice: the clip needs all three recordings, in order.
-        QTest::newRow("three recordings") << QStringList{"140000:0:600", "141000:600:60", "141100:660:600"}
-                                          << QTime(14, 10, 0) << 60 << 30 << 570 << 120 << QList<double>{30, 90}
-                                          << QString();
-        QTest::newRow("four recordings") << QStringList{"140000:0:600", "141000:600:60", "141100:660:60", "141200:720:300"}
+        QTest::newRow("three recordings")
+            << QStringList{"140000:0:600", "141000:600:60", "141100:660:600"} << QTime(14, 10, 0) << 60 << 30 << 570
+            << 120 << QList<double>{30, 90} << QString();
+        QTest::newRow("four recordings") << QStringList{"140000:0:600", "141000:600:60", "141100:660:60",
+                                                        "141200:720:300"}
                                          << QTime(14, 10, 0) << 120 << 20 << 580 << 160 << QList<double>{20, 80, 140}
                                          << QString();
         QTest::newRow("the middle recording missing")
-            << QStringList{"140000:0:600", "141100:660:600"} << QTime(14, 10, 0) << 60 << 30 << 0 << 0 << QList<double>{}
-            << "El archivo de grabex:\r\n  {m}/g 20120131_140000.m4a\r\n  No llega al inicio del archivo siguiente (dura "
+            << QStringList{"140000:0:600", "141100:660:600"} << QTime(14, 10, 0) << 60 << 30 << 0 << 0
+            << QList<double>{}
+            << "El archivo de grabex:\r\n  {m}/g 20120131_140000.m4a\r\n  No llega al inicio del archivo siguiente "
+               "(dura "
                "600 y el siguiente comienza a los 660 segundos):\r\n  {m}/g 20120131_141100.m4a";
         QTest::newRow("a recording shorter than its name claims")
             << QStringList{"140000:0:500", "141000:600:300"} << QTime(14, 8, 0) << 150 << 0 << 0 << 0 << QList<double>{}
-            << "El archivo de grabex:\r\n  {m}/g 20120131_140000.m4a\r\n  No llega al inicio del archivo siguiente (dura "
+            << "El archivo de grabex:\r\n  {m}/g 20120131_140000.m4a\r\n  No llega al inicio del archivo siguiente "
+               "(dura "
                "500 y el siguiente comienza a los 600 segundos):\r\n  {m}/g 20120131_141000.m4a";
         QTest::newRow("recordings that overlap")
             << QStringList{"140000:0:620", "141000:600:300"} << QTime(14, 9, 50) << 20 << 0 << 0 << 0 << QList<double>{}
@@ -508,15 +538,16 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(month));
         for (const QString &recording : recordings) {
             const QStringList part = recording.split(QLatin1Char(':'));
-            const QString made = ClockRecording::make(month + QStringLiteral("/g 20120131_") + part[0] + QStringLiteral(".m4a"),
-                                                      part[1].toInt(), part[2].toDouble(), 16000, 1);
+            const QString made =
+                ClockRecording::make(month + QStringLiteral("/g 20120131_") + part[0] + QStringLiteral(".m4a"),
+                                     part[1].toInt(), part[2].toDouble(), 16000, 1);
             QVERIFY2(made.isEmpty(), qPrintable(made));
         }
         QStringList errors;
         QString destination = out_.filePath(QStringLiteral("tramo.m4a"));
         QFile::remove(destination);
         const bool done = Cut(archive.path(), destination, margin, AppContext::wallClock(QDate(2012, 1, 31), spot),
-                                  qint64(spotSeconds) * 1000, errors);
+                              qint64(spotSeconds) * 1000, errors);
         QCOMPARE(CutFolders(), QStringList());
         if (!error.isEmpty()) {
             QVERIFY(!done);
@@ -532,15 +563,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("folder");      // the clip's folder: {a} is the archive, {o} outside it
         QTest::addColumn<QString>("refusedFor");  // the month folder named in the refusal; empty when allowed
-        QTest::newRow("a month folder") << "{a}/2012 01" << "{a}/2012 01";
-        QTest::newRow("inside a month folder") << "{a}/2012 01/fidelos" << "{a}/2012 01";
-        QTest::newRow("a month folder of another month") << "{a}/2013 05" << "{a}/2013 05";
-        QTest::newRow("a link into a month folder") << "{o}/enlace" << "{a}/2012 01";
-        QTest::newRow("a month folder through a link to the archive") << "{o}/archivo/2012 01" << "{a}/2012 01";
-        QTest::newRow("the archive root") << "{a}" << "";
-        QTest::newRow("a folder of the archive the lookup never searches") << "{a}/fidelos" << "";
-        QTest::newRow("a name like a month that is none") << "{a}/2012 13" << "";
-        QTest::newRow("outside the archive") << "{o}" << "";
+        QTest::newRow("a month folder") << "{a}/2012 01"
+                                        << "{a}/2012 01";
+        QTest::newRow("inside a month folder") << "{a}/2012 01/fidelos"
+                                               << "{a}/2012 01";
+        QTest::newRow("a month folder of another month") << "{a}/2013 05"
+                                                         << "{a}/2013 05";
+        QTest::newRow("a link into a month folder") << "{o}/enlace"
+                                                    << "{a}/2012 01";
+        QTest::newRow("a month folder through a link to the archive") << "{o}/archivo/2012 01"
+                                                                      << "{a}/2012 01";
+        QTest::newRow("the archive root") << "{a}"
+                                          << "";
+        QTest::newRow("a folder of the archive the lookup never searches") << "{a}/fidelos"
+                                                                           << "";
+        QTest::newRow("a name like a month that is none") << "{a}/2012 13"
+                                                          << "";
+        QTest::newRow("outside the archive") << "{o}"
+                                             << "";
     }
 
     void destinations()
@@ -570,9 +610,10 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(!done);
-        QCOMPARE(errors, QStringList{FormateaMensaje(QStringLiteral("No se pueden guardar los fidelos en la carpeta:\r\n  ") +
-                                                     folder + QStringLiteral("\r\n  Está dentro de las grabaciones de grabex (") +
-                                                     fill(refusedFor) + QStringLiteral("): los fidelos se tomarían por grabaciones."))});
+        QCOMPARE(errors, QStringList{FormateaMensaje(
+                             QStringLiteral("No se pueden guardar los fidelos en la carpeta:\r\n  ") + folder
+                             + QStringLiteral("\r\n  Está dentro de las grabaciones de grabex (") + fill(refusedFor)
+                             + QStringLiteral("): los fidelos se tomarían por grabaciones."))});
         QCOMPARE(Snapshot(archive.path()), before);
     }
 
@@ -603,10 +644,12 @@ private Q_SLOTS:
         QStringList errors;
         QString destination = folder.filePath(QStringLiteral("Corte Interrumpido.m4a"));
         QVERIFY(!Cut(root_, destination, 40, At(2012, 1, 31, 14, 25, 30), 30400, errors));
-        QCOMPARE(errors, QStringList{FormateaMensaje(QStringLiteral("Ocurrió un error al generar el archivo: ") + destination +
-                                                     QStringLiteral("\r\n  El programa se interrumpió antes de terminar."))});
+        QCOMPARE(errors,
+                 QStringList{FormateaMensaje(QStringLiteral("Ocurrió un error al generar el archivo: ") + destination
+                                             + QStringLiteral("\r\n  El programa se interrumpió antes de terminar."))});
         QVERIFY(!QFile::exists(destination));
-        const QStringList leftovers = QDir(folder.path()).entryList({QStringLiteral(".mp4box-*")}, QDir::Files | QDir::Hidden);
+        const QStringList leftovers =
+            QDir(folder.path()).entryList({QStringLiteral(".mp4box-*")}, QDir::Files | QDir::Hidden);
         QCOMPARE(leftovers.size(), 1);
         QVERIFY(DebugLog().contains("interrumpido"));
 
@@ -614,7 +657,8 @@ private Q_SLOTS:
         errors.clear();
         QString next = folder.filePath(QStringLiteral("Siguiente.m4a"));
         QVERIFY2(Cut(root_, next, 40, At(2012, 1, 31, 14, 25, 30), 30400, errors), qPrintable(errors.join(' ')));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Siguiente.m4a")});
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Siguiente.m4a")});
         QCOMPARE(CutFolders(), QStringList());
     }
 

@@ -13,10 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 using namespace ClockRecording;
 
@@ -37,10 +37,7 @@ namespace {
 
 // Where a piece ends inside a file made of pieces joined without re-encoding: a piece followed by another
 // keeps its last frame whole, so the next one starts after all its frames.
-double joinedLength(const Piece &piece)
-{
-    return std::ceil(piece.seconds / frameSeconds - 1e-9) * frameSeconds;
-}
+double joinedLength(const Piece &piece) { return std::ceil(piece.seconds / frameSeconds - 1e-9) * frameSeconds; }
 
 double totalSeconds(const Timeline &timeline)
 {
@@ -128,8 +125,8 @@ private:
     void verifyClip(const QString &path, const Timeline &timeline, double from, double to, bool statesDuration = true);
 
     QTemporaryDir m_fixtures;
-    const Timeline m_clock{{0, 12}};                               // clock.m4a
-    const Piece m_first{0, 7}, m_second{20, 5}, m_third{30, 4};    // first.m4a, second.m4a, third.m4a
+    const Timeline m_clock{{0, 12}};                             // clock.m4a
+    const Piece m_first{0, 7}, m_second{20, 5}, m_third{30, 4};  // first.m4a, second.m4a, third.m4a
 
 private Q_SLOTS:
     void initTestCase();
@@ -156,15 +153,18 @@ void TestMp4Box::initTestCase()
         const char *name;
         Piece piece;
         int rate;
-    } recordings[] = {{"clock.m4a", m_clock[0], 44100}, {"first.m4a", m_first, 44100},
-                      {"second.m4a", m_second, 44100}, {"third.m4a", m_third, 44100},
+    } recordings[] = {{"clock.m4a", m_clock[0], 44100},
+                      {"first.m4a", m_first, 44100},
+                      {"second.m4a", m_second, 44100},
+                      {"third.m4a", m_third, 44100},
                       {"slow.m4a", {0, 5}, 22050}};
     for (const auto &r : recordings) {
         const QString error = make(fixture(r.name), r.piece.firstSecond, r.piece.seconds, r.rate);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     // The same clock as raw ADTS frames, which can be fed through a pipe.
-    Run adts = run("ffmpeg", {"-v", "error", "-i", fixture("clock.m4a"), "-c", "copy", "-f", "adts", fixture("clock.aac")});
+    Run adts =
+        run("ffmpeg", {"-v", "error", "-i", fixture("clock.m4a"), "-c", "copy", "-f", "adts", fixture("clock.aac")});
     QVERIFY2(adts.exitCode == 0, adts.err.constData());
     Run video = run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=d=1:s=64x48:r=5", "-c:v", "mpeg4",
                                fixture("video.mp4")});
@@ -251,10 +251,10 @@ void TestMp4Box::join_data()
     QTest::addColumn<Timeline>("timeline");
 
     // The program's own join: the file after -cat is appended to the bare one.
-    QTest::newRow("bare base, one appended") << QStringList{"-cat", "{second}", "{first}", "-out", "{out}"} << false
-                                             << Timeline{m_first, m_second};
-    QTest::newRow("appended to the destination") << QStringList{"-cat", "{second}", "-out", "{out}"} << true
-                                                 << Timeline{m_first, m_second};
+    QTest::newRow("bare base, one appended")
+        << QStringList{"-cat", "{second}", "{first}", "-out", "{out}"} << false << Timeline{m_first, m_second};
+    QTest::newRow("appended to the destination")
+        << QStringList{"-cat", "{second}", "-out", "{out}"} << true << Timeline{m_first, m_second};
     QTest::newRow("new destination, two appended")
         << QStringList{"-out", "{out}", "-cat", "{first}", "-cat", "{second}"} << false << Timeline{m_first, m_second};
     QTest::newRow("three files") << QStringList{"{first}", "-cat", "{second}", "-cat", "{third}", "-out", "{out}"}
@@ -393,9 +393,11 @@ void TestMp4Box::outputThatIsAnInput_data()
     QTest::newRow("cut onto its source") << QStringList{"-splitx", "1:2", "good.m4a", "-out", "good.m4a"};
     QTest::newRow("cut onto its source by another path")
         << QStringList{"-splitx", "1:2", "good.m4a", "-out", "sub/../good.m4a"};
-    QTest::newRow("cut onto a symbolic link to its source") << QStringList{"-splitx", "1:2", "good.m4a", "-out", "link.m4a"};
+    QTest::newRow("cut onto a symbolic link to its source")
+        << QStringList{"-splitx", "1:2", "good.m4a", "-out", "link.m4a"};
     QTest::newRow("cut of a link onto the source") << QStringList{"-splitx", "1:2", "link.m4a", "-out", "good.m4a"};
-    QTest::newRow("cut onto a hard link to its source") << QStringList{"-splitx", "1:2", "good.m4a", "-out", "hard.m4a"};
+    QTest::newRow("cut onto a hard link to its source")
+        << QStringList{"-splitx", "1:2", "good.m4a", "-out", "hard.m4a"};
     QTest::newRow("join onto its base") << QStringList{"-cat", "other.m4a", "good.m4a", "-out", "good.m4a"};
     QTest::newRow("join onto an appended file") << QStringList{"-cat", "good.m4a", "other.m4a", "-out", "link.m4a"};
     QTest::newRow("join onto the destination appended again") << QStringList{"-cat", "good.m4a", "-out", "hard.m4a"};
@@ -450,9 +452,7 @@ void TestMp4Box::interruptedJobLeavesNothing()
         done += n;
     }
 
-    const auto pendingFiles = [&] {
-        return QDir(work.path()).entryList({".mp4box-*"}, QDir::Files | QDir::Hidden);
-    };
+    const auto pendingFiles = [&] { return QDir(work.path()).entryList({".mp4box-*"}, QDir::Files | QDir::Hidden); };
     while (pendingFiles().isEmpty() && !deadline.hasExpired() && process.state() == QProcess::Running)
         QTest::qWait(10);
     QVERIFY2(!pendingFiles().isEmpty(), "the tool never started its output");
@@ -470,9 +470,7 @@ void TestMp4Box::leftoversOfKilledRunsAreRemoved()
     // own behind. The next job writing into the folder removes the leftover and leaves the live one.
     // Both write ADTS, which needs no index at the end, so the live one can be finished by closing its pipe.
     QTemporaryDir work;
-    const auto pendingFiles = [&] {
-        return QDir(work.path()).entryList({".mp4box-*"}, QDir::Files | QDir::Hidden);
-    };
+    const auto pendingFiles = [&] { return QDir(work.path()).entryList({".mp4box-*"}, QDir::Files | QDir::Hidden); };
     QFile adts(fixture("clock.aac"));
     QVERIFY(adts.open(QIODevice::ReadOnly));
     const QByteArray bytes = adts.readAll();
@@ -480,7 +478,11 @@ void TestMp4Box::leftoversOfKilledRunsAreRemoved()
     struct Live {
         QProcess process;
         int writer = -1;
-        ~Live() { if (writer >= 0) ::close(writer); }
+        ~Live()
+        {
+            if (writer >= 0)
+                ::close(writer);
+        }
     };
     const auto startLive = [&](Live &live, const QString &name) {
         const QByteArray pipe = QFile::encodeName(work.filePath(name + ".aac"));

@@ -12,11 +12,11 @@ namespace AudioFixtures {
 bool runFfmpeg(const QStringList &arguments, QString *error)
 {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                             QStringLiteral("-y")} + arguments);
-    const bool ok = ffmpeg.waitForFinished(600000) && ffmpeg.exitStatus() == QProcess::NormalExit
-                    && ffmpeg.exitCode() == 0;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                                       QStringLiteral("error"), QStringLiteral("-y")}
+                                               + arguments);
+    const bool ok =
+        ffmpeg.waitForFinished(600000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
     if (!ok && error)
         *error = QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.readAllStandardError())
                  + ffmpeg.errorString();
@@ -31,13 +31,10 @@ bool makeTone(const QString &path, const Tone &tone, QString *error)
     QString expression = side.arg(tone.leftGain).arg(loud, 0, 'f', 6);
     if (tone.channels == 2)
         expression += QLatin1Char('|') + side.arg(tone.rightGain).arg(loud, 0, 'f', 6);
-    const QString source = QStringLiteral("aevalsrc=%1:s=%2:d=%3")
-                               .arg(expression)
-                               .arg(tone.sampleRate)
-                               .arg(tone.seconds, 0, 'f', 6);
+    const QString source =
+        QStringLiteral("aevalsrc=%1:s=%2:d=%3").arg(expression).arg(tone.sampleRate).arg(tone.seconds, 0, 'f', 6);
     QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
-                          QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
-                          QStringLiteral("128k"),
+                          QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"),
                           // Without noise substitution the decoder is deterministic, so a seek can be
                           // compared sample by sample with a straight read.
                           QStringLiteral("-aac_pns"), QStringLiteral("0")};
@@ -77,8 +74,9 @@ bool outputAsRegistered(QString *error)
     const QString wanted = qEnvironmentVariable("FIDELOS_TEST_AUDIO_OUTPUT");
     const bool hasOutput = !QMediaDevices::audioOutputs().isEmpty();
     if (wanted == QLatin1String("sink") && !hasOutput) {
-        *error = QStringLiteral("no sound output: this test needs the private PulseAudio server that "
-                                "scripts/test.sh starts (PULSE_SERVER=%1)")
+        *error = QStringLiteral(
+                     "no sound output: this test needs the private PulseAudio server that "
+                     "scripts/test.sh starts (PULSE_SERVER=%1)")
                      .arg(qEnvironmentVariable("PULSE_SERVER"));
         return false;
     }

@@ -8,13 +8,13 @@ class QTemporaryDir;
 namespace AudioFixtures {
 
 struct Tone {
-    double seconds = 2.0;        // total length
-    double silentTail = 0.0;     // seconds of silence at the end (included in seconds)
+    double seconds = 2.0;     // total length
+    double silentTail = 0.0;  // seconds of silence at the end (included in seconds)
     int sampleRate = 44100;
     int channels = 2;
-    double leftGain = 0.5;       // peak amplitude of each side, 0..1
+    double leftGain = 0.5;  // peak amplitude of each side, 0..1
     double rightGain = 0.5;
-    bool fastStart = true;       // index at the front of the file (moov first)
+    bool fastStart = true;  // index at the front of the file (moov first)
 };
 
 // Writes an AAC .m4a of a 440 Hz tone as described; fails the running test (QFAIL-style via a false
@@ -30,8 +30,7 @@ double toneFrequency(int tone);
 // Writes an AAC .m4a, 44.1 kHz stereo, whose every second sounds a tone of its own, so that what was heard
 // tells which second of the file it was: second k (from 0) sounds tone firstTone + k; the last silentTail
 // seconds are silent.
-bool makeSecondTones(const QString &path, int seconds, int firstTone, double silentTail = 0,
-                     QString *error = nullptr);
+bool makeSecondTones(const QString &path, int seconds, int firstTone, double silentTail = 0, QString *error = nullptr);
 
 // Checks that the run has the sound output the test was registered for (FIDELOS_TEST_AUDIO_OUTPUT):
 // "sink" needs a sound server with an output (the private PulseAudio server of scripts/test.sh), "none"

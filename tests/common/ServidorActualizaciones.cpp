@@ -67,12 +67,23 @@ Certificado CreaCertificado(const QString &carpeta, const QString &nombre, QStri
 {
     const Certificado resultado{carpeta + QLatin1Char('/') + nombre + QStringLiteral(".crt"),
                                 carpeta + QLatin1Char('/') + nombre + QStringLiteral(".key")};
-    const QStringList argumentos = {
-        QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-        QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-        QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
-        resultado.clave, QStringLiteral("-out"), resultado.certificado};
+    const QStringList argumentos = {QStringLiteral("req"),
+                                    QStringLiteral("-x509"),
+                                    QStringLiteral("-newkey"),
+                                    QStringLiteral("ec"),
+                                    QStringLiteral("-pkeyopt"),
+                                    QStringLiteral("ec_paramgen_curve:prime256v1"),
+                                    QStringLiteral("-nodes"),
+                                    QStringLiteral("-days"),
+                                    QStringLiteral("2"),
+                                    QStringLiteral("-subj"),
+                                    QStringLiteral("/CN=127.0.0.1"),
+                                    QStringLiteral("-addext"),
+                                    QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                                    QStringLiteral("-keyout"),
+                                    resultado.clave,
+                                    QStringLiteral("-out"),
+                                    resultado.certificado};
     if (!Ejecuta(QStringLiteral("/usr/bin/openssl"), argumentos, carpeta, error))
         return {};
     return resultado;
@@ -144,7 +155,8 @@ QString ServidorHTTPS::Base() const { return QStringLiteral("https://127.0.0.1:%
 
 QStringList ServidorHTTPS::Peticiones() const
 {
-    return QString::fromUtf8(readFile(raiz_ + QStringLiteral("/peticiones.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(readFile(raiz_ + QStringLiteral("/peticiones.log")))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void ServidorHTTPS::OlvidaPeticiones() { QFile::remove(raiz_ + QStringLiteral("/peticiones.log")); }
@@ -174,21 +186,19 @@ QJsonObject Registro(const QString &archivo, const QString &versionArchivo, cons
                      const QString &destino, const QString &fecha, const QString &extra, const QString &programa,
                      int version)
 {
-    return QJsonObject{{QStringLiteral("programa"), programa},
-                       {QStringLiteral("version"), version},
-                       {QStringLiteral("archivo"), archivo},
-                       {QStringLiteral("versionarchivo"), versionArchivo},
-                       {QStringLiteral("ubicacion"), ubicacion},
-                       {QStringLiteral("destino"), destino},
-                       {QStringLiteral("fechaactualizacion"), fecha},
-                       {QStringLiteral("extra"), extra}};
+    return QJsonObject{
+        {QStringLiteral("programa"), programa},        {QStringLiteral("version"), version},
+        {QStringLiteral("archivo"), archivo},          {QStringLiteral("versionarchivo"), versionArchivo},
+        {QStringLiteral("ubicacion"), ubicacion},      {QStringLiteral("destino"), destino},
+        {QStringLiteral("fechaactualizacion"), fecha}, {QStringLiteral("extra"), extra}};
 }
 
 QByteArray ContenidoConVersion(const QString &version, const QByteArray &relleno)
 {
     // Put together at run time, so that the test program itself never holds a second, foreign marker.
-    return relleno + QByteArray("FIDELOS-VERSION-") + QByteArray("MARKER{ProductName=FIDELOS;MajorVersion=1;FileVersion=")
-           + version.toLatin1() + QByteArray("}") + relleno;
+    return relleno + QByteArray("FIDELOS-VERSION-")
+           + QByteArray("MARKER{ProductName=FIDELOS;MajorVersion=1;FileVersion=") + version.toLatin1() + QByteArray("}")
+           + relleno;
 }
 
 bool EscribeArchivo(const QString &ruta, const QByteArray &contenido)
@@ -204,4 +214,3 @@ bool Crea7zConHerramienta(const QString &archivo7z, const QString &carpeta, QStr
                    {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-bd"), archivo7z, QStringLiteral(".")},
                    carpeta, error);
 }
-

@@ -51,8 +51,9 @@ MySqlServer lenientMysqlServer()
 
 QString missingServerMessage()
 {
-    return QStringLiteral("The private MariaDB server is not running: run the tests with scripts/test.sh "
-                          "(FIDELOS_TEST_MYSQL_HOST/PORT/USER/PASSWORD are not set).");
+    return QStringLiteral(
+        "The private MariaDB server is not running: run the tests with scripts/test.sh "
+        "(FIDELOS_TEST_MYSQL_HOST/PORT/USER/PASSWORD are not set).");
 }
 
 void writeMySqlSettings(const MySqlServer &server)
@@ -63,7 +64,8 @@ void writeMySqlSettings(const MySqlServer &server)
 std::unique_ptr<NvkConnection> freshDatabase(const MySqlServer &server, const QString &database)
 {
     writeMySqlSettings(server);
-    const std::unique_ptr<NvkConnection> admin = NuevaConeccion(server.host, QStringLiteral("mysql"), server.user, server.password);
+    const std::unique_ptr<NvkConnection> admin =
+        NuevaConeccion(server.host, QStringLiteral("mysql"), server.user, server.password);
     if (!admin)
         return nullptr;
     EjecutaSQL(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS ") + IdentificadorMySQL(database));

@@ -44,7 +44,7 @@ std::unique_ptr<NvkConnection> freshDatabase(const MySqlServer &server, const QS
 }  // namespace TestEnvironment
 
 // Fails the current test when the private MariaDB server is not there.
-#define REQUIRE_MYSQL(server)                                                        \
-    const TestEnvironment::MySqlServer server = TestEnvironment::mysqlServer();      \
-    if (!server.available())                                                         \
+#define REQUIRE_MYSQL(server)                                                   \
+    const TestEnvironment::MySqlServer server = TestEnvironment::mysqlServer(); \
+    if (!server.available())                                                    \
         QFAIL(qPrintable(TestEnvironment::missingServerMessage()));

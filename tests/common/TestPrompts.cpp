@@ -24,8 +24,10 @@ int TestPrompts::messageBox(Prompts::Icon icon, const QString &caption, const QS
     const QVariant value = next();
     if (value.isValid())
         return value.toInt();
-    if (buttons & Prompts::Cancel) return Prompts::mrCancel;
-    if (buttons & Prompts::No) return Prompts::mrNo;
+    if (buttons & Prompts::Cancel)
+        return Prompts::mrCancel;
+    if (buttons & Prompts::No)
+        return Prompts::mrNo;
     return Prompts::mrOk;
 }
 

@@ -27,7 +27,11 @@ public:
 
     QList<Shown> shown;
     QStringList texts() const;  // text of each prompt, in order
-    void clear() { shown.clear(); answers_.clear(); }
+    void clear()
+    {
+        shown.clear();
+        answers_.clear();
+    }
 
     int messageBox(Prompts::Icon icon, const QString &caption, const QString &text, int buttons) override;
     int askChoice(Prompts::Icon icon, const QString &caption, const QString &text, const QStringList &choices) override;

@@ -40,11 +40,11 @@ private Q_SLOTS:
             clip.write(bytes);
             huellas << QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
         }
-        const QList<RenglonConstancia> renglones{
-            Renglon(QTime(10, 1), 30000), Renglon(QTime(10, 1), -6000), Renglon(QTime(10, 1), 20000),
-            Renglon(QTime(10, 2), std::nullopt), Renglon(QTime(10, 3), 15000)};
-        const DatosConstancia datos = Constancia::Prepara(kEstacion, QDate(2012, 1, 15), QDate(2012, 1, 15),
-                                                          QString(), renglones, carpeta.path());
+        const QList<RenglonConstancia> renglones{Renglon(QTime(10, 1), 30000), Renglon(QTime(10, 1), -6000),
+                                                 Renglon(QTime(10, 1), 20000), Renglon(QTime(10, 2), std::nullopt),
+                                                 Renglon(QTime(10, 3), 15000)};
+        const DatosConstancia datos = Constancia::Prepara(kEstacion, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(),
+                                                          renglones, carpeta.path());
         QStringList fidelos, sha;
         for (const RenglonConstancia &renglon : datos.renglones) {
             fidelos << renglon.fidelo;

@@ -5,11 +5,11 @@
 #include "common/TestFiles.h"
 #include "common/TestInstallation.h"
 #include "core/ConfigLocation.h"
+#include "core/nvkDebugUtils.h"
 #include "db/NvkConnection.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QtTest>
 
@@ -86,10 +86,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("delivered");
         QTest::addColumn<bool>("userConfig");
-        QTest::newRow("build or portable folder") << false << false << "app" << "app" << "app" << "app" << false;
-        QTest::newRow("portable, --config") << false << true << "chosen" << "chosen" << "app" << "app" << false;
-        QTest::newRow("installed") << true << false << "userConfig" << "userState" << "tool" << "delivered" << true;
-        QTest::newRow("installed, --config") << true << true << "chosen" << "userState" << "tool" << "delivered" << false;
+        QTest::newRow("build or portable folder") << false << false << "app"
+                                                  << "app"
+                                                  << "app"
+                                                  << "app" << false;
+        QTest::newRow("portable, --config") << false << true << "chosen"
+                                            << "chosen"
+                                            << "app"
+                                            << "app" << false;
+        QTest::newRow("installed") << true << false << "userConfig"
+                                   << "userState"
+                                   << "tool"
+                                   << "delivered" << true;
+        QTest::newRow("installed, --config") << true << true << "chosen"
+                                             << "userState"
+                                             << "tool"
+                                             << "delivered" << false;
     }
 
     void foldersOfEachMode()
@@ -126,9 +138,9 @@ private Q_SLOTS:
         useMode(installed, false);
         WriteLog(QStringLiteral("línea de prueba"));
         const QDateTime now = AppContext::now();
-        const QString log = AppContext::recordsDir() + QStringLiteral("LOGS/") +
-                            now.toString(QStringLiteral("yyyy/MM/")) + QStringLiteral("fidelos_") +
-                            now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+        const QString log = AppContext::recordsDir() + QStringLiteral("LOGS/")
+                            + now.toString(QStringLiteral("yyyy/MM/")) + QStringLiteral("fidelos_")
+                            + now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
         QVERIFY2(readTextFile(log).contains(QStringLiteral("línea de prueba")), qPrintable(log));
         QCOMPARE(QDir(installation_->binDir()).isEmpty(), true);
     }
@@ -145,14 +157,19 @@ private Q_SLOTS:
         config.setProtocol(QStringLiteral("sqlite-3"));
         config.setDatabase(path);
         config.connect();
-        QCOMPARE(AbreQry(&config, QStringLiteral("SELECT COUNT(*) AS n FROM Estaciones"))->value(QStringLiteral("n")).toInt(), 0);
+        QCOMPARE(AbreQry(&config, QStringLiteral("SELECT COUNT(*) AS n FROM Estaciones"))
+                     ->value(QStringLiteral("n"))
+                     .toInt(),
+                 0);
 
         // Later starts keep the user's Estaciones.
         EjecutaSQL(&config, QStringLiteral("INSERT INTO Estaciones (Nombre) VALUES ('Radio Uno')"));
         config.disconnect();
         QCOMPARE(ConfigLocation::preparedConfigDbPath(), path);
         config.connect();
-        QCOMPARE(AbreQry(&config, QStringLiteral("SELECT Nombre FROM Estaciones"))->value(QStringLiteral("Nombre")).toString(),
+        QCOMPARE(AbreQry(&config, QStringLiteral("SELECT Nombre FROM Estaciones"))
+                     ->value(QStringLiteral("Nombre"))
+                     .toString(),
                  QStringLiteral("Radio Uno"));
     }
 
@@ -186,8 +203,8 @@ private Q_SLOTS:
             QFAIL("no error");
         } catch (const EInOutError &error) {
             QVERIFY2(error.message().startsWith(QStringLiteral("No se pudo leer la base de datos de configuración "
-                                                               "entregada con el programa ") +
-                                                installation_->deliveredDir() + QStringLiteral("Config.db")),
+                                                               "entregada con el programa ")
+                                                + installation_->deliveredDir() + QStringLiteral("Config.db")),
                      qPrintable(error.message()));
         }
         QCOMPARE(QDir(installation_->userConfigDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

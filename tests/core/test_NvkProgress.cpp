@@ -1,8 +1,8 @@
 // The shared progress window through its six functions, on the offscreen platform.
 
-#include "platform/Errors.h"
 #include "core/NvkProgress.h"
 #include "forms/NvkProgressFrm.h"
+#include "platform/Errors.h"
 
 #include <QApplication>
 #include <QHash>
@@ -92,8 +92,9 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("Título"));
         const Qt::WindowFlags flags = window->windowFlags();
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
-        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                           Qt::WindowSystemMenuHint)));
+        QVERIFY(!(flags
+                  & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                     | Qt::WindowSystemMenuHint)));
         QCOMPARE(window->minimumSize(), window->maximumSize());  // not resizable
 
         QPushButton *cancel = cancelButton();

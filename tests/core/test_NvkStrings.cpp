@@ -30,7 +30,9 @@ private Q_SLOTS:
         QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a\\tb");
         QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("a\\nb");
         QTest::newRow("carriage return") << QStringLiteral("a\rb") << QStringLiteral("a\\rb");
-        QTest::newRow("Ctrl+Z") << QStringLiteral("a\x1A" "b") << QStringLiteral("a\\Zb");
+        QTest::newRow("Ctrl+Z") << QStringLiteral(
+            "a\x1A"
+            "b") << QStringLiteral("a\\Zb");
         QTest::newRow("double quote") << QStringLiteral("a\"b") << QStringLiteral("a\\\"b");
         QTest::newRow("single quote") << QStringLiteral("a'b") << QStringLiteral("a\\'b");
         // The backslashes added for later characters are not doubled again.
@@ -93,9 +95,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fecha");
         QTest::newRow("15 May 2024") << QDateTime(QDate(2024, 5, 15), QTime(10, 3, 25), Qt::UTC)
                                      << QStringLiteral("'2024-05-15 10:03:25'") << QStringLiteral("'2024-05-15'");
-        QTest::newRow("afternoon, 24 hours") << QDateTime(QDate(2023, 12, 31), QTime(23, 5, 9), Qt::UTC)
-                                             << QStringLiteral("'2023-12-31 23:05:09'")
-                                             << QStringLiteral("'2023-12-31'");
+        QTest::newRow("afternoon, 24 hours")
+            << QDateTime(QDate(2023, 12, 31), QTime(23, 5, 9), Qt::UTC) << QStringLiteral("'2023-12-31 23:05:09'")
+            << QStringLiteral("'2023-12-31'");
         QTest::newRow("midnight") << QDateTime(QDate(2024, 1, 2), QTime(0, 0), Qt::UTC)
                                   << QStringLiteral("'2024-01-02 00:00:00'") << QStringLiteral("'2024-01-02'");
     }
@@ -128,21 +130,20 @@ private Q_SLOTS:
         QTest::newRow("period kept") << QStringLiteral("terminado.") << QStringLiteral("- Terminado.");
         QTest::newRow("colon kept") << QStringLiteral("ocurrieron estos errores:")
                                     << QStringLiteral("- Ocurrieron estos errores:");
-        QTest::newRow("accented letters keep case") << QStringLiteral("ÁRBOL Ñandú ÉXITO")
-                                                    << QStringLiteral("- Árbol Ñandú Éxito.");
+        QTest::newRow("accented letters keep case")
+            << QStringLiteral("ÁRBOL Ñandú ÉXITO") << QStringLiteral("- Árbol Ñandú Éxito.");
         QTest::newRow("second line with path")
             << QStringLiteral("No se encontró el archivo\r\nC:/Grabex/2024 05/X_20240515 100000.M4A")
             << QStringLiteral("- No se encontró el archivo.\r\n  C:/grabex/2024 05/x_20240515 100000.m4a.");
-        QTest::newRow("indented line kept") << QStringLiteral("uno\n   Dos TRES")
-                                            << QStringLiteral("- Uno.\r\n   Dos TRES.");
-        QTest::newRow("empty line stays empty") << QStringLiteral("uno\r\n\r\ndos")
-                                                << QStringLiteral("- Uno.\r\n\r\n  Dos.");
-        QTest::newRow("line of blanks stays empty") << QStringLiteral("uno\n    \ndos")
-                                                    << QStringLiteral("- Uno.\r\n\r\n  Dos.");
-        QTest::newRow("colon before trailing blanks") << QStringLiteral("errores:   \nuno")
-                                                      << QStringLiteral("- Errores:\r\n  Uno.");
-        QTest::newRow("lone line feeds and CR") << QStringLiteral("a\rb\nc")
-                                                << QStringLiteral("- A.\r\n  B.\r\n  C.");
+        QTest::newRow("indented line kept")
+            << QStringLiteral("uno\n   Dos TRES") << QStringLiteral("- Uno.\r\n   Dos TRES.");
+        QTest::newRow("empty line stays empty")
+            << QStringLiteral("uno\r\n\r\ndos") << QStringLiteral("- Uno.\r\n\r\n  Dos.");
+        QTest::newRow("line of blanks stays empty")
+            << QStringLiteral("uno\n    \ndos") << QStringLiteral("- Uno.\r\n\r\n  Dos.");
+        QTest::newRow("colon before trailing blanks")
+            << QStringLiteral("errores:   \nuno") << QStringLiteral("- Errores:\r\n  Uno.");
+        QTest::newRow("lone line feeds and CR") << QStringLiteral("a\rb\nc") << QStringLiteral("- A.\r\n  B.\r\n  C.");
     }
     void formateaMensaje()
     {
@@ -175,19 +176,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("signo");
-        QTest::newRow("numeric parts") << "1.10" << "1.9" << 0 << 1;
-        QTest::newRow("numeric, not textual") << "2.0" << "10.0" << 0 << -1;
-        QTest::newRow("text parts") << "1.2a" << "1.2b" << 0 << -1;
-        QTest::newRow("more parts, N=3") << "1.2" << "1.2.3" << 3 << -1;
-        QTest::newRow("more parts on A, N=3") << "1.2.3" << "1.2" << 3 << 1;
-        QTest::newRow("more parts, N=0") << "1.2" << "1.2.3" << 0 << 0;
-        QTest::newRow("equal after trim and case") << " 1.4.6.a " << "1.4.6.A" << 0 << 0;
-        QTest::newRow("last part") << "1.4.6.35" << "1.4.6.36" << 0 << -1;
-        QTest::newRow("beyond N parts") << "1.4.6.36" << "1.4.6.35" << 3 << 0;
-        QTest::newRow("leading zeros") << "1.02" << "1.2" << 0 << 0;
-        QTest::newRow("blanks around parts") << "1 . 10" << "1.9" << 0 << 1;
-        QTest::newRow("empty against version") << "" << "1" << 0 << -1;
-        QTest::newRow("huge numbers") << "99999999999999999999.1" << "100000000000000000000.1" << 0 << -1;
+        QTest::newRow("numeric parts") << "1.10"
+                                       << "1.9" << 0 << 1;
+        QTest::newRow("numeric, not textual") << "2.0"
+                                              << "10.0" << 0 << -1;
+        QTest::newRow("text parts") << "1.2a"
+                                    << "1.2b" << 0 << -1;
+        QTest::newRow("more parts, N=3") << "1.2"
+                                         << "1.2.3" << 3 << -1;
+        QTest::newRow("more parts on A, N=3") << "1.2.3"
+                                              << "1.2" << 3 << 1;
+        QTest::newRow("more parts, N=0") << "1.2"
+                                         << "1.2.3" << 0 << 0;
+        QTest::newRow("equal after trim and case") << " 1.4.6.a "
+                                                   << "1.4.6.A" << 0 << 0;
+        QTest::newRow("last part") << "1.4.6.35"
+                                   << "1.4.6.36" << 0 << -1;
+        QTest::newRow("beyond N parts") << "1.4.6.36"
+                                        << "1.4.6.35" << 3 << 0;
+        QTest::newRow("leading zeros") << "1.02"
+                                       << "1.2" << 0 << 0;
+        QTest::newRow("blanks around parts") << "1 . 10"
+                                             << "1.9" << 0 << 1;
+        QTest::newRow("empty against version") << ""
+                                               << "1" << 0 << -1;
+        QTest::newRow("huge numbers") << "99999999999999999999.1"
+                                      << "100000000000000000000.1" << 0 << -1;
     }
     void compareVersions()
     {
@@ -202,12 +216,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("editor caption") << "nuevo Estación" << "Nuevo estación";
-        QTest::newRow("all capitals") << "ESTACIONES" << "Estaciones";
-        QTest::newRow("accented first letter") << "ÉXITO TOTAL" << "Éxito total";
-        QTest::newRow("ñ not raised") << "ñANDÚ" << "ñandÚ";
-        QTest::newRow("digit first") << "3 ABC" << "3 abc";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("editor caption") << "nuevo Estación"
+                                        << "Nuevo estación";
+        QTest::newRow("all capitals") << "ESTACIONES"
+                                      << "Estaciones";
+        QTest::newRow("accented first letter") << "ÉXITO TOTAL"
+                                               << "Éxito total";
+        QTest::newRow("ñ not raised") << "ñANDÚ"
+                                      << "ñandÚ";
+        QTest::newRow("digit first") << "3 ABC"
+                                     << "3 abc";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void sentenceCase()
     {
@@ -257,17 +277,39 @@ private Q_SLOTS:
         QTest::addColumn<bool>("recortar");
         QTest::addColumn<bool>("distingue");
         QTest::addColumn<bool>("esperado");
-        QTest::newRow("item") << "b" << "," << "a,b,c" << false << false << true;
-        QTest::newRow("case ignored") << "B" << "," << "a,b,c" << false << false << true;
-        QTest::newRow("case told apart") << "B" << "," << "a,b,c" << false << true << false;
-        QTest::newRow("trimmed") << " b" << "," << "a, b ,c" << true << false << true;
-        QTest::newRow("not trimmed") << " b" << "," << "a, b ,c" << false << false << false;
-        QTest::newRow("empty list") << "" << "," << "" << true << false << false;
-        QTest::newRow("whole list without separator") << "abc" << "," << "ABC" << false << false << true;
-        QTest::newRow("part is not an item") << "ab" << "," << "abc" << false << false << false;
-        QTest::newRow("extensions") << ".m4a" << ";" << ".MP3; .M4A" << true << false << true;
-        QTest::newRow("accented letters any case") << "estación" << ";" << "ESTACIÓN;X" << false << false << true;
-        QTest::newRow("longer separator") << "b" << "::" << "a::b" << false << false << true;
+        QTest::newRow("item") << "b"
+                              << ","
+                              << "a,b,c" << false << false << true;
+        QTest::newRow("case ignored") << "B"
+                                      << ","
+                                      << "a,b,c" << false << false << true;
+        QTest::newRow("case told apart") << "B"
+                                         << ","
+                                         << "a,b,c" << false << true << false;
+        QTest::newRow("trimmed") << " b"
+                                 << ","
+                                 << "a, b ,c" << true << false << true;
+        QTest::newRow("not trimmed") << " b"
+                                     << ","
+                                     << "a, b ,c" << false << false << false;
+        QTest::newRow("empty list") << ""
+                                    << ","
+                                    << "" << true << false << false;
+        QTest::newRow("whole list without separator") << "abc"
+                                                      << ","
+                                                      << "ABC" << false << false << true;
+        QTest::newRow("part is not an item") << "ab"
+                                             << ","
+                                             << "abc" << false << false << false;
+        QTest::newRow("extensions") << ".m4a"
+                                    << ";"
+                                    << ".MP3; .M4A" << true << false << true;
+        QTest::newRow("accented letters any case") << "estación"
+                                                   << ";"
+                                                   << "ESTACIÓN;X" << false << false << true;
+        QTest::newRow("longer separator") << "b"
+                                          << "::"
+                                          << "a::b" << false << false << true;
     }
     void enLista()
     {

@@ -3,10 +3,10 @@
 
 #include "common/TestEnvironment.h"
 #include "common/TestFiles.h"
+#include "core/nvkDebugUtils.h"
 #include "platform/AppContext.h"
 #include "platform/DebuggerPresence.h"
 #include "platform/Errors.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +78,10 @@ private:
     QString dayLog() const { return AppContext::appDir() + QStringLiteral("LOGS/2024/03/Fidelos_20240315.log"); }
 
     // Brings the process-wide depth back to 0: a line far below 0, written to a scratch file.
-    void resetDepth() { WriteLog(QString(), 0, false, false, scratch_.filePath(QStringLiteral("reset.log")), -1000000); }
+    void resetDepth()
+    {
+        WriteLog(QString(), 0, false, false, scratch_.filePath(QStringLiteral("reset.log")), -1000000);
+    }
 
 private Q_SLOTS:
     void init()
@@ -110,15 +113,12 @@ private Q_SLOTS:
         LogLeave(QStringLiteral("Proceso"));
         WriteLog(QStringLiteral("fuera"));
 
-        const QByteArray expected = (kStamp + QStringLiteral("Estación ñandú\r\n") +
-                                     kStamp + QStringLiteral("--> Proceso\r\n") +
-                                     kStamp + QStringLiteral("   dentro\r\n") +
-                                     QStringLiteral("   sin hora\r\n") +
-                                     kStamp + QStringLiteral("nivel 0\r\n") +
-                                     kStamp + QStringLiteral("      nivel 2\r\n") +
-                                     kStamp + QStringLiteral("<-- Proceso\r\n") +
-                                     kStamp + QStringLiteral("fuera\r\n"))
-                                        .toUtf8();
+        const QByteArray expected =
+            (kStamp + QStringLiteral("Estación ñandú\r\n") + kStamp + QStringLiteral("--> Proceso\r\n") + kStamp
+             + QStringLiteral("   dentro\r\n") + QStringLiteral("   sin hora\r\n") + kStamp
+             + QStringLiteral("nivel 0\r\n") + kStamp + QStringLiteral("      nivel 2\r\n") + kStamp
+             + QStringLiteral("<-- Proceso\r\n") + kStamp + QStringLiteral("fuera\r\n"))
+                .toUtf8();
         QCOMPARE(readFile(dayLog()), expected);
     }
 
@@ -132,10 +132,9 @@ private Q_SLOTS:
         LogLeave(QStringLiteral("exterior"));
         WriteLog(QStringLiteral("después"));
 
-        QCOMPARE(logLines(dayLog()), QStringList({kStamp + QStringLiteral("--> exterior"),
-                                                  kStamp + QStringLiteral("   cuerpo"),
-                                                  kStamp + QStringLiteral("<-- exterior"),
-                                                  kStamp + QStringLiteral("después")}));
+        QCOMPARE(logLines(dayLog()),
+                 QStringList({kStamp + QStringLiteral("--> exterior"), kStamp + QStringLiteral("   cuerpo"),
+                              kStamp + QStringLiteral("<-- exterior"), kStamp + QStringLiteral("después")}));
     }
 
     void debugOnlyLineWhileOnIsWritten()
@@ -144,17 +143,17 @@ private Q_SLOTS:
         LogEnter(QStringLiteral("interior"), true);
         WriteLog(QStringLiteral("solo debug"), -1, true, true);
         LogLeave(QStringLiteral("interior"), true);
-        QCOMPARE(logLines(dayLog()), QStringList({kStamp + QStringLiteral("--> interior"),
-                                                  kStamp + QStringLiteral("   solo debug"),
-                                                  kStamp + QStringLiteral("<-- interior")}));
+        QCOMPARE(logLines(dayLog()),
+                 QStringList({kStamp + QStringLiteral("--> interior"), kStamp + QStringLiteral("   solo debug"),
+                              kStamp + QStringLiteral("<-- interior")}));
     }
 
     void logLeaveAtDepthZero()
     {
         LogLeave(QStringLiteral("sin pareja"));
         WriteLog(QStringLiteral("siguiente"));
-        QCOMPARE(logLines(dayLog()), QStringList({kStamp + QStringLiteral("<-- sin pareja"),
-                                                  kStamp + QStringLiteral("siguiente")}));
+        QCOMPARE(logLines(dayLog()),
+                 QStringList({kStamp + QStringLiteral("<-- sin pareja"), kStamp + QStringLiteral("siguiente")}));
     }
 
     void lineGoesToTheFileOfItsMoment_data()
@@ -164,11 +163,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstFile");
         QTest::addColumn<QString>("secondFile");
         QTest::newRow("new day") << moment(2024, 3, 14, 23, 59, 59, 999) << moment(2024, 3, 15, 0, 0, 0, 0)
-                                 << "LOGS/2024/03/Fidelos_20240314.log" << "LOGS/2024/03/Fidelos_20240315.log";
+                                 << "LOGS/2024/03/Fidelos_20240314.log"
+                                 << "LOGS/2024/03/Fidelos_20240315.log";
         QTest::newRow("new month") << moment(2024, 3, 31, 23, 59, 59, 999) << moment(2024, 4, 1, 0, 0, 0, 0)
-                                   << "LOGS/2024/03/Fidelos_20240331.log" << "LOGS/2024/04/Fidelos_20240401.log";
+                                   << "LOGS/2024/03/Fidelos_20240331.log"
+                                   << "LOGS/2024/04/Fidelos_20240401.log";
         QTest::newRow("new year") << moment(2023, 12, 31, 23, 59, 59, 999) << moment(2024, 1, 1, 0, 0, 0, 0)
-                                  << "LOGS/2023/12/Fidelos_20231231.log" << "LOGS/2024/01/Fidelos_20240101.log";
+                                  << "LOGS/2023/12/Fidelos_20231231.log"
+                                  << "LOGS/2024/01/Fidelos_20240101.log";
     }
 
     void lineGoesToTheFileOfItsMoment()
@@ -185,10 +187,12 @@ private Q_SLOTS:
         setClock(second);
         WriteLog(QStringLiteral("después"));
 
-        QCOMPARE(logLines(AppContext::appDir() + firstFile),
-                 QStringList({first.toString(QStringLiteral("yyyy/MM/dd - HH:mm:ss.zzz: ")) + QStringLiteral("antes")}));
-        QCOMPARE(logLines(AppContext::appDir() + secondFile),
-                 QStringList({second.toString(QStringLiteral("yyyy/MM/dd - HH:mm:ss.zzz: ")) + QStringLiteral("después")}));
+        QCOMPARE(
+            logLines(AppContext::appDir() + firstFile),
+            QStringList({first.toString(QStringLiteral("yyyy/MM/dd - HH:mm:ss.zzz: ")) + QStringLiteral("antes")}));
+        QCOMPARE(
+            logLines(AppContext::appDir() + secondFile),
+            QStringList({second.toString(QStringLiteral("yyyy/MM/dd - HH:mm:ss.zzz: ")) + QStringLiteral("después")}));
         if (QFileInfo(AppContext::appDir() + firstFile).path() != secondFolder)
             QVERIFY(!secondFolderExisted);
     }
@@ -257,9 +261,10 @@ private Q_SLOTS:
         WriteSQLErrorFile(EDatabaseError(QStringLiteral("Table 'R03' doesn't exist")), sql);
 
         const QString path = AppContext::appDir() + QStringLiteral("DEBUG/SQLERROR_20240315_134507.123.txt");
-        QCOMPARE(readFile(path), (sql + QStringLiteral("\r\n\r\nExceptionClass: EDatabaseError\r\n"
-                                                         "ExceptionMessage: Table 'R03' doesn't exist\r\n"))
-                                      .toUtf8());
+        QCOMPARE(readFile(path), (sql
+                                  + QStringLiteral("\r\n\r\nExceptionClass: EDatabaseError\r\n"
+                                                   "ExceptionMessage: Table 'R03' doesn't exist\r\n"))
+                                     .toUtf8());
     }
 
     void twoSqlErrorsInOneMillisecondLeaveOneFile()
@@ -280,7 +285,8 @@ private Q_SLOTS:
         blocker.close();
         AppContext::setAppDir(blocker.fileName() + QStringLiteral("/app"));  // a folder below a regular file
 
-        QVERIFY_THROWS_EXCEPTION(EInOutError, WriteSQLErrorFile(EDatabaseError(QStringLiteral("x")), QStringLiteral("SELECT 1")));
+        QVERIFY_THROWS_EXCEPTION(EInOutError,
+                                 WriteSQLErrorFile(EDatabaseError(QStringLiteral("x")), QStringLiteral("SELECT 1")));
     }
 
     void unwritableLogFolderNeverRaises()

@@ -3,26 +3,26 @@
 #include "common/TestEnvironment.h"
 #include "common/TestFiles.h"
 #include "common/TestPrompts.h"
+#include "core/NvkProgress.h"
 #include "core/NvkStrings.h"
+#include "core/nvkDebugUtils.h"
 #include "core/nvkUtils.h"
 #include "platform/AppContext.h"
 #include "platform/CarpetaPrivada.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "core/NvkProgress.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QApplication>
 #include <QHostInfo>
 #include <QNetworkInterface>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QtTest>
 
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -171,8 +171,9 @@ private Q_SLOTS:
             primera = una.Ruta();
             QVERIFY(primera.startsWith(base + QStringLiteral("prueba-")));
             QVERIFY(primera != otra.Ruta());
-            QCOMPARE(QFileInfo(primera).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+            QCOMPARE(QFileInfo(primera).permissions()
+                         & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                            | QFile::WriteOther | QFile::ExeOther),
                      QFile::Permissions());
             QVERIFY(QDir().mkpath(primera + QStringLiteral("sub")));
         }
@@ -256,16 +257,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mascara");
         QTest::addColumn<QStringList>("esperado");
         QTest::newRow("m4a, any case, recursive")
-            << ".m4a" << true << "*.*"
-            << QStringList{"X.M4A", "sub/deeper/q.M4a", "sub/w.m4a", "y.m4a"};
+            << ".m4a" << true << "*.*" << QStringList{"X.M4A", "sub/deeper/q.M4a", "sub/w.m4a", "y.m4a"};
         QTest::newRow("m4a, this folder") << ".m4a" << false << "*.*" << QStringList{"X.M4A", "y.m4a"};
         QTest::newRow("every file") << "" << true << "*.*"
-                                    << QStringList{".hidden", "README", "X.M4A", "sub/deeper/q.M4a",
+                                    << QStringList{".hidden",      "README",    "X.M4A", "sub/deeper/q.M4a",
                                                    "sub/nota.txt", "sub/w.m4a", "y.m4a", "z.txt"};
-        QTest::newRow("two extensions") << ".txt; .M4A" << false << "*.*"
-                                        << QStringList{"X.M4A", "y.m4a", "z.txt"};
-        QTest::newRow("mask, subfolders still walked")
-            << "" << true << "*.txt" << QStringList{"sub/nota.txt", "z.txt"};
+        QTest::newRow("two extensions") << ".txt; .M4A" << false << "*.*" << QStringList{"X.M4A", "y.m4a", "z.txt"};
+        QTest::newRow("mask, subfolders still walked") << "" << true << "*.txt" << QStringList{"sub/nota.txt", "z.txt"};
         QTest::newRow("mask and extension") << ".m4a" << true << "y*" << QStringList{"y.m4a"};
     }
     void recorreArchivos()
@@ -275,12 +273,13 @@ private Q_SLOTS:
         QFETCH(QString, mascara);
         QFETCH(QStringList, esperado);
         QTemporaryDir root;
-        for (const char *name : {"X.M4A", "y.m4a", "z.txt", "README", ".hidden", "sub/w.m4a", "sub/nota.txt",
-                                 "sub/deeper/q.M4a"})
+        for (const char *name :
+             {"X.M4A", "y.m4a", "z.txt", "README", ".hidden", "sub/w.m4a", "sub/nota.txt", "sub/deeper/q.M4a"})
             writeFile(root.filePath(QString::fromLatin1(name)), "x");
         QStringList found;
-        RecorreArchivos(root.path(), extensiones, recursivo,
-                        [&](const QString &path) { found << path.mid(root.path().size() + 1); }, mascara);
+        RecorreArchivos(
+            root.path(), extensiones, recursivo,
+            [&](const QString &path) { found << path.mid(root.path().size() + 1); }, mascara);
         QCOMPARE(sorted(found), sorted(esperado));
     }
 

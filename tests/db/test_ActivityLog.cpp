@@ -3,9 +3,9 @@
 
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
-#include "db/MuestraErrores.h"
 #include "core/nvkUtils.h"
 #include "db/ActivityLog.h"
+#include "db/MuestraErrores.h"
 #include "db/NvkDBUtils.h"
 #include "db/RevisaDBMySQL.h"
 #include "platform/AppContext.h"
@@ -89,7 +89,8 @@ void TestActivityLog::cleanupTestCase()
     AppContext::setNowProvider({});
     if (!server_.available())
         return;
-    std::unique_ptr<NvkConnection> admin = NuevaConeccion(server_.host, QStringLiteral("mysql"), server_.user, server_.password);
+    std::unique_ptr<NvkConnection> admin =
+        NuevaConeccion(server_.host, QStringLiteral("mysql"), server_.user, server_.password);
     if (admin)
         EjecutaSQL(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS ") + IdentificadorMySQL(kDatabase));
 }
@@ -201,7 +202,10 @@ void TestActivityLog::tableLackingColumnIsRepaired()
     std::unique_ptr<TNVKZQuery> written = row(connection.get(), id);
     QCOMPARE(written->value(QStringLiteral("Accion")).toString(), QStringLiteral("Reparada"));
     QCOMPARE(written->value(QStringLiteral("MAC")).toString(), DireccionMAC());
-    QCOMPARE(AbreQry(connection.get(), QStringLiteral("SELECT COUNT(*) AS n FROM ActivityLog"))->value(QStringLiteral("n")).toInt(), 1);
+    QCOMPARE(AbreQry(connection.get(), QStringLiteral("SELECT COUNT(*) AS n FROM ActivityLog"))
+                 ->value(QStringLiteral("n"))
+                 .toInt(),
+             1);
 }
 
 void TestActivityLog::repairKeepsColumnsHoldingData()
@@ -210,9 +214,11 @@ void TestActivityLog::repairKeepsColumnsHoldingData()
     std::unique_ptr<NvkConnection> connection = connect();
     CreaActivityLog(connection.get(), QStringLiteral("ActivityLog"));
     // Another program shares the table: it added a column and wrote into it; an unknown column stays empty.
-    EjecutaSQL(connection.get(), QStringLiteral("ALTER TABLE ActivityLog DROP COLUMN MAC, ADD COLUMN Estudio varchar(40), "
-                                                "ADD COLUMN Vacia int"));
-    EjecutaSQL(connection.get(), QStringLiteral("INSERT INTO ActivityLog (Accion, Estudio) VALUES ('de otro programa', 'Cabina 2')"));
+    EjecutaSQL(connection.get(),
+               QStringLiteral("ALTER TABLE ActivityLog DROP COLUMN MAC, ADD COLUMN Estudio varchar(40), "
+                              "ADD COLUMN Vacia int"));
+    EjecutaSQL(connection.get(),
+               QStringLiteral("INSERT INTO ActivityLog (Accion, Estudio) VALUES ('de otro programa', 'Cabina 2')"));
 
     const qint64 id = RegistraActividad(connection.get(), QStringLiteral("Reparada"));
     QCOMPARE(row(connection.get(), id)->value(QStringLiteral("MAC")).toString(), DireccionMAC());
@@ -220,7 +226,8 @@ void TestActivityLog::repairKeepsColumnsHoldingData()
         AbreQry(connection.get(), QStringLiteral("SELECT Estudio FROM ActivityLog WHERE Accion = 'de otro programa'"));
     QCOMPARE(other->recordCount(), 1);
     QCOMPARE(other->value(QStringLiteral("Estudio")).toString(), QStringLiteral("Cabina 2"));
-    const std::unique_ptr<TNVKZQuery> columns = AbreQry(connection.get(), QStringLiteral("SHOW COLUMNS FROM ActivityLog"));
+    const std::unique_ptr<TNVKZQuery> columns =
+        AbreQry(connection.get(), QStringLiteral("SHOW COLUMNS FROM ActivityLog"));
     QStringList names;
     for (int r = 0; r < columns->recordCount(); ++r)
         names << columns->value(r, 0).toString().toUpper();
@@ -233,8 +240,11 @@ void TestActivityLog::repairNeverTruncates_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("wider");
     QTest::addColumn<QString>("value");
-    QTest::newRow("500 characters into varchar(200)") << "Usuario" << "varchar(500)" << QString(500, QLatin1Char('u'));
-    QTest::newRow("9,999,999,999 into int(11)") << "IDObjeto" << "bigint" << "9999999999";
+    QTest::newRow("500 characters into varchar(200)") << "Usuario"
+                                                      << "varchar(500)" << QString(500, QLatin1Char('u'));
+    QTest::newRow("9,999,999,999 into int(11)") << "IDObjeto"
+                                                << "bigint"
+                                                << "9999999999";
 }
 
 // On a server without strict mode a column change clips what does not fit, silently. The reconciler must
@@ -246,19 +256,23 @@ void TestActivityLog::repairNeverTruncates()
     QFETCH(QString, value);
     const TestEnvironment::MySqlServer lenient = TestEnvironment::lenientMysqlServer();
     if (!lenient.available())
-        QFAIL("The lenient MariaDB server is not running: run the tests with scripts/test.sh "
-              "(FIDELOS_TEST_MYSQL_LENIENT_HOST/PORT are not set).");
+        QFAIL(
+            "The lenient MariaDB server is not running: run the tests with scripts/test.sh "
+            "(FIDELOS_TEST_MYSQL_LENIENT_HOST/PORT are not set).");
     const auto restore = qScopeGuard([this] { TestEnvironment::writeMySqlSettings(server_); });
     std::unique_ptr<NvkConnection> connection = TestEnvironment::freshDatabase(lenient, kDatabase);
     QVERIFY(connection);
 
     CreaActivityLog(connection.get(), QStringLiteral("ActivityLog"));
     EjecutaSQL(connection.get(), QStringLiteral("ALTER TABLE ActivityLog MODIFY %1 %2").arg(column, wider));
-    EjecutaSQL(connection.get(), QStringLiteral("INSERT INTO ActivityLog (Accion, %1) VALUES ('ancho', '%2')").arg(column, value));
+    EjecutaSQL(connection.get(),
+               QStringLiteral("INSERT INTO ActivityLog (Accion, %1) VALUES ('ancho', '%2')").arg(column, value));
     // The server of this test does clip: a plain change on a copy of the table loses the value.
     EjecutaSQL(connection.get(), QStringLiteral("CREATE TABLE Copia ENGINE=MyISAM AS SELECT * FROM ActivityLog"));
-    EjecutaSQL(connection.get(), QStringLiteral("ALTER TABLE Copia MODIFY Usuario varchar(200), MODIFY IDObjeto int(11)"));
-    QVERIFY(AbreQry(connection.get(), QStringLiteral("SELECT %1 FROM Copia").arg(column))->value(column).toString() != value);
+    EjecutaSQL(connection.get(),
+               QStringLiteral("ALTER TABLE Copia MODIFY Usuario varchar(200), MODIFY IDObjeto int(11)"));
+    QVERIFY(AbreQry(connection.get(), QStringLiteral("SELECT %1 FROM Copia").arg(column))->value(column).toString()
+            != value);
 
     bool refused = false;
     try {
@@ -267,7 +281,9 @@ void TestActivityLog::repairNeverTruncates()
         refused = true;
     }
     QVERIFY(refused);
-    QCOMPARE(AbreQry(connection.get(), QStringLiteral("SELECT %1 FROM ActivityLog").arg(column))->value(column).toString(), value);
+    QCOMPARE(
+        AbreQry(connection.get(), QStringLiteral("SELECT %1 FROM ActivityLog").arg(column))->value(column).toString(),
+        value);
     EjecutaSQL(connection.get(), QStringLiteral("DROP DATABASE ") + IdentificadorMySQL(kDatabase));
 }
 
@@ -278,7 +294,8 @@ void TestActivityLog::defaultConnectionIsUsed()
     SetDefaultConnection(connection.get());
     const qint64 id = RegistraActividad(nullptr, QStringLiteral("Sin conexión dada"), QString(), -1, QString());
     SetDefaultConnection(nullptr);
-    QCOMPARE(row(connection.get(), id)->value(QStringLiteral("Accion")).toString(), QStringLiteral("Sin conexión dada"));
+    QCOMPARE(row(connection.get(), id)->value(QStringLiteral("Accion")).toString(),
+             QStringLiteral("Sin conexión dada"));
 }
 
 void TestActivityLog::sqliteConnectionKeepsNoLog()
@@ -317,13 +334,16 @@ void TestActivityLog::errorsShownToTheUserAreLogged()
     const QString errores = QStringLiteral("- No se encontró 'x'.\r\n");
     prompts_->answer(Prompts::mrNo);
     QCOMPARE(MuestraErrores(errores, QStringLiteral("¿Desea verlos?"), QStringLiteral("Ver errores..."), false,
-                            QStringLiteral("Errores:")), int(Prompts::mrCancel));
+                            QStringLiteral("Errores:")),
+             int(Prompts::mrCancel));
     prompts_->answer(Prompts::mrYes);
     MuestraErrores(errores, QStringLiteral("¿Desea verlos?"), QStringLiteral("Ver errores..."), false,
                    QStringLiteral("Errores:"));
     SetDefaultConnection(nullptr);
-    const auto rows = AbreQry(connection.get(), QStringLiteral("SELECT Accion, IDObjeto FROM ActivityLog ORDER BY ID DESC LIMIT 2"));
-    QCOMPARE(rows->value(QStringLiteral("Accion")).toString(), QStringLiteral("Se notificó al usuario de errores: \r\n") + errores);
+    const auto rows =
+        AbreQry(connection.get(), QStringLiteral("SELECT Accion, IDObjeto FROM ActivityLog ORDER BY ID DESC LIMIT 2"));
+    QCOMPARE(rows->value(QStringLiteral("Accion")).toString(),
+             QStringLiteral("Se notificó al usuario de errores: \r\n") + errores);
     rows->next();
     QCOMPARE(rows->value(QStringLiteral("Accion")).toString(),
              QStringLiteral("El usuario eligió no ver los siguientes errores: \r\n") + errores);

@@ -1,9 +1,9 @@
 // The row filter of the developer tools' data set viewer: its expressions and the errors it reports.
 
+#include "db/DataSetFilter.h"
 #include "db/MemTable.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "db/DataSetFilter.h"
 
 #include <QtTest>
 #include <optional>
@@ -113,19 +113,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing operand") << "Nombre = " << "EDatabaseError: Expression expected but end of expression found";
-        QTest::newRow("unknown field") << "Ciudad = 'x'" << "EDatabaseError: Field 'Ciudad' not found";
-        QTest::newRow("text for a number") << "ID = 'abc'" << "EConvertError: 'abc' is not a valid floating point value";
-        QTest::newRow("no such day") << "Alta = '31/02/2024'" << "EConvertError: '31/02/2024' is not a valid date and time";
-        QTest::newRow("not a boolean") << "Activo = 'si'" << "EConvertError: 'si' is not a valid boolean value";
-        QTest::newRow("unterminated text") << "Nombre = 'Ana" << "EDatabaseError: Unterminated string constant";
-        QTest::newRow("unterminated name") << "[Nombre = 'Ana'" << "EDatabaseError: Unterminated field name";
-        QTest::newRow("trailing word") << "ID = 1 ID" << "EDatabaseError: Filter expression incorrectly terminated";
-        QTest::newRow("not a condition") << "Nombre" << "EDatabaseError: Type mismatch in expression";
-        QTest::newRow("moment against number") << "Alta = ID" << "EDatabaseError: Type mismatch in expression";
-        QTest::newRow("odd character") << "ID ? 3" << "EDatabaseError: Invalid filter expression character: '?'";
-        QTest::newRow("open parenthesis") << "(ID = 1" << "EDatabaseError: ')' expected but end of expression found";
-        QTest::newRow("unknown function") << "mayus(Nombre) = 'A'" << "EDatabaseError: Unknown function 'mayus'";
+        QTest::newRow("missing operand") << "Nombre = "
+                                         << "EDatabaseError: Expression expected but end of expression found";
+        QTest::newRow("unknown field") << "Ciudad = 'x'"
+                                       << "EDatabaseError: Field 'Ciudad' not found";
+        QTest::newRow("text for a number") << "ID = 'abc'"
+                                           << "EConvertError: 'abc' is not a valid floating point value";
+        QTest::newRow("no such day") << "Alta = '31/02/2024'"
+                                     << "EConvertError: '31/02/2024' is not a valid date and time";
+        QTest::newRow("not a boolean") << "Activo = 'si'"
+                                       << "EConvertError: 'si' is not a valid boolean value";
+        QTest::newRow("unterminated text") << "Nombre = 'Ana"
+                                           << "EDatabaseError: Unterminated string constant";
+        QTest::newRow("unterminated name") << "[Nombre = 'Ana'"
+                                           << "EDatabaseError: Unterminated field name";
+        QTest::newRow("trailing word") << "ID = 1 ID"
+                                       << "EDatabaseError: Filter expression incorrectly terminated";
+        QTest::newRow("not a condition") << "Nombre"
+                                         << "EDatabaseError: Type mismatch in expression";
+        QTest::newRow("moment against number") << "Alta = ID"
+                                               << "EDatabaseError: Type mismatch in expression";
+        QTest::newRow("odd character") << "ID ? 3"
+                                       << "EDatabaseError: Invalid filter expression character: '?'";
+        QTest::newRow("open parenthesis") << "(ID = 1"
+                                          << "EDatabaseError: ')' expected but end of expression found";
+        QTest::newRow("unknown function") << "mayus(Nombre) = 'A'"
+                                          << "EDatabaseError: Unknown function 'mayus'";
     }
 
     void errors()

@@ -3,9 +3,9 @@
 // nothing may have changed: no row, no sequence, no file on the server.
 
 #include "common/TestEnvironment.h"
+#include "core/NvkStrings.h"
 #include "db/LecturaSegura.h"
 #include "db/NvkDBUtils.h"
-#include "core/NvkStrings.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -56,10 +56,13 @@ void TestLecturaSegura::initTestCase()
     QVERIFY(mysql_);
     const QString outfile = files_.filePath(QStringLiteral("desde_funcion.txt"));
     for (const QString &sql :
-         {QStringLiteral("CREATE TABLE Victima (ID int) ENGINE=MyISAM"), QStringLiteral("INSERT INTO Victima VALUES (1)"),
-          QStringLiteral("CREATE TABLE VictimaInno (ID int) ENGINE=InnoDB"), QStringLiteral("CREATE SEQUENCE Secuencia"),
-          QStringLiteral("CREATE FUNCTION Inserta() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO Victima VALUES (99); "
-                         "RETURN 1; END"),
+         {QStringLiteral("CREATE TABLE Victima (ID int) ENGINE=MyISAM"),
+          QStringLiteral("INSERT INTO Victima VALUES (1)"),
+          QStringLiteral("CREATE TABLE VictimaInno (ID int) ENGINE=InnoDB"),
+          QStringLiteral("CREATE SEQUENCE Secuencia"),
+          QStringLiteral(
+              "CREATE FUNCTION Inserta() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO Victima VALUES (99); "
+              "RETURN 1; END"),
           QStringLiteral("CREATE FUNCTION Archiva() RETURNS INT BEGIN SELECT 1 INTO OUTFILE %1; RETURN 1; END")
               .arg(CadenaMySQL(outfile)),
           QStringLiteral("CREATE PROCEDURE Borra() DELETE FROM Victima")})
@@ -89,7 +92,9 @@ bool TestLecturaSegura::runRead(NvkConnection *connection, const QString &text, 
 
 int TestLecturaSegura::victimRows() const
 {
-    return AbreQry(mysql_.get(), QStringLiteral("SELECT COUNT(*) AS n FROM Victima"))->value(QStringLiteral("n")).toInt();
+    return AbreQry(mysql_.get(), QStringLiteral("SELECT COUNT(*) AS n FROM Victima"))
+        ->value(QStringLiteral("n"))
+        .toInt();
 }
 
 QString TestLecturaSegura::sequenceState() const
@@ -116,7 +121,8 @@ void TestLecturaSegura::textGate_data()
     QTest::newRow("unterminated comment") << "SELECT 1 /* DELETE" << true << false;
     QTest::newRow("unterminated literal") << "SELECT 'abc" << true << false;
     QTest::newRow("backslash closes nothing where it escapes") << "SELECT 'a\\'; DELETE FROM t; -- '" << true << true;
-    QTest::newRow("backslash is plain where it does not escape") << "SELECT 'a\\'; DELETE FROM t; -- '" << false << false;
+    QTest::newRow("backslash is plain where it does not escape")
+        << "SELECT 'a\\'; DELETE FROM t; -- '" << false << false;
     QTest::newRow("into a variable") << "SELECT 1 INTO @v" << true << false;
     QTest::newRow("nextval") << "SELECT NEXTVAL(s)" << true << false;
     QTest::newRow("setval") << "select setval(s, 10)" << true << false;
@@ -158,8 +164,10 @@ void TestLecturaSegura::hostileStatementsChangeNothing_data()
     QTest::newRow("into outfile") << QStringLiteral("SELECT * FROM Victima INTO OUTFILE %1").arg(file) << false;
     QTest::newRow("into dumpfile") << QStringLiteral("SELECT 1 INTO DUMPFILE %1").arg(file) << false;
     QTest::newRow("outfile in /*! */") << QStringLiteral("SELECT 1 /*! INTO OUTFILE %1 */").arg(file) << false;
-    QTest::newRow("outfile in /*!50000 */") << QStringLiteral("SELECT 1 /*!50000 INTO OUTFILE %1 */").arg(file) << false;
-    QTest::newRow("dumpfile in /*M! */") << QStringLiteral("SELECT 1 /*M!100000 INTO DUMPFILE %1 */").arg(file) << false;
+    QTest::newRow("outfile in /*!50000 */")
+        << QStringLiteral("SELECT 1 /*!50000 INTO OUTFILE %1 */").arg(file) << false;
+    QTest::newRow("dumpfile in /*M! */") << QStringLiteral("SELECT 1 /*M!100000 INTO DUMPFILE %1 */").arg(file)
+                                         << false;
     QTest::newRow("1--1 then delete") << "SELECT 1--1 ; DELETE FROM Victima" << false;
     QTest::newRow("second statement") << "SELECT 1; DELETE FROM Victima" << false;
     QTest::newRow("second statement in /*! */") << "SELECT 1 /*!; DELETE FROM Victima */" << false;
@@ -220,9 +228,8 @@ void TestLecturaSegura::serverRefusesWritesInsideTheRun()
     QFETCH(QString, statement);
     QVERIFY(mysql_);
     const QString sequence = sequenceState();
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, EjecutaSoloLectura(mysql_.get(), QStringLiteral("SELECT 1"), [&] {
-                                 EjecutaSQL(mysql_.get(), statement);
-                             }));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, EjecutaSoloLectura(mysql_.get(), QStringLiteral("SELECT 1"),
+                                                                [&] { EjecutaSQL(mysql_.get(), statement); }));
     QCOMPARE(victimRows(), 1);
     QCOMPARE(AbreQry(mysql_.get(), QStringLiteral("SELECT COUNT(*) FROM VictimaInno"))->value(0, 0).toInt(), 0);
     QCOMPARE(sequenceState(), sequence);

@@ -6,12 +6,12 @@
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
 #include "core/Settings.h"
+#include "core/nvkDebugUtils.h"
 #include "db/NvkDBUtils.h"
 #include "db/RevisaDBMySQL.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "reports/EstructuraBDOndara.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -125,8 +125,7 @@ private:
 
 std::unique_ptr<NvkConnection> TestRevisaDBMySQL::connectTo(const QString &database) const
 {
-    std::unique_ptr<NvkConnection> connection =
-        NuevaConeccion(server_.host, database, server_.user, server_.password);
+    std::unique_ptr<NvkConnection> connection = NuevaConeccion(server_.host, database, server_.user, server_.password);
     if (!connection)
         throw EDatabaseError(QStringLiteral("No connection to ") + database);
     return connection;
@@ -165,8 +164,8 @@ QStringList TestRevisaDBMySQL::describe(const QString &database, const QString &
     for (query->first(); !query->eof(); query->next())
         items << QStringLiteral("column %1 %2 %3 null=%4 key=%5 default=%6 extra=%7 comment=%8")
                      .arg(text(*query, "Field").toUpper(), text(*query, "Type"), text(*query, "Collation"),
-                          text(*query, "Null"), text(*query, "Key"), text(*query, "Default"),
-                          text(*query, "Extra"), text(*query, "Comment"));
+                          text(*query, "Null"), text(*query, "Key"), text(*query, "Default"), text(*query, "Extra"),
+                          text(*query, "Comment"));
     query = AbreQry(connection.get(), QStringLiteral("SHOW INDEX FROM ") + IdentificadorMySQL(table));
     for (query->first(); !query->eof(); query->next())
         items << QStringLiteral("index %1 %2 %3 unique=%4 %5")
@@ -175,14 +174,17 @@ QStringList TestRevisaDBMySQL::describe(const QString &database, const QString &
                           text(*query, "Index_type"));
     query = AbreQry(connection.get(),
                     QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                                   "AND TABLE_NAME = ") + CadenaMySQL(table));
+                                   "AND TABLE_NAME = ")
+                        + CadenaMySQL(table));
     items << QStringLiteral("engine ") + text(*query, "ENGINE");
-    query = AbreQry(connection.get(),
-                    QStringLiteral("SELECT k.COLUMN_NAME, k.REFERENCED_TABLE_NAME, k.REFERENCED_COLUMN_NAME, "
-                                   "r.UPDATE_RULE, r.DELETE_RULE FROM information_schema.KEY_COLUMN_USAGE k "
-                                   "JOIN information_schema.REFERENTIAL_CONSTRAINTS r "
-                                   "ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
-                                   "WHERE k.TABLE_SCHEMA = DATABASE() AND k.TABLE_NAME = ") + CadenaMySQL(table));
+    query =
+        AbreQry(connection.get(),
+                QStringLiteral("SELECT k.COLUMN_NAME, k.REFERENCED_TABLE_NAME, k.REFERENCED_COLUMN_NAME, "
+                               "r.UPDATE_RULE, r.DELETE_RULE FROM information_schema.KEY_COLUMN_USAGE k "
+                               "JOIN information_schema.REFERENTIAL_CONSTRAINTS r "
+                               "ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
+                               "WHERE k.TABLE_SCHEMA = DATABASE() AND k.TABLE_NAME = ")
+                    + CadenaMySQL(table));
     for (query->first(); !query->eof(); query->next())
         items << QStringLiteral("foreign key %1 -> %2(%3) update=%4 delete=%5")
                      .arg(text(*query, "COLUMN_NAME"), text(*query, "REFERENCED_TABLE_NAME"),
@@ -269,9 +271,9 @@ void TestRevisaDBMySQL::agregaCampoConIndice_data()
     QTest::newRow("unique, comma kept") << QStringLiteral("Clave varchar(30),") << 1
                                         << QStringList{QStringLiteral("Clave varchar(30),"),
                                                        QStringLiteral("UNIQUE INDEX IDXClave(Clave),")};
-    QTest::newRow("fulltext, backquoted") << QStringLiteral("`Titulo` varchar(200)") << 2
-                                          << QStringList{QStringLiteral("`Titulo` varchar(200),"),
-                                                         QStringLiteral("FULLTEXT INDEX IDXTitulo(Titulo),")};
+    QTest::newRow("fulltext, backquoted")
+        << QStringLiteral("`Titulo` varchar(200)") << 2
+        << QStringList{QStringLiteral("`Titulo` varchar(200),"), QStringLiteral("FULLTEXT INDEX IDXTitulo(Titulo),")};
     QTest::newRow("spatial") << QStringLiteral("Lugar point NOT NULL") << 3
                              << QStringList{QStringLiteral("Lugar point NOT NULL,"),
                                             QStringLiteral("SPATIAL INDEX IDXLugar(Lugar),")};
@@ -298,16 +300,24 @@ void TestRevisaDBMySQL::terminaTabla_data()
 
     QTest::newRow("no commas, no closing line")
         << QStringList{QStringLiteral("CREATE TABLE t ("), QStringLiteral("A int"), QStringLiteral("B varchar(10)  ")}
-        << QStringList{QStringLiteral("CREATE TABLE t ("), QStringLiteral("A int,"), QStringLiteral("B varchar(10)"),
-                       QStringLiteral(")"), QStringLiteral("COLLATE='utf8_general_ci'"),
+        << QStringList{QStringLiteral("CREATE TABLE t ("),
+                       QStringLiteral("A int,"),
+                       QStringLiteral("B varchar(10)"),
+                       QStringLiteral(")"),
+                       QStringLiteral("COLLATE='utf8_general_ci'"),
                        QStringLiteral("ENGINE=MyISAM;")};
-    QTest::newRow("closed, with options")
-        << QStringList{QStringLiteral("CREATE TABLE t ("), QStringLiteral("A int,"), QStringLiteral("PRIMARY KEY (A),"),
-                       QStringLiteral(")"), QStringLiteral("COLLATE='latin1_swedish_ci'"),
-                       QStringLiteral("ENGINE=InnoDB;")}
-        << QStringList{QStringLiteral("CREATE TABLE t ("), QStringLiteral("A int,"), QStringLiteral("PRIMARY KEY (A)"),
-                       QStringLiteral(")"), QStringLiteral("COLLATE='latin1_swedish_ci'"),
-                       QStringLiteral("ENGINE=InnoDB;")};
+    QTest::newRow("closed, with options") << QStringList{QStringLiteral("CREATE TABLE t ("),
+                                                         QStringLiteral("A int,"),
+                                                         QStringLiteral("PRIMARY KEY (A),"),
+                                                         QStringLiteral(")"),
+                                                         QStringLiteral("COLLATE='latin1_swedish_ci'"),
+                                                         QStringLiteral("ENGINE=InnoDB;")}
+                                          << QStringList{QStringLiteral("CREATE TABLE t ("),
+                                                         QStringLiteral("A int,"),
+                                                         QStringLiteral("PRIMARY KEY (A)"),
+                                                         QStringLiteral(")"),
+                                                         QStringLiteral("COLLATE='latin1_swedish_ci'"),
+                                                         QStringLiteral("ENGINE=InnoDB;")};
     QTest::newRow("engine given, no closing line")
         << QStringList{QStringLiteral("CREATE TABLE t ("), QStringLiteral("A int,"), QStringLiteral("ENGINE=InnoDB;")}
         << QStringList{QStringLiteral("CREATE TABLE t ("), QStringLiteral("A int"), QStringLiteral(")"),
@@ -329,14 +339,16 @@ void TestRevisaDBMySQL::foreignKeyTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("parts");  // name, columns, table, referenced columns, on delete, on update
 
-    QTest::newRow("definition line")
-        << QStringLiteral("CONSTRAINT fk_a FOREIGN KEY (PadreID) REFERENCES padre(ID) on delete set null on update cascade")
-        << QStringList{QStringLiteral("fk_a"), QStringLiteral("PadreID"), QStringLiteral("padre"), QStringLiteral("ID"),
-                       QStringLiteral("SET NULL"), QStringLiteral("CASCADE")};
-    QTest::newRow("live clause")
-        << QStringLiteral("CONSTRAINT `revision_ibfk_1` FOREIGN KEY (`A`, `B`) REFERENCES `padre` (`X`, `Y`) ON DELETE NO ACTION")
-        << QStringList{QStringLiteral("revision_ibfk_1"), QStringLiteral("A, B"), QStringLiteral("padre"),
-                       QStringLiteral("X, Y"), QStringLiteral("NO ACTION"), QString()};
+    QTest::newRow("definition line") << QStringLiteral(
+        "CONSTRAINT fk_a FOREIGN KEY (PadreID) REFERENCES padre(ID) on delete set null on update cascade")
+                                     << QStringList{QStringLiteral("fk_a"),     QStringLiteral("PadreID"),
+                                                    QStringLiteral("padre"),    QStringLiteral("ID"),
+                                                    QStringLiteral("SET NULL"), QStringLiteral("CASCADE")};
+    QTest::newRow("live clause") << QStringLiteral(
+        "CONSTRAINT `revision_ibfk_1` FOREIGN KEY (`A`, `B`) REFERENCES `padre` (`X`, `Y`) ON DELETE NO ACTION")
+                                 << QStringList{QStringLiteral("revision_ibfk_1"), QStringLiteral("A, B"),
+                                                QStringLiteral("padre"),           QStringLiteral("X, Y"),
+                                                QStringLiteral("NO ACTION"),       QString()};
 }
 
 void TestRevisaDBMySQL::foreignKeyTexts()
@@ -344,8 +356,9 @@ void TestRevisaDBMySQL::foreignKeyTexts()
     QFETCH(QString, text);
     QFETCH(QStringList, parts);
     const TForeignKey key = LeeLlaveForanea(text);
-    QCOMPARE((QStringList{key.Name, key.Columns, key.ReferencedTable, key.ReferencedColumns, key.OnDelete, key.OnUpdate}),
-             parts);
+    QCOMPARE(
+        (QStringList{key.Name, key.Columns, key.ReferencedTable, key.ReferencedColumns, key.OnDelete, key.OnUpdate}),
+        parts);
 
     TForeignKey other = key;
     other.Name = QStringLiteral("otro");
@@ -364,8 +377,9 @@ void TestRevisaDBMySQL::validaUniones_data()
     QTest::newRow("union all") << QStringLiteral("create view v as select a from t union all select b from u") << false;
     QTest::newRow("union distinct") << QStringLiteral("select a from t\nunion distinct\nselect b from u") << false;
     QTest::newRow("bare union") << QStringLiteral("create view v as select a from t union select b from u") << true;
-    QTest::newRow("second union bare")
-        << QStringLiteral("select a from t union all select b from u union (select c from w)") << true;
+    QTest::newRow("second union bare") << QStringLiteral(
+        "select a from t union all select b from u union (select c from w)")
+                                       << true;
     QTest::newRow("union inside a word") << QStringLiteral("select reunion from t") << false;
     // Words are runs of small letters: a statement written in capitals is not read.
     QTest::newRow("capitals") << QStringLiteral("SELECT A FROM T UNION SELECT B FROM U") << false;
@@ -432,32 +446,34 @@ void TestRevisaDBMySQL::defineTablaReportesMatchesLogTable()
 
 void TestRevisaDBMySQL::tablePass_data()
 {
-    QTest::addColumn<QString>("live");             // statement that makes the live table, empty for none
-    QTest::addColumn<QStringList>("lines");        // column and key lines of the definition
+    QTest::addColumn<QString>("live");       // statement that makes the live table, empty for none
+    QTest::addColumn<QStringList>("lines");  // column and key lines of the definition
     QTest::addColumn<bool>("dropExtraColumns");
-    QTest::addColumn<QStringList>("firstPass");    // texts the statements of the first pass hold, in order
-    QTest::addColumn<int>("secondPass");           // statements of a second pass
+    QTest::addColumn<QStringList>("firstPass");  // texts the statements of the first pass hold, in order
+    QTest::addColumn<int>("secondPass");         // statements of a second pass
 
     const QString base = QStringLiteral(
-        "ID int(11) NOT NULL AUTO_INCREMENT, Nombre varchar(100) NOT NULL DEFAULT 'sin nombre' COMMENT 'Nombre visible', "
+        "ID int(11) NOT NULL AUTO_INCREMENT, Nombre varchar(100) NOT NULL DEFAULT 'sin nombre' COMMENT 'Nombre "
+        "visible', "
         "Cantidad int(11) DEFAULT 5, Nota text, PRIMARY KEY (ID), KEY IDXNombre (Nombre)");
     QString changed;
 
-    QTest::newRow("missing table created") << QString() << kBaseLines << true
-                                           << QStringList{QStringLiteral("CREATE TABLE `revision` (")} << 0;
+    QTest::newRow("missing table created")
+        << QString() << kBaseLines << true << QStringList{QStringLiteral("CREATE TABLE `revision` (")} << 0;
     QTest::newRow("equal table untouched") << liveTable(base) << kBaseLines << true << QStringList() << 0;
 
     changed = base;
     changed.replace(QStringLiteral(" Nota text,"), QString());
-    QTest::newRow("missing column")
-        << liveTable(changed) << kBaseLines << true
-        << QStringList{QStringLiteral("ALTER TABLE `revision`\r\nADD COLUMN Nota text")} << 0;
+    QTest::newRow("missing column") << liveTable(changed) << kBaseLines << true
+                                    << QStringList{QStringLiteral("ALTER TABLE `revision`\r\nADD COLUMN Nota text")}
+                                    << 0;
 
     changed = base;
     changed.replace(QStringLiteral("Cantidad int(11) DEFAULT 5"), QStringLiteral("Cantidad varchar(10) DEFAULT '5'"));
     QTest::newRow("changed type")
         << liveTable(changed) << kBaseLines << true
-        << QStringList{QStringLiteral("ALTER TABLE `revision`\r\nCHANGE COLUMN `Cantidad` Cantidad int(11) DEFAULT 5")} << 0;
+        << QStringList{QStringLiteral("ALTER TABLE `revision`\r\nCHANGE COLUMN `Cantidad` Cantidad int(11) DEFAULT 5")}
+        << 0;
 
     changed = base;
     changed.replace(QStringLiteral("DEFAULT 5"), QStringLiteral("DEFAULT 7"));
@@ -466,11 +482,11 @@ void TestRevisaDBMySQL::tablePass_data()
 
     changed = base;
     changed.replace(QStringLiteral("'Nombre visible'"), QStringLiteral("'Otro texto'"));
-    QTest::newRow("changed comment")
-        << liveTable(changed) << kBaseLines << true
-        << QStringList{QStringLiteral("CHANGE COLUMN `Nombre` Nombre varchar(100) NOT NULL DEFAULT 'sin nombre' "
-                                      "COMMENT 'Nombre visible'")}
-        << 0;
+    QTest::newRow("changed comment") << liveTable(changed) << kBaseLines << true
+                                     << QStringList{QStringLiteral(
+                                            "CHANGE COLUMN `Nombre` Nombre varchar(100) NOT NULL DEFAULT 'sin nombre' "
+                                            "COMMENT 'Nombre visible'")}
+                                     << 0;
 
     changed = base;
     changed.replace(QStringLiteral("Nombre varchar(100) NOT NULL"), QStringLiteral("Nombre varchar(100) NULL"));
@@ -485,18 +501,20 @@ void TestRevisaDBMySQL::tablePass_data()
 
     changed = base;
     changed.replace(QStringLiteral("PRIMARY KEY (ID)"), QStringLiteral("PRIMARY KEY (ID, Cantidad)"));
-    changed.replace(QStringLiteral("Cantidad int(11) DEFAULT 5"), QStringLiteral("Cantidad int(11) NOT NULL DEFAULT 5"));
+    changed.replace(QStringLiteral("Cantidad int(11) DEFAULT 5"),
+                    QStringLiteral("Cantidad int(11) NOT NULL DEFAULT 5"));
     QStringList lines = kBaseLines;
     lines[3] = QStringLiteral("Cantidad int(11) NOT NULL DEFAULT 5,");
-    QTest::newRow("changed primary key")
-        << liveTable(changed) << lines << true
-        << QStringList{QStringLiteral("ALTER TABLE `revision` DROP PRIMARY KEY, ADD PRIMARY KEY(ID)")} << 0;
+    QTest::newRow("changed primary key") << liveTable(changed) << lines << true
+                                         << QStringList{QStringLiteral(
+                                                "ALTER TABLE `revision` DROP PRIMARY KEY, ADD PRIMARY KEY(ID)")}
+                                         << 0;
 
     changed = base;
     changed.replace(QStringLiteral(", KEY IDXNombre (Nombre)"), QString());
-    QTest::newRow("missing index")
-        << liveTable(changed) << kBaseLines << true
-        << QStringList{QStringLiteral("CREATE INDEX `IDXNOMBRE` ON `revision` (NOMBRE)")} << 0;
+    QTest::newRow("missing index") << liveTable(changed) << kBaseLines << true
+                                   << QStringList{QStringLiteral("CREATE INDEX `IDXNOMBRE` ON `revision` (NOMBRE)")}
+                                   << 0;
 
     changed = base;
     changed.replace(QStringLiteral("KEY IDXNombre (Nombre)"), QStringLiteral("KEY IDXNombre (Cantidad)"));
@@ -510,13 +528,13 @@ void TestRevisaDBMySQL::tablePass_data()
         << liveTable(QStringLiteral("Nombre varchar(100) NOT NULL DEFAULT 'sin nombre' COMMENT 'Nombre visible', "
                                     "Cantidad int(11) DEFAULT 5, Nota text, KEY IDXNombre (Nombre)"))
         << kBaseLines << true
-        << QStringList{QStringLiteral("ALTER TABLE `revision`\r\nADD COLUMN ID int(11) NOT NULL auto_increment\r\n FIRST\r\n"
-                                      ",ADD PRIMARY KEY  (`ID`)")}
+        << QStringList{QStringLiteral(
+               "ALTER TABLE `revision`\r\nADD COLUMN ID int(11) NOT NULL auto_increment\r\n FIRST\r\n"
+               ",ADD PRIMARY KEY  (`ID`)")}
         << 0;
 
-    QTest::newRow("engine")
-        << liveTable(base, QStringLiteral(" COLLATE='utf8_general_ci' ENGINE=InnoDB")) << kBaseLines << true
-        << QStringList{QStringLiteral("ALTER TABLE `revision` ENGINE=MYISAM")} << 0;
+    QTest::newRow("engine") << liveTable(base, QStringLiteral(" COLLATE='utf8_general_ci' ENGINE=InnoDB")) << kBaseLines
+                            << true << QStringList{QStringLiteral("ALTER TABLE `revision` ENGINE=MYISAM")} << 0;
 
     const QStringList childLines = {
         QStringLiteral("ID int(11) NOT NULL auto_increment,"),
@@ -529,7 +547,8 @@ void TestRevisaDBMySQL::tablePass_data()
     };
     QTest::newRow("foreign key with another ON DELETE")
         << liveTable(QStringLiteral("ID int(11) NOT NULL AUTO_INCREMENT, PadreID int(11), PRIMARY KEY (ID), "
-                                    "KEY fk_revision_padre (PadreID), CONSTRAINT fk_revision_padre FOREIGN KEY (PadreID) REFERENCES padre (ID) "
+                                    "KEY fk_revision_padre (PadreID), CONSTRAINT fk_revision_padre FOREIGN KEY "
+                                    "(PadreID) REFERENCES padre (ID) "
                                     "ON DELETE SET NULL"),
                      QStringLiteral(" COLLATE='utf8_general_ci' ENGINE=InnoDB"))
         << childLines << true
@@ -572,8 +591,10 @@ void TestRevisaDBMySQL::tablePass()
     for (const QString &expected : std::as_const(firstPass)) {
         while (from < recorder.statements.size() && !recorder.statements[from].contains(expected))
             ++from;
-        QVERIFY2(from < recorder.statements.size(),
-                 qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(expected, recorder.statements.join(QLatin1Char('\n')))));
+        QVERIFY2(
+            from < recorder.statements.size(),
+            qPrintable(
+                QStringLiteral("missing \"%1\" in:\n%2").arg(expected, recorder.statements.join(QLatin1Char('\n')))));
         ++from;
     }
     if (firstPass.isEmpty())
@@ -619,7 +640,8 @@ void TestRevisaDBMySQL::caseOnlyDifferencesAreEqual()
         recorder.statements.clear();
         run(tableDefinition(lines), true);
         QCOMPARE(recorder.statements,
-                 QStringList{QStringLiteral("ALTER TABLE `revision`\r\nCHANGE COLUMN `Cantidad` Cantidad integer(11) DEFAULT 5")});
+                 QStringList{QStringLiteral(
+                     "ALTER TABLE `revision`\r\nCHANGE COLUMN `Cantidad` Cantidad integer(11) DEFAULT 5")});
     }
 }
 
@@ -659,8 +681,9 @@ void TestRevisaDBMySQL::failedCreateIsSavedAndShown()
     const TestPrompts::Shown &shown = prompts_->shown.first();
     QCOMPARE(shown.icon, int(Prompts::Icon::Error));
     QCOMPARE(shown.buttons, int(Prompts::Ok));
-    QVERIFY2(shown.text.startsWith(QStringLiteral("No fué posiblñe crear la tabla: revision\r\nError: EDatabaseError\r\n")),
-             qPrintable(shown.text));
+    QVERIFY2(
+        shown.text.startsWith(QStringLiteral("No fué posiblñe crear la tabla: revision\r\nError: EDatabaseError\r\n")),
+        qPrintable(shown.text));
     QVERIFY(shown.text.size() > 60);  // the server's message follows
     const QString saved = readTextFile(AppContext::appDir() + QStringLiteral("DEBUG/CreateTable_revision.sql"));
     QVERIFY2(saved.startsWith(definition.Text() + QStringLiteral("\r\nEDatabaseError: ")), qPrintable(saved));
@@ -672,31 +695,37 @@ void TestRevisaDBMySQL::otherObjects_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("check");     // a query whose first value shows the object works
+    QTest::addColumn<QString>("check");  // a query whose first value shows the object works
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("view") << int(otVista) << QStringLiteral("v_revision")
                           << QStringLiteral("CREATE VIEW v_revision AS select 'a' as x union all select 'b'")
-                          << QStringLiteral("SELECT GROUP_CONCAT(x ORDER BY x) FROM v_revision") << QStringLiteral("a,b");
+                          << QStringLiteral("SELECT GROUP_CONCAT(x ORDER BY x) FROM v_revision")
+                          << QStringLiteral("a,b");
     QTest::newRow("function") << int(otFuncion) << QStringLiteral("f_revision")
-                              << QStringLiteral("CREATE FUNCTION f_revision(x INT) RETURNS INT DETERMINISTIC\n"
-                                                "BEGIN\n  DECLARE y INT;\n  SET y = x * 2;\n  RETURN y;\nEND|")
+                              << QStringLiteral(
+                                     "CREATE FUNCTION f_revision(x INT) RETURNS INT DETERMINISTIC\n"
+                                     "BEGIN\n  DECLARE y INT;\n  SET y = x * 2;\n  RETURN y;\nEND|")
                               << QStringLiteral("SELECT f_revision(21)") << QStringLiteral("42");
     QTest::newRow("procedure, then a second statement")
         << int(otProcedimiento) << QStringLiteral("p_revision")
-        << QStringLiteral("CREATE PROCEDURE p_revision() BEGIN INSERT INTO revision (A) VALUES (7); END|\n"
-                          "INSERT INTO revision (A) VALUES (1)|")
+        << QStringLiteral(
+               "CREATE PROCEDURE p_revision() BEGIN INSERT INTO revision (A) VALUES (7); END|\n"
+               "INSERT INTO revision (A) VALUES (1)|")
         << QStringLiteral("SELECT COUNT(*) FROM revision") << QStringLiteral("2");
     QTest::newRow("trigger") << int(otTrigger) << QStringLiteral("t_revision")
-                             << QStringLiteral("CREATE TRIGGER t_revision BEFORE INSERT ON revision FOR EACH ROW "
-                                               "BEGIN SET NEW.A = NEW.A + 100; END")
-                             << QStringLiteral("SELECT ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE "
-                                               "TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME = 't_revision'")
+                             << QStringLiteral(
+                                    "CREATE TRIGGER t_revision BEFORE INSERT ON revision FOR EACH ROW "
+                                    "BEGIN SET NEW.A = NEW.A + 100; END")
+                             << QStringLiteral(
+                                    "SELECT ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE "
+                                    "TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME = 't_revision'")
                              << QStringLiteral("BEGIN SET NEW.A = NEW.A + 100; END");
     QTest::newRow("index") << int(otIndice) << QStringLiteral("IDXA")
                            << QStringLiteral("CREATE INDEX IDXA ON revision (A)")
-                           << QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
-                                             "TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'IDXA'")
+                           << QStringLiteral(
+                                  "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
+                                  "TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'IDXA'")
                            << QStringLiteral("1");
     QTest::newRow("statement") << int(otSentencia) << QStringLiteral("carga")
                                << QStringLiteral("INSERT INTO revision (A) VALUES (5)")

@@ -265,7 +265,8 @@ void TestMemTable::valuesComeBackInTheirType_data()
     QTest::addColumn<QVariant>("expected");
     const QDateTime wall(QDate(2024, 3, 15), QTime(13, 45, 7, 250), Qt::UTC);
     QTest::newRow("integer") << DataSet::ftInteger << QVariant(-7) << QVariant(-7);
-    QTest::newRow("large integer") << DataSet::ftLargeint << QVariant(qulonglong(9000000000ULL)) << QVariant(qlonglong(9000000000LL));
+    QTest::newRow("large integer") << DataSet::ftLargeint << QVariant(qulonglong(9000000000ULL))
+                                   << QVariant(qlonglong(9000000000LL));
     QTest::newRow("boolean") << DataSet::ftBoolean << QVariant(2) << QVariant(true);
     QTest::newRow("real") << DataSet::ftFloat << QVariant(0.1) << QVariant(0.1);
     QTest::newRow("date") << DataSet::ftDate << QVariant(QDate(1899, 12, 30)) << QVariant(QDate(1899, 12, 30));
@@ -273,13 +274,16 @@ void TestMemTable::valuesComeBackInTheirType_data()
     QTest::newRow("midnight") << DataSet::ftTime << QVariant(QTime(0, 0)) << QVariant(QTime(0, 0));
     QTest::newRow("date-time") << DataSet::ftDateTime << QVariant(wall) << QVariant(wall);
     QTest::newRow("date-time in another zone keeps its wall clock")
-        << DataSet::ftDateTime << QVariant(QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC, 3600)) << QVariant(wall);
+        << DataSet::ftDateTime << QVariant(QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC, 3600))
+        << QVariant(wall);
     QTest::newRow("invalid date-time") << DataSet::ftDateTime << QVariant(QDateTime()) << QVariant(QDateTime());
-    QTest::newRow("text") << DataSet::ftWideMemo << QVariant(QStringLiteral("Canción ☃ 𝄞")) << QVariant(QStringLiteral("Canción ☃ 𝄞"));
+    QTest::newRow("text") << DataSet::ftWideMemo << QVariant(QStringLiteral("Canción ☃ 𝄞"))
+                          << QVariant(QStringLiteral("Canción ☃ 𝄞"));
     QTest::newRow("empty text is not null") << DataSet::ftString << QVariant(QString()) << QVariant(QString());
     QTest::newRow("bytes") << DataSet::ftBlob << QVariant(QByteArray("\0\xff", 2)) << QVariant(QByteArray("\0\xff", 2));
     QTest::newRow("null") << DataSet::ftInteger << QVariant() << QVariant();
-    QTest::newRow("any value of an unknown field") << DataSet::ftUnknown << QVariant(QPoint(1, 2)) << QVariant(QPoint(1, 2));
+    QTest::newRow("any value of an unknown field")
+        << DataSet::ftUnknown << QVariant(QPoint(1, 2)) << QVariant(QPoint(1, 2));
 }
 
 void TestMemTable::valuesComeBackInTheirType()
@@ -305,13 +309,27 @@ void TestMemTable::valuesComeBackInTheirType()
 // text gives, for text and numbers, ASCII or not, in any case, with nulls and prefixes longer than the text.
 void TestMemTable::beginsWithAsTheTextDoes()
 {
-    const QList<QVariant> texts{QStringLiteral("Óptica Visión Clara"), QStringLiteral("Coca Cola"),
-                                QStringLiteral("CM-0513"), QStringLiteral("straße"), QStringLiteral("Canción ☃ 𝄞"),
-                                QStringLiteral("\u212Aelvin"), QString(), QVariant()};
-    const QStringList prefixes{QStringLiteral("óp"), QStringLiteral("ÓPTICA V"), QStringLiteral("op"),
-                               QStringLiteral("coca c"), QStringLiteral("cm-05"), QStringLiteral("CM-0513 y más"),
-                               QStringLiteral("STRASSE"), QStringLiteral("STRAẞ"), QStringLiteral("canción ☃ 𝄞"),
-                               QStringLiteral("k"), QStringLiteral("\u212A"), QStringLiteral("12"), QString()};
+    const QList<QVariant> texts{QStringLiteral("Óptica Visión Clara"),
+                                QStringLiteral("Coca Cola"),
+                                QStringLiteral("CM-0513"),
+                                QStringLiteral("straße"),
+                                QStringLiteral("Canción ☃ 𝄞"),
+                                QStringLiteral("\u212Aelvin"),
+                                QString(),
+                                QVariant()};
+    const QStringList prefixes{QStringLiteral("óp"),
+                               QStringLiteral("ÓPTICA V"),
+                               QStringLiteral("op"),
+                               QStringLiteral("coca c"),
+                               QStringLiteral("cm-05"),
+                               QStringLiteral("CM-0513 y más"),
+                               QStringLiteral("STRASSE"),
+                               QStringLiteral("STRAẞ"),
+                               QStringLiteral("canción ☃ 𝄞"),
+                               QStringLiteral("k"),
+                               QStringLiteral("\u212A"),
+                               QStringLiteral("12"),
+                               QString()};
     MemTable table;
     table.addField(QStringLiteral("Texto"), DataSet::ftString, 40);
     table.addField(QStringLiteral("Numero"), DataSet::ftInteger);

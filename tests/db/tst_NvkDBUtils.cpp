@@ -2,21 +2,21 @@
 
 #include "common/TestEnvironment.h"
 #include "common/TestFiles.h"
+#include "core/NvkProgress.h"
 #include "core/NvkStrings.h"
 #include "core/Settings.h"
+#include "core/nvkDebugUtils.h"
 #include "db/DataSetModel.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
-#include "platform/IniFile.h"
 #include "platform/Errors.h"
-#include "core/NvkProgress.h"
-#include "core/nvkDebugUtils.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
@@ -122,8 +122,8 @@ std::unique_ptr<NvkConnection> TestNvkDBUtils::openSqlite() const
 
 QString TestNvkDBUtils::logPath() const
 {
-    return AppContext::appDir() + QStringLiteral("LOGS/2024/03/") + AppContext::exeBaseName() +
-           QStringLiteral("_20240315.log");
+    return AppContext::appDir() + QStringLiteral("LOGS/2024/03/") + AppContext::exeBaseName()
+           + QStringLiteral("_20240315.log");
 }
 
 QStringList TestNvkDBUtils::sqlErrorFiles() const
@@ -156,9 +156,11 @@ void TestNvkDBUtils::initTestCase()
     mysql_ = connectTo(kDatabase);
     run(QStringLiteral("CREATE TABLE items (id INT AUTO_INCREMENT PRIMARY KEY, nombre VARCHAR(40))"));
     run(QStringLiteral("CREATE TABLE textos (id INT AUTO_INCREMENT PRIMARY KEY, texto TEXT)"));
-    run(QStringLiteral("CREATE TABLE reporte (ID INT AUTO_INCREMENT PRIMARY KEY, Titulo VARCHAR(300), Nota TEXT, "
+    run(
+        QStringLiteral("CREATE TABLE reporte (ID INT AUTO_INCREMENT PRIMARY KEY, Titulo VARCHAR(300), Nota TEXT, "
                        "Fecha DATETIME, Monto DECIMAL(10,2), Cantidad BIGINT, Factor DOUBLE, Dia DATE, Nulo INT)"));
-    run(QStringLiteral("INSERT INTO reporte (Titulo, Nota, Fecha, Monto, Cantidad, Factor, Dia, Nulo) VALUES "
+    run(
+        QStringLiteral("INSERT INTO reporte (Titulo, Nota, Fecha, Monto, Cantidad, Factor, Dia, Nulo) VALUES "
                        "(REPEAT('ñ', 300), NULL, '2024-03-15 13:45:07', 12.50, 9000000000, 0.25, '2024-03-15', NULL),"
                        "('Canción', 'nota', '2024-03-10 02:30:00', NULL, NULL, NULL, NULL, 7),"
                        "(NULL, '', NULL, -1.05, 1, 1e10, '1999-12-31', 0)"));
@@ -195,8 +197,7 @@ void TestNvkDBUtils::defaultConnectionIsEmptyAtStart()
 
 void TestNvkDBUtils::nuevaConeccionConnectsWithSettingsPort()
 {
-    std::unique_ptr<NvkConnection> connection =
-        NuevaConeccion(server_.host, kDatabase, server_.user, server_.password);
+    std::unique_ptr<NvkConnection> connection = NuevaConeccion(server_.host, kDatabase, server_.user, server_.password);
     QVERIFY(connection);
     QVERIFY(connection->connected());
     QCOMPARE(connection->port(), server_.port);
@@ -247,7 +248,10 @@ void TestNvkDBUtils::silentServerEndsAttemptsAfterOneTimeout()
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
     Settings::setMySqlAccount(server_.user, server_.password, silent.serverPort());
     IniFile(AppContext::iniPath()).writeInteger(QStringLiteral("MYSQL"), QStringLiteral("TiempoConexion"), 2);
-    const auto restore = qScopeGuard([] { IniFile(AppContext::iniPath()).writeString(QStringLiteral("MYSQL"), QStringLiteral("TiempoConexion"), QString()); });
+    const auto restore = qScopeGuard([] {
+        IniFile(AppContext::iniPath())
+            .writeString(QStringLiteral("MYSQL"), QStringLiteral("TiempoConexion"), QString());
+    });
 
     const UiTicks ticks;
     QVERIFY(!NuevaConeccion(QStringLiteral("127.0.0.1"), QStringLiteral("MySQL"), server_.user, server_.password));
@@ -256,7 +260,8 @@ void TestNvkDBUtils::silentServerEndsAttemptsAfterOneTimeout()
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].contains(QStringLiteral("NvkDBUtils.NuevaConeccion: Error al conectarse(0) -> EDatabaseError: ")),
              qPrintable(lines[0]));
-    QVERIFY2(lines[1].contains(QStringLiteral("NvkDBUtils.NuevaConeccion: sin más intentos, el servidor 127.0.0.1 no respondió")),
+    QVERIFY2(lines[1].contains(
+                 QStringLiteral("NvkDBUtils.NuevaConeccion: sin más intentos, el servidor 127.0.0.1 no respondió")),
              qPrintable(lines[1]));
 }
 
@@ -286,7 +291,9 @@ void TestNvkDBUtils::oneStatementPerCall()
     run(QStringLiteral("INSERT INTO Victima VALUES (1)"));
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, AbreQry(mysql_.get(), QStringLiteral("SELECT 1; DELETE FROM Victima")));
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, EjecutaSQL(mysql_.get(), QStringLiteral("DO 1; DELETE FROM Victima")));
-    QCOMPARE(AbreQry(mysql_.get(), QStringLiteral("SELECT COUNT(*) AS n FROM Victima"))->value(QStringLiteral("n")).toInt(), 1);
+    QCOMPARE(
+        AbreQry(mysql_.get(), QStringLiteral("SELECT COUNT(*) AS n FROM Victima"))->value(QStringLiteral("n")).toInt(),
+        1);
 }
 
 void TestNvkDBUtils::nuevoQryWithoutConnection()
@@ -296,9 +303,10 @@ void TestNvkDBUtils::nuevoQryWithoutConnection()
     const QStringList lines = readTextFile(logPath()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 11);
     for (int i = 0; i < lines.size(); ++i)
-        QVERIFY2(lines[i].contains(
-                     QStringLiteral("NvkDBUtils.NuevoQry: Error al crear TNVKZQuery (%1) -> EAssertionFailed: ").arg(i + 1)),
-                 qPrintable(lines[i]));
+        QVERIFY2(
+            lines[i].contains(
+                QStringLiteral("NvkDBUtils.NuevoQry: Error al crear TNVKZQuery (%1) -> EAssertionFailed: ").arg(i + 1)),
+            qPrintable(lines[i]));
     QVERIFY_THROWS_EXCEPTION(EAssertionFailed, AbreQry(nullptr, QStringLiteral("SELECT 1")));
 }
 
@@ -318,14 +326,22 @@ void TestNvkDBUtils::ejecutaSQLMySql_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");  // "key" for the new key, else the number
-    QTest::newRow("lower-case insert after blanks") << " \t insert into items (nombre) values ('d')" << "key";
-    QTest::newRow("INSERT") << "INSERT INTO items (nombre) VALUES ('e')" << "key";
-    QTest::newRow("update matching nothing") << "UPDATE items SET nombre = 'z' WHERE id < 0" << "0";
-    QTest::newRow("update two") << "update items set nombre = 'z' where nombre in ('a', 'b')" << "2";
-    QTest::newRow("delete one") << "  DELETE FROM items WHERE nombre = 'c'" << "1";
-    QTest::newRow("select") << "SELECT * FROM items" << "-1";
-    QTest::newRow("create") << "CREATE TABLE IF NOT EXISTS otra (x INT)" << "-1";
-    QTest::newRow("replace") << "REPLACE INTO items (id, nombre) VALUES (1, 'r')" << "-1";
+    QTest::newRow("lower-case insert after blanks") << " \t insert into items (nombre) values ('d')"
+                                                    << "key";
+    QTest::newRow("INSERT") << "INSERT INTO items (nombre) VALUES ('e')"
+                            << "key";
+    QTest::newRow("update matching nothing") << "UPDATE items SET nombre = 'z' WHERE id < 0"
+                                             << "0";
+    QTest::newRow("update two") << "update items set nombre = 'z' where nombre in ('a', 'b')"
+                                << "2";
+    QTest::newRow("delete one") << "  DELETE FROM items WHERE nombre = 'c'"
+                                << "1";
+    QTest::newRow("select") << "SELECT * FROM items"
+                            << "-1";
+    QTest::newRow("create") << "CREATE TABLE IF NOT EXISTS otra (x INT)"
+                            << "-1";
+    QTest::newRow("replace") << "REPLACE INTO items (id, nombre) VALUES (1, 'r')"
+                             << "-1";
 }
 
 void TestNvkDBUtils::ejecutaSQLMySql()
@@ -337,7 +353,8 @@ void TestNvkDBUtils::ejecutaSQLMySql()
 
     const qint64 result = EjecutaSQL(mysql_.get(), sql);
     if (expected == QLatin1String("key")) {
-        std::unique_ptr<TNVKZQuery> newest = AbreQry(mysql_.get(), QStringLiteral("SELECT MAX(id) AS Ultimo FROM items"));
+        std::unique_ptr<TNVKZQuery> newest =
+            AbreQry(mysql_.get(), QStringLiteral("SELECT MAX(id) AS Ultimo FROM items"));
         QVERIFY(result > 3);
         QCOMPARE(result, newest->value(QStringLiteral("Ultimo")).toLongLong());
     } else {
@@ -348,7 +365,9 @@ void TestNvkDBUtils::ejecutaSQLMySql()
 void TestNvkDBUtils::ejecutaSQLOnSqliteIsAlwaysMinusOne()
 {
     std::unique_ptr<NvkConnection> sqlite = openSqlite();
-    QCOMPARE(EjecutaSQL(sqlite.get(), QStringLiteral("CREATE TABLE IF NOT EXISTS t (ID INTEGER PRIMARY KEY, Nombre TEXT)")), -1);
+    QCOMPARE(
+        EjecutaSQL(sqlite.get(), QStringLiteral("CREATE TABLE IF NOT EXISTS t (ID INTEGER PRIMARY KEY, Nombre TEXT)")),
+        -1);
     QCOMPARE(EjecutaSQL(sqlite.get(), QStringLiteral("DELETE FROM t")), -1);
     QCOMPARE(EjecutaSQL(sqlite.get(), QStringLiteral("INSERT INTO t (Nombre) VALUES ('uno')")), -1);
     QCOMPARE(EjecutaSQL(sqlite.get(), QStringLiteral("insert into t (Nombre) values ('dos')")), -1);
@@ -387,8 +406,8 @@ void TestNvkDBUtils::failingStatementWritesErrorFile()
         const QStringList files = sqlErrorFiles();
         QCOMPARE(files.size(), 1);
         const QString content = readTextFile(AppContext::appDir() + QStringLiteral("DEBUG/") + files.first());
-        QCOMPARE(content, sql + QStringLiteral("\r\n\r\nExceptionClass: EDatabaseError\r\nExceptionMessage: ") +
-                              error.message() + QStringLiteral("\r\n"));
+        QCOMPARE(content, sql + QStringLiteral("\r\n\r\nExceptionClass: EDatabaseError\r\nExceptionMessage: ")
+                              + error.message() + QStringLiteral("\r\n"));
     }
 }
 
@@ -428,8 +447,8 @@ void TestNvkDBUtils::queryValueConversion_data()
     QTest::newRow("zero date") << "CAST('0000-00-00' AS DATE)" << int(DataSet::ftDate) << QVariant();
     QTest::newRow("time") << "TIMEDIFF('2024-01-02 00:00:00', '2024-01-01 00:00:05')" << int(DataSet::ftTime)
                           << QVariant(QTime(23, 59, 55));
-    QTest::newRow("negative time") << "TIMEDIFF('2024-01-01 00:00:00', '2024-01-01 00:00:05')"
-                                   << int(DataSet::ftTime) << QVariant();
+    QTest::newRow("negative time") << "TIMEDIFF('2024-01-01 00:00:00', '2024-01-01 00:00:05')" << int(DataSet::ftTime)
+                                   << QVariant();
     QTest::newRow("decimal") << "CAST(-12.5 AS DECIMAL(6,2))" << int(DataSet::ftBCD) << QVariant(-12.5);
     QTest::newRow("double") << "1.5e10" << int(DataSet::ftFloat) << QVariant(1.5e10);
     QTest::newRow("signed") << "CAST(-5000000000 AS SIGNED)" << int(DataSet::ftLargeint)
@@ -492,11 +511,11 @@ void TestNvkDBUtils::cargaMemoriaCopiesRowsAndTypes()
     QCOMPARE(memReporte.recordCount(), 3);
     QCOMPARE(memReporte.recNo(), 0);
 
-    const QList<DataSet::FieldType> types{DataSet::ftInteger, DataSet::ftString,   DataSet::ftWideMemo,
-                                          DataSet::ftDateTime, DataSet::ftBCD,     DataSet::ftLargeint,
-                                          DataSet::ftFloat,    DataSet::ftDate,    DataSet::ftInteger};
-    QCOMPARE(fieldNames(memReporte), (QStringList{"ID", "Titulo", "Nota", "Fecha", "Monto", "Cantidad", "Factor",
-                                                  "Dia", "Nulo"}));
+    const QList<DataSet::FieldType> types{DataSet::ftInteger,  DataSet::ftString, DataSet::ftWideMemo,
+                                          DataSet::ftDateTime, DataSet::ftBCD,    DataSet::ftLargeint,
+                                          DataSet::ftFloat,    DataSet::ftDate,   DataSet::ftInteger};
+    QCOMPARE(fieldNames(memReporte),
+             (QStringList{"ID", "Titulo", "Nota", "Fecha", "Monto", "Cantidad", "Factor", "Dia", "Nulo"}));
     for (int i = 0; i < types.size(); ++i)
         QVERIFY2(memReporte.fieldType(i) == types[i], qPrintable(memReporte.fieldName(i)));
     QCOMPARE(memReporte.fieldSize(1), 255);
@@ -525,7 +544,8 @@ void TestNvkDBUtils::cargaMemoriaCopiesRowsAndTypes()
 void TestNvkDBUtils::cargaMemoriaFromSqlite()
 {
     std::unique_ptr<NvkConnection> sqlite = openSqlite();
-    EjecutaSQL(sqlite.get(), QStringLiteral("CREATE TABLE IF NOT EXISTS e (ID INTEGER PRIMARY KEY, Nombre TEXT, Monto REAL)"));
+    EjecutaSQL(sqlite.get(),
+               QStringLiteral("CREATE TABLE IF NOT EXISTS e (ID INTEGER PRIMARY KEY, Nombre TEXT, Monto REAL)"));
     EjecutaSQL(sqlite.get(), QStringLiteral("DELETE FROM e"));
     EjecutaSQL(sqlite.get(), QStringLiteral("INSERT INTO e VALUES (1, 'Radio Uno', 1.5), (2, NULL, NULL)"));
     MemTable table;
@@ -617,7 +637,8 @@ void TestNvkDBUtils::conectaBDConnectsOnce()
     connection.setProtocol(QStringLiteral("sqlite-3"));
     QString errores;
     const auto sessionId = [&connection] {
-        return AbreQry(&connection, QStringLiteral("SELECT CONNECTION_ID() AS Sesion"))->value(QStringLiteral("Sesion"));
+        return AbreQry(&connection, QStringLiteral("SELECT CONNECTION_ID() AS Sesion"))
+            ->value(QStringLiteral("Sesion"));
     };
     QVERIFY(ConectaBD(&connection, server_.host, kDatabase, errores, server_.password, server_.user));
     QCOMPARE(connection.protocol(), QStringLiteral("mysql-5"));
@@ -668,7 +689,8 @@ void TestNvkDBUtils::existeBDEnServidor()
 void TestNvkDBUtils::creaBaseDatos()
 {
     const QString name = kDatabase + QStringLiteral("_nueva");
-    const QString debugFile = AppContext::appDir() + QStringLiteral("DEBUG/CreateDatabase_") + name + QStringLiteral(".sql");
+    const QString debugFile =
+        AppContext::appDir() + QStringLiteral("DEBUG/CreateDatabase_") + name + QStringLiteral(".sql");
     QString errores = QStringLiteral("anterior");
 
     QVERIFY(CreaBaseDatos(mysql_.get(), name, errores, QString()));
@@ -684,9 +706,10 @@ void TestNvkDBUtils::creaBaseDatos()
     QVERIFY(!CreaBaseDatos(mysql_.get(), name, errores, QStringLiteral("no_such_collation")));
     QVERIFY2(errores.startsWith(QStringLiteral("EDatabaseError: ")), qPrintable(errores));
     const QString message = errores.mid(16);
-    QCOMPARE(readTextFile(debugFile),
-             QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` COLLATE no_such_collation\r\n\r\nEDatabaseError\r\n%2\r\n")
-                 .arg(name, message));
+    QCOMPARE(
+        readTextFile(debugFile),
+        QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` COLLATE no_such_collation\r\n\r\nEDatabaseError\r\n%2\r\n")
+            .arg(name, message));
     QCOMPARE(sqlErrorFiles().size(), 1);
 }
 
@@ -694,10 +717,14 @@ void TestNvkDBUtils::creaBaseDatosRefusesOddNames_data()
 {
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("collation");
-    QTest::newRow("backtick") << "x`; DROP DATABASE fidelos_dbtest; -- " << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("folder") << "../fuera" << "";
-    QTest::newRow("collation with statement") << "fidelos_dbtest_otra" << "utf8mb4_bin; DROP DATABASE x";
+    QTest::newRow("backtick") << "x`; DROP DATABASE fidelos_dbtest; -- "
+                              << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("folder") << "../fuera"
+                            << "";
+    QTest::newRow("collation with statement") << "fidelos_dbtest_otra"
+                                              << "utf8mb4_bin; DROP DATABASE x";
 }
 
 void TestNvkDBUtils::creaBaseDatosRefusesOddNames()
@@ -720,8 +747,8 @@ void TestNvkDBUtils::cadenaMySQLRoundTrip()
     text += QStringLiteral("\b\t\n\r");
     text += QChar(26);
     text += QStringLiteral("\"'\\' OR 1=1; -- áéíóú ñÑ ü €");
-    const qint64 id = EjecutaSQL(mysql_.get(), QStringLiteral("INSERT INTO textos (texto) VALUES (") +
-                                                   CadenaMySQL(text) + QStringLiteral(")"));
+    const qint64 id = EjecutaSQL(
+        mysql_.get(), QStringLiteral("INSERT INTO textos (texto) VALUES (") + CadenaMySQL(text) + QStringLiteral(")"));
     QVERIFY(id > 0);
     std::unique_ptr<TNVKZQuery> back =
         AbreQry(mysql_.get(), QStringLiteral("SELECT texto, LENGTH(texto) AS Bytes FROM textos WHERE id = %1").arg(id));

@@ -22,11 +22,16 @@ void TestSelectText::columnAlias_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("alias");
-    QTest::newRow("plain") << "  Nombre  " << "Nombre";
-    QTest::newRow("upper AS") << "Cast(Nombre as Char(50)) AS Nombre" << "Nombre";
-    QTest::newRow("lower as, last one wins") << "Cast(CabinaIP as Char(50)) as CabinaIP " << "CabinaIP";
-    QTest::newRow("no blank around as") << "count(*)as total" << "count(*)as total";
-    QTest::newRow("dotted") << "t.a as x" << "x";
+    QTest::newRow("plain") << "  Nombre  "
+                           << "Nombre";
+    QTest::newRow("upper AS") << "Cast(Nombre as Char(50)) AS Nombre"
+                              << "Nombre";
+    QTest::newRow("lower as, last one wins") << "Cast(CabinaIP as Char(50)) as CabinaIP "
+                                             << "CabinaIP";
+    QTest::newRow("no blank around as") << "count(*)as total"
+                                        << "count(*)as total";
+    QTest::newRow("dotted") << "t.a as x"
+                            << "x";
 }
 
 void TestSelectText::columnAlias()
@@ -40,11 +45,14 @@ void TestSelectText::selectInterno_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("inner");
-    QTest::newRow("wrapped") << "SELECT * FROM (SELECT a, b FROM t) x WHERE a > 1" << "SELECT a, b FROM t";
+    QTest::newRow("wrapped") << "SELECT * FROM (SELECT a, b FROM t) x WHERE a > 1"
+                             << "SELECT a, b FROM t";
     QTest::newRow("nested parentheses") << " select * from ( select f(a, (b)) as c from t where (d) ) as q "
                                         << "select f(a, (b)) as c from t where (d)";
-    QTest::newRow("no closing parenthesis") << "SELECT * FROM (SELECT a FROM t" << "";
-    QTest::newRow("no inner select") << "SELECT a FROM t" << "";
+    QTest::newRow("no closing parenthesis") << "SELECT * FROM (SELECT a FROM t"
+                                            << "";
+    QTest::newRow("no inner select") << "SELECT a FROM t"
+                                     << "";
 }
 
 void TestSelectText::selectInterno()

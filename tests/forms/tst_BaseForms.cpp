@@ -4,18 +4,18 @@
 #include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "core/nvkDebugUtils.h"
 #include "core/nvkUtils.h"
 #include "db/ActivityLog.h"
 #include "db/NvkDBUtils.h"
 #include "forms/BtnPanelBaseFrm.h"
 #include "forms/CoolPanel.h"
+#include "forms/DebugToolsLauncher.h"
 #include "forms/NvkDBGrid.h"
 #include "forms/OkCancelFrm.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "forms/DebugToolsLauncher.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +35,9 @@ class TFrmGridTest : public TFrmBtnPanelBase {
 
 public:
     TFrmGridTest(Creation creation, QWidget *Owner)
-        : TFrmBtnPanelBase(creation, Owner), memDatos(new MemTable(this)), pnlDatos(new QWidget(this))
+        : TFrmBtnPanelBase(creation, Owner),
+          memDatos(new MemTable(this)),
+          pnlDatos(new QWidget(this))
     {
         setObjectName(QStringLiteral("FrmGridTest"));
         memDatos->setObjectName(QStringLiteral("memDatos"));
@@ -246,8 +248,8 @@ void TestBaseForms::init()
     SetDebugMode(false);
     SetDefaultConnection(config_.get());
     QSettings(QStringLiteral("NORVIK"), NombreProducto()).remove(QStringLiteral("CONFVISUAL"));
-    IniFile(AppContext::iniPath()).writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"),
-                                               QStringLiteral("Zx9#41q"));
+    IniFile(AppContext::iniPath())
+        .writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"), QStringLiteral("Zx9#41q"));
 }
 
 void TestBaseForms::cleanup()
@@ -284,17 +286,28 @@ void TestBaseForms::assignConnectionsByTag_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("connection");  // "form", "own" or "none"
     QTest::addColumn<bool>("active");
-    QTest::newRow("query Tag 0: connected and opened") << "qryTag0" << "form" << true;
-    QTest::newRow("query Tag 1: connected only") << "qryTag1" << "form" << false;
-    QTest::newRow("query Tag 2 without connection") << "qryTag2" << "none" << false;
-    QTest::newRow("query Tag 3: neither") << "qryTag3" << "none" << false;
-    QTest::newRow("query Tag 2 on its own connection: opened") << "qryPropia" << "own" << true;
-    QTest::newRow("query Tag 3 on its own connection") << "qryPropiaTag3" << "own" << false;
-    QTest::newRow("table Tag 0: opened") << "memTag0" << "none" << true;
-    QTest::newRow("table Tag 1") << "memTag1" << "none" << false;
-    QTest::newRow("table Tag 2: opened") << "memTag2" << "none" << true;
-    QTest::newRow("table Tag 3") << "memTag3" << "none" << false;
-    QTest::newRow("query Tag 0 that fails: skipped") << "qryRota" << "form" << false;
+    QTest::newRow("query Tag 0: connected and opened") << "qryTag0"
+                                                       << "form" << true;
+    QTest::newRow("query Tag 1: connected only") << "qryTag1"
+                                                 << "form" << false;
+    QTest::newRow("query Tag 2 without connection") << "qryTag2"
+                                                    << "none" << false;
+    QTest::newRow("query Tag 3: neither") << "qryTag3"
+                                          << "none" << false;
+    QTest::newRow("query Tag 2 on its own connection: opened") << "qryPropia"
+                                                               << "own" << true;
+    QTest::newRow("query Tag 3 on its own connection") << "qryPropiaTag3"
+                                                       << "own" << false;
+    QTest::newRow("table Tag 0: opened") << "memTag0"
+                                         << "none" << true;
+    QTest::newRow("table Tag 1") << "memTag1"
+                                 << "none" << false;
+    QTest::newRow("table Tag 2: opened") << "memTag2"
+                                         << "none" << true;
+    QTest::newRow("table Tag 3") << "memTag3"
+                                 << "none" << false;
+    QTest::newRow("query Tag 0 that fails: skipped") << "qryRota"
+                                                     << "form" << false;
 }
 
 void TestBaseForms::assignConnectionsByTag()
@@ -311,7 +324,7 @@ void TestBaseForms::assignConnectionsByTag()
     QVERIFY(dataSet);
     QCOMPARE(dataSet->isActive(), active);
     if (auto *query = qobject_cast<TNVKZQuery *>(dataSet)) {
-        NvkConnection *expected = connection == QLatin1String("form") ? config_.get()
+        NvkConnection *expected = connection == QLatin1String("form")  ? config_.get()
                                   : connection == QLatin1String("own") ? &own
                                                                        : nullptr;
         QCOMPARE(query->connection(), expected);
@@ -357,8 +370,9 @@ void TestBaseForms::setConnectionReassignsTagsZeroAndOne()
 
 void TestBaseForms::failedOpenIsLoggedInDebugModeOnly()
 {
-    const QString line = QStringLiteral("TFrmBtnPanelBase.AssignConnections: No se puedo abrir el dataset "
-                                        "FrmTagTest:qryRota\r\n    EDatabaseError\r\n    ");
+    const QString line = QStringLiteral(
+        "TFrmBtnPanelBase.AssignConnections: No se puedo abrir el dataset "
+        "FrmTagTest:qryRota\r\n    EDatabaseError\r\n    ");
     NvkConnection own;
     TFrmBase::Create<TFrmTagTest>(nullptr, &own);
     QVERIFY(!logText().contains(line));
@@ -421,10 +435,12 @@ void TestBaseForms::gridLayoutStoredOnCloseAndRestoredOnShow()
         const auto form = TFrmBase::Create<TFrmGridTest>(nullptr);
         showActive(form.get());
         QHeaderView *header = form->cxgCatalog->horizontalHeader();
-        header->moveSection(0, 2);         // ID last
-        header->resizeSection(1, 150);     // Nombre wider
-        header->setSectionHidden(2, true); // Ciudad hidden
-        QVERIFY(!QSettings(QStringLiteral("NORVIK"), NombreProducto()).childGroups().contains(QStringLiteral("CONFVISUAL")));
+        header->moveSection(0, 2);          // ID last
+        header->resizeSection(1, 150);      // Nombre wider
+        header->setSectionHidden(2, true);  // Ciudad hidden
+        QVERIFY(!QSettings(QStringLiteral("NORVIK"), NombreProducto())
+                     .childGroups()
+                     .contains(QStringLiteral("CONFVISUAL")));
         form->done(Prompts::mrOk);
     }
     QSettings settings(QStringLiteral("NORVIK"), NombreProducto());
@@ -449,7 +465,8 @@ void TestBaseForms::resetLayoutsStoresNothing()
         form->cxgCatalog->horizontalHeader()->resizeSection(1, 170);
         form->done(Prompts::mrOk);
     }
-    QVERIFY(QSettings(QStringLiteral("NORVIK"), NombreProducto()).contains(group + QStringLiteral("/cxgCatalog_dbtvCatalog/Columns/size")));
+    QVERIFY(QSettings(QStringLiteral("NORVIK"), NombreProducto())
+                .contains(group + QStringLiteral("/cxgCatalog_dbtvCatalog/Columns/size")));
 
     const auto form = TFrmBase::Create<TFrmGridTest>(nullptr);
     showActive(form.get());
@@ -463,11 +480,13 @@ void TestBaseForms::resetLayoutsStoresNothing()
     SetDebugMode(false);
     QCOMPARE(tools_.callers.size(), 1);
     QVERIFY(form->LayoutsReset());
-    QVERIFY(!QSettings(QStringLiteral("NORVIK"), NombreProducto()).contains(group + QStringLiteral("/cxgCatalog_dbtvCatalog/Columns/size")));
+    QVERIFY(!QSettings(QStringLiteral("NORVIK"), NombreProducto())
+                 .contains(group + QStringLiteral("/cxgCatalog_dbtvCatalog/Columns/size")));
     QCOMPARE(header->sectionSize(1), 170);  // the grid stays as it is on screen
     header->resizeSection(1, 90);
     form->done(Prompts::mrOk);
-    QVERIFY(!QSettings(QStringLiteral("NORVIK"), NombreProducto()).contains(group + QStringLiteral("/cxgCatalog_dbtvCatalog/Columns/size")));
+    QVERIFY(!QSettings(QStringLiteral("NORVIK"), NombreProducto())
+                 .contains(group + QStringLiteral("/cxgCatalog_dbtvCatalog/Columns/size")));
 
     // The next form shows the designed layout.
     const auto designed = TFrmBase::Create<TFrmGridTest>(nullptr);
@@ -488,9 +507,12 @@ void TestBaseForms::hiddenCorner_data()
     const QString code = QStringLiteral("Zx9#41q");
     QTest::newRow("(10,10), right code") << QPoint(10, 10) << false << code << QVariant(code) << true << true;
     QTest::newRow("(0,1), right code") << QPoint(0, 1) << false << code << QVariant(code) << true << true;
-    QTest::newRow("wrong code") << QPoint(10, 10) << false << code << QVariant(QStringLiteral("1234567")) << true << false;
-    QTest::newRow("code in other case") << QPoint(5, 5) << false << code << QVariant(QStringLiteral("ZX9#41Q")) << true << false;
-    QTest::newRow("code with a blank") << QPoint(5, 5) << false << code << QVariant(code + QLatin1Char(' ')) << true << false;
+    QTest::newRow("wrong code") << QPoint(10, 10) << false << code << QVariant(QStringLiteral("1234567")) << true
+                                << false;
+    QTest::newRow("code in other case") << QPoint(5, 5) << false << code << QVariant(QStringLiteral("ZX9#41Q")) << true
+                                        << false;
+    QTest::newRow("code with a blank") << QPoint(5, 5) << false << code << QVariant(code + QLatin1Char(' ')) << true
+                                       << false;
     QTest::newRow("cancelled") << QPoint(5, 5) << false << code << QVariant() << true << false;
     QTest::newRow("(11,0)") << QPoint(11, 0) << false << code << QVariant(code) << false << false;
     QTest::newRow("(0,11)") << QPoint(0, 11) << false << code << QVariant(code) << false << false;
@@ -508,7 +530,8 @@ void TestBaseForms::hiddenCorner()
     QFETCH(QVariant, answer);
     QFETCH(bool, asked);
     QFETCH(bool, opened);
-    IniFile(AppContext::iniPath()).writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"), configured);
+    IniFile(AppContext::iniPath())
+        .writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"), configured);
     SetDebugMode(debugMode);
     if (answer.isValid())
         prompts_->answer(answer);
@@ -549,8 +572,8 @@ void TestBaseForms::developerKeys()
     showActive(form.get());
     form->cxgCatalog->setFocus();
     // Outside debug mode the combination asks for the access code like the hidden corner.
-    IniFile(AppContext::iniPath()).writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"),
-                                               QStringLiteral("Abc1234"));
+    IniFile(AppContext::iniPath())
+        .writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"), QStringLiteral("Abc1234"));
     prompts_->answer(QStringLiteral("Abc1234"));
     QTest::keyClick(form->cxgCatalog, Qt::Key_D, Qt::KeyboardModifiers(Ctrl_Shift_Alt));
     QCOMPARE(tools_.callers, QList<QWidget *>{form.get()});
@@ -559,7 +582,8 @@ void TestBaseForms::developerKeys()
     QTest::keyClick(form->cxgCatalog, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(tools_.callers.size(), 1);
     QCOMPARE(prompts_->shown.size(), 1);
-    IniFile(AppContext::iniPath()).writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"), QString());
+    IniFile(AppContext::iniPath())
+        .writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"), QString());
 }
 
 void TestBaseForms::focusedControlInDebugModeOnly()
@@ -693,8 +717,9 @@ void TestBaseForms::acceptFlow_data()
         << QStringList{QStringLiteral("falta el NOMBRE"), QStringLiteral("\\*Texto TAL CUAL"),
                        QStringLiteral("la ruta no existe:"), QStringLiteral("sin acceso\n/ruta/Clips")}
         << true
-        << QStringLiteral("No es posible aceptar por las siguientes causas:\r\n\r\n- Falta el nombre.\r\nTexto TAL CUAL"
-                          "\r\n- La ruta no existe:\r\n- Sin acceso.\r\n  /ruta/clips.")
+        << QStringLiteral(
+               "No es posible aceptar por las siguientes causas:\r\n\r\n- Falta el nombre.\r\nTexto TAL CUAL"
+               "\r\n- La ruta no existe:\r\n- Sin acceso.\r\n  /ruta/clips.")
         << 0;
 }
 

@@ -10,6 +10,7 @@
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
+#include "core/nvkDebugUtils.h"
 #include "core/nvkUtils.h"
 #include "db/ItemQuery.h"
 #include "db/NvkDBUtils.h"
@@ -22,7 +23,6 @@
 #include "platform/Errors.h"
 #include "reports/FidelosFrm.h"
 #include "shell/FidelosMainFrm.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -258,7 +258,8 @@ int TestCatalogs::insertEstacion(const QString &nombre, const QString &cabina, c
 
 QVariant TestCatalogs::field(int id, const QString &column)
 {
-    const auto query = AbreQry(config_.get(), QStringLiteral("SELECT %1 FROM Estaciones WHERE ID = %2").arg(column).arg(id));
+    const auto query =
+        AbreQry(config_.get(), QStringLiteral("SELECT %1 FROM Estaciones WHERE ID = %2").arg(column).arg(id));
     return query->isEmpty() ? QVariant() : query->fieldValue(0);
 }
 
@@ -312,17 +313,19 @@ void TestCatalogs::catalogListsEstaciones()
     QCOMPARE(catalog->lvlCatalog()->tabText(0), QStringLiteral("Estaciones"));
     const QString joint = QStringLiteral(",\r\n") + spaces(16);
     QCOMPARE(catalog->qryCatalog()->sql(),
-             QStringLiteral("SELECT DISTINCT ID") + joint + QStringLiteral("Cast(Nombre as Char(50)) as Nombre") + joint +
-                 QStringLiteral("Cast(CabinaIP as Char(50)) as CabinaIP") + joint +
-                 QStringLiteral("Cast(RutaGrabex as Char(200)) as RutaGrabex") + joint +
-                 QStringLiteral("Cast(RutaGuardar as Char(200)) as RutaGuardar") + kCrLf +
-                 QStringLiteral("FROM Estaciones") + kCrLf + QStringLiteral("WHERE (Borrado = 0)"));
+             QStringLiteral("SELECT DISTINCT ID") + joint + QStringLiteral("Cast(Nombre as Char(50)) as Nombre") + joint
+                 + QStringLiteral("Cast(CabinaIP as Char(50)) as CabinaIP") + joint
+                 + QStringLiteral("Cast(RutaGrabex as Char(200)) as RutaGrabex") + joint
+                 + QStringLiteral("Cast(RutaGuardar as Char(200)) as RutaGuardar") + kCrLf
+                 + QStringLiteral("FROM Estaciones") + kCrLf + QStringLiteral("WHERE (Borrado = 0)"));
     QCOMPARE(shownValues(catalog.get(), QStringLiteral("Nombre")),
              (QStringList{QStringLiteral("Radio Dos"), QStringLiteral("Radio O'Brien"), QStringLiteral("Radio Uno")}));
-    QCOMPARE(visibleCaptions(catalog.get()), (QStringList{QStringLiteral("Estación"), QStringLiteral("Computadora"),
-                                                          QStringLiteral("Ruta Grabex"), QStringLiteral("Ruta Guardar")}));
-    QCOMPARE(catalog->SearchFields(), (QStringList{QStringLiteral("ID"), QStringLiteral("Nombre"), QStringLiteral("CabinaIP"),
-                                                   QStringLiteral("RutaGrabex"), QStringLiteral("RutaGuardar")}));
+    QCOMPARE(visibleCaptions(catalog.get()),
+             (QStringList{QStringLiteral("Estación"), QStringLiteral("Computadora"), QStringLiteral("Ruta Grabex"),
+                          QStringLiteral("Ruta Guardar")}));
+    QCOMPARE(catalog->SearchFields(),
+             (QStringList{QStringLiteral("ID"), QStringLiteral("Nombre"), QStringLiteral("CabinaIP"),
+                          QStringLiteral("RutaGrabex"), QStringLiteral("RutaGuardar")}));
     QCOMPARE(catalog->GridStorageName(catalog->cxgCatalog()), QStringLiteral("FrmCatalogGrid-Estación-dbtvCatalog"));
     QCOMPARE(catalog->cxgCatalog()->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     // The buttons at 12, 99, 186 and 273, 81 x 28; Cerrar at the right.
@@ -342,8 +345,8 @@ void TestCatalogs::catalogListsEstaciones()
         menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(menu, (QStringList{QStringLiteral("&Nuevo"), QStringLiteral("&Editar"), QStringLiteral("Mostrar"),
                                 QStringLiteral("&Borrar"), QStringLiteral("-"), QStringLiteral("Imprimir &Listado"),
-                                QStringLiteral("Exportar a Excel"), QStringLiteral("-"), QStringLiteral("Ajustar columnas"),
-                                QStringLiteral("Restaurar columnas")}));
+                                QStringLiteral("Exportar a Excel"), QStringLiteral("-"),
+                                QStringLiteral("Ajustar columnas"), QStringLiteral("Restaurar columnas")}));
 }
 
 void TestCatalogs::searchIsLiteral_data()
@@ -378,8 +381,8 @@ void TestCatalogs::searchIsLiteral()
         // Each search field compared with the text as one literal, quotes doubled.
         QString quoted = text;
         quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-        QVERIFY(sql.contains(QStringLiteral("(Nombre LIKE '%") + quoted + QStringLiteral("%') OR\r\n") + spaces(7) +
-                             QStringLiteral("(CabinaIP LIKE '%") + quoted + QStringLiteral("%')")));
+        QVERIFY(sql.contains(QStringLiteral("(Nombre LIKE '%") + quoted + QStringLiteral("%') OR\r\n") + spaces(7)
+                             + QStringLiteral("(CabinaIP LIKE '%") + quoted + QStringLiteral("%')")));
     }
     QCOMPARE(countWhere(QStringLiteral("1 = 1")), 4);
 }
@@ -387,8 +390,8 @@ void TestCatalogs::searchIsLiteral()
 void TestCatalogs::fixedFilterJoinsTheConditions()
 {
     const auto catalog = openCatalog(&TfrmEstacion::Class(), QStringLiteral("CabinaIP <> 'cabina-2'"));
-    QVERIFY(catalog->qryCatalog()->sql().endsWith(QStringLiteral("WHERE (CabinaIP <> 'cabina-2') AND\r\n") + spaces(6) +
-                                                  QStringLiteral("(Borrado = 0)")));
+    QVERIFY(catalog->qryCatalog()->sql().endsWith(QStringLiteral("WHERE (CabinaIP <> 'cabina-2') AND\r\n") + spaces(6)
+                                                  + QStringLiteral("(Borrado = 0)")));
     QCOMPARE(shownValues(catalog.get(), QStringLiteral("Nombre")),
              (QStringList{QStringLiteral("Radio O'Brien"), QStringLiteral("Radio Uno")}));
 }
@@ -420,7 +423,8 @@ void TestCatalogs::newEstacion()
     QCOMPARE(captionAfterName, QStringLiteral("Nueva Estación: Radio Norte"));
     QCOMPARE(prompts_->shown.size(), 1);
     QCOMPARE(prompts_->shown[0].kind, QStringLiteral("folder"));
-    QCOMPARE(prompts_->shown[0].caption, QStringLiteral("Seleccione la carpeta que contiene las grabaciones de Norvik Grabex."));
+    QCOMPARE(prompts_->shown[0].caption,
+             QStringLiteral("Seleccione la carpeta que contiene las grabaciones de Norvik Grabex."));
     const int id = idOf(QStringLiteral("Radio Norte"));
     QVERIFY(id > 0);
     QCOMPARE(field(id, QStringLiteral("CabinaIP")).toString(), QStringLiteral("cabina-norte"));
@@ -438,10 +442,14 @@ void TestCatalogs::folderEndings_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("without the final separator") << "/srv/grabex" << "/srv/grabex/";
-    QTest::newRow("with it") << "/srv/grabex/" << "/srv/grabex/";
-    QTest::newRow("empty") << "" << "/";
-    QTest::newRow("a backslash stays a character") << "C:\\Grabex\\" << "C:\\Grabex\\/";
+    QTest::newRow("without the final separator") << "/srv/grabex"
+                                                 << "/srv/grabex/";
+    QTest::newRow("with it") << "/srv/grabex/"
+                             << "/srv/grabex/";
+    QTest::newRow("empty") << ""
+                           << "/";
+    QTest::newRow("a backslash stays a character") << "C:\\Grabex\\"
+                                                   << "C:\\Grabex\\/";
 }
 
 void TestCatalogs::folderEndings()
@@ -467,7 +475,8 @@ void TestCatalogs::cancelledFolderBrowserKeepsTheField()
     QCOMPARE(editor->edRutaGrabex()->text(), QStringLiteral("/grabex/uno/"));
     QCOMPARE(editor->edRutaFidelos()->text(), QStringLiteral("/nuevos/fidelos"));
     QCOMPARE(editor->qryItem()->value(QStringLiteral("RutaGuardar")).toString(), QStringLiteral("/nuevos/fidelos"));
-    QCOMPARE(prompts_->shown[1].caption, QStringLiteral("Seleccione la carpeta donde se generarán los archivos de fidelos."));
+    QCOMPARE(prompts_->shown[1].caption,
+             QStringLiteral("Seleccione la carpeta donde se generarán los archivos de fidelos."));
 }
 
 void TestCatalogs::nameWithQuotesIsStoredLiterally()
@@ -488,14 +497,20 @@ void TestCatalogs::validationReasons_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("existing");  // a further row to insert first, when not empty
     QTest::addColumn<QString>("message");
-    QTest::newRow("no name") << "" << "" << kHeading + QStringLiteral("- No se ha especificado el nombre de la estación.");
+    QTest::newRow("no name") << ""
+                             << "" << kHeading + QStringLiteral("- No se ha especificado el nombre de la estación.");
     QTest::newRow("no name, and a row without one")
-        << "" << "<empty>"
-        << kHeading + QStringLiteral("- No se ha especificado el nombre de la estación.\r\n- Ya existe la estación ''.");
-    QTest::newRow("an existing name") << "Radio Uno" << "" << kHeading + QStringLiteral("- Ya existe la estación 'radio uno'.");
-    QTest::newRow("a deleted one counts too") << "Borrada" << "" << kHeading + QStringLiteral("- Ya existe la estación 'borrada'.");
-    QTest::newRow("a name with a quote")
-        << "Radio O'Brien" << "" << kHeading + QStringLiteral("- Ya existe la estación 'radio o''brien'.");
+        << ""
+        << "<empty>"
+        << kHeading
+               + QStringLiteral("- No se ha especificado el nombre de la estación.\r\n- Ya existe la estación ''.");
+    QTest::newRow("an existing name") << "Radio Uno"
+                                      << "" << kHeading + QStringLiteral("- Ya existe la estación 'radio uno'.");
+    QTest::newRow("a deleted one counts too") << "Borrada"
+                                              << "" << kHeading + QStringLiteral("- Ya existe la estación 'borrada'.");
+    QTest::newRow("a name with a quote") << "Radio O'Brien"
+                                         << ""
+                                         << kHeading + QStringLiteral("- Ya existe la estación 'radio o''brien'.");
 }
 
 void TestCatalogs::validationReasons()
@@ -555,7 +570,8 @@ void TestCatalogs::editKeepsOrRefusesTheName()
     catalog->actEditItem()->trigger();
     QVERIFY(stayedOpen);
     QCOMPARE(prompts_->texts(), QStringList{kHeading + QStringLiteral("- Ya existe la estación 'radio uno'.")});
-    QCOMPARE(field(idOf(QStringLiteral("Radio Dos")), QStringLiteral("Nombre")).toString(), QStringLiteral("Radio Dos"));
+    QCOMPARE(field(idOf(QStringLiteral("Radio Dos")), QStringLiteral("Nombre")).toString(),
+             QStringLiteral("Radio Dos"));
     QCOMPARE(catalog->LastItemID(), -1);
 }
 
@@ -589,7 +605,8 @@ void TestCatalogs::deleteAsksAndRefocusesTheRow()
     const int id = catalog->CurrentID();
     prompts_->answer(int(Prompts::mrYes));
     catalog->actDeleteItem()->trigger();
-    QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("¿Está seguro de querer borrar la estación: %1?").arg(name)});
+    QCOMPARE(prompts_->texts(),
+             QStringList{QStringLiteral("¿Está seguro de querer borrar la estación: %1?").arg(name)});
     QCOMPARE(prompts_->shown[0].buttons, int(Prompts::Yes | Prompts::No));
     QVERIFY(!field(id, QStringLiteral("ID")).isValid());
     QCOMPARE(catalog->qryCatalog()->recordCount(), 2);
@@ -619,8 +636,10 @@ void TestCatalogs::deleteOfAMissingKeyDeletesNothing()
     const int before = countWhere(QStringLiteral("1 = 1"));
     prompts_->answer(int(Prompts::mrYes));
     catalog->actDeleteItem()->trigger();
-    QCOMPARE(prompts_->texts(),
-             QStringList{QStringLiteral("Se quiere borrar la estación con el ID %1 y este no existe en la base de datos.").arg(id)});
+    QCOMPARE(
+        prompts_->texts(),
+        QStringList{
+            QStringLiteral("Se quiere borrar la estación con el ID %1 y este no existe en la base de datos.").arg(id)});
     QCOMPARE(prompts_->shown[0].icon, int(Prompts::Icon::Error));
     QCOMPARE(countWhere(QStringLiteral("1 = 1")), before);
 }
@@ -721,8 +740,9 @@ void TestCatalogs::layoutsAreStoredPerEditorClass()
     settings.endGroup();
 
     const auto again = openCatalog();
-    QCOMPARE(visibleCaptions(again.get()), (QStringList{QStringLiteral("Computadora"), QStringLiteral("Estación"),
-                                                        QStringLiteral("Ruta Grabex"), QStringLiteral("Ruta Guardar")}));
+    QCOMPARE(visibleCaptions(again.get()),
+             (QStringList{QStringLiteral("Computadora"), QStringLiteral("Estación"), QStringLiteral("Ruta Grabex"),
+                          QStringLiteral("Ruta Guardar")}));
     // The key column stays hidden whatever the layout says, outside debug mode.
     QVERIFY(again->cxgCatalog()->horizontalHeader()->isSectionHidden(0));
 }
@@ -786,8 +806,8 @@ void TestCatalogs::printedList()
                                      {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
                                       QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
         QVERIFY2(text.contains(QStringLiteral("Catálogo de Estaciones")) == (page == 1), qPrintable(text.left(400)));
-        QVERIFY2(text.contains(QStringLiteral("Estación")) && text.contains(QLatin1String("Computadora")) &&
-                     text.contains(QLatin1String("Ruta Grabex")) && text.contains(QLatin1String("Ruta Guardar")),
+        QVERIFY2(text.contains(QStringLiteral("Estación")) && text.contains(QLatin1String("Computadora"))
+                     && text.contains(QLatin1String("Ruta Grabex")) && text.contains(QLatin1String("Ruta Guardar")),
                  qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("Radio Norte S.A.")), qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("Impreso el 15/05/2024")), qPrintable(text));
@@ -837,8 +857,8 @@ void TestCatalogs::exportToExcel()
         header << cell.toArray()[0].toString();
         QVERIFY(cell.toArray()[2].toBool());
     }
-    QCOMPARE(header, (QStringList{QStringLiteral("Estación"), QStringLiteral("Computadora"), QStringLiteral("Ruta Grabex"),
-                                  QStringLiteral("Ruta Guardar")}));
+    QCOMPARE(header, (QStringList{QStringLiteral("Estación"), QStringLiteral("Computadora"),
+                                  QStringLiteral("Ruta Grabex"), QStringLiteral("Ruta Guardar")}));
     QStringList lines;
     for (int r = 1; r < rows.size(); ++r) {
         QStringList cells;
@@ -866,7 +886,8 @@ void TestCatalogs::cellHints()
     const auto catalog = openCatalog(&restrictedClass);
     catalog->chkFiltro()->setChecked(false);
     TNvkDBGrid *grid = catalog->cxgCatalog();
-    QVERIFY(grid->horizontalHeader()->isSectionHidden(catalog->qryCatalog()->fieldIndex(QStringLiteral("Nombre_HINT"))));
+    QVERIFY(
+        grid->horizontalHeader()->isSectionHidden(catalog->qryCatalog()->fieldIndex(QStringLiteral("Nombre_HINT"))));
     const auto hover = [grid](int row, int column) {
         const QPoint pos = grid->visualRect(grid->model()->index(row, column)).center();
         QMouseEvent move(QEvent::MouseMove, pos, grid->viewport()->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
@@ -881,7 +902,8 @@ void TestCatalogs::cellHints()
     QVERIFY(catalog->tmrHint()->isActive());
     QCOMPARE(catalog->tmrHint()->interval(), 2500);
     QVERIFY(QToolTip::isVisible());
-    QVERIFY(QToolTip::text().contains(QStringLiteral("Cabina: ") + data->value(row, data->fieldIndex(QStringLiteral("CabinaIP"))).toString()));
+    QVERIFY(QToolTip::text().contains(QStringLiteral("Cabina: ")
+                                      + data->value(row, data->fieldIndex(QStringLiteral("CabinaIP"))).toString()));
     // Over another column: its own value.
     hover(row, data->fieldIndex(QStringLiteral("RutaGrabex")));
     QVERIFY(QToolTip::text().contains(data->value(row, data->fieldIndex(QStringLiteral("RutaGrabex"))).toString()));
@@ -1028,7 +1050,8 @@ void TestCatalogs::observacionesNeedTheirColumn()
     QCOMPARE(kept, QStringLiteral("Notas"));
     QCOMPARE(prompts_->shown.size(), 1);
     const QString text = prompts_->shown.at(0).text;
-    QVERIFY2(text.contains(QStringLiteral("le falta la columna Extra")) && text.contains(config_->database()), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("le falta la columna Extra")) && text.contains(config_->database()),
+             qPrintable(text));
     QVERIFY(closedOnceCleared);
     QVERIFY(idOf(QStringLiteral("Radio Norte")) > 0);
 }
@@ -1143,7 +1166,8 @@ void TestCatalogs::windowsWholeAtTheirSizes()
     QCoreApplication::processEvents();
     const QStringList faults = LayoutCheck::Faults(shown.get());
     if (const QString shots = qEnvironmentVariable("FIDELOS_SCREENSHOTS"); !shots.isEmpty())
-        shown->grab().save(shots + QStringLiteral("/%1-%2x%3.png").arg(window).arg(shown->width()).arg(shown->height()));
+        shown->grab().save(shots
+                           + QStringLiteral("/%1-%2x%3.png").arg(window).arg(shown->width()).arg(shown->height()));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 

@@ -61,7 +61,8 @@ void TestCoolPanel::frameImages_data()
     const QStringList sets{QStringLiteral("BORDER"), QStringLiteral("HOLE")};
     for (const QString &set : sets) {
         for (const char *corner : {"NE", "NW", "SE", "SW"})
-            QTest::addRow("%s %s", qPrintable(set), corner) << set + QLatin1Char(' ') + QLatin1String(corner) << QSize(16, 16);
+            QTest::addRow("%s %s", qPrintable(set), corner)
+                << set + QLatin1Char(' ') + QLatin1String(corner) << QSize(16, 16);
         QTest::addRow("%s N", qPrintable(set)) << set + QStringLiteral(" N") << QSize(1, 16);
         QTest::addRow("%s S", qPrintable(set)) << set + QStringLiteral(" S") << QSize(1, 16);
         QTest::addRow("%s E", qPrintable(set)) << set + QStringLiteral(" E") << QSize(16, 1);
@@ -78,7 +79,8 @@ void TestCoolPanel::frameImages()
     QCOMPARE(image.format(), QImage::Format_Indexed8);
     QVERIFY(image.colorCount() <= 256);
     if (name.endsWith(QLatin1String(" NW"))) {
-        const QColor interior = name.startsWith(QLatin1String("BORDER")) ? QColor(210, 210, 210) : QColor(126, 147, 170);
+        const QColor interior =
+            name.startsWith(QLatin1String("BORDER")) ? QColor(210, 210, 210) : QColor(126, 147, 170);
         QCOMPARE(image.pixelColor(15, 15), interior);
     }
 }
@@ -86,7 +88,8 @@ void TestCoolPanel::frameImages()
 void TestCoolPanel::flatSidesWithoutRoundedCorners_data()
 {
     QTest::addColumn<int>("sides");
-    QTest::newRow("all four") << int(TCoolPanel::skTop | TCoolPanel::skBottom | TCoolPanel::skLeft | TCoolPanel::skRight);
+    QTest::newRow("all four") << int(TCoolPanel::skTop | TCoolPanel::skBottom | TCoolPanel::skLeft
+                                     | TCoolPanel::skRight);
     QTest::newRow("top and left") << int(TCoolPanel::skTop | TCoolPanel::skLeft);
     QTest::newRow("bottom and right") << int(TCoolPanel::skBottom | TCoolPanel::skRight);
     QTest::newRow("none") << 0;

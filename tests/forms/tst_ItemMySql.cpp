@@ -7,6 +7,7 @@
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
+#include "core/nvkDebugUtils.h"
 #include "db/NvkDBUtils.h"
 #include "forms/CatalogGridFrm.h"
 #include "forms/DataSource.h"
@@ -14,7 +15,6 @@
 #include "forms/NombresParecidosFrm.h"
 #include "forms/NvkDBGrid.h"
 #include "platform/Errors.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -34,7 +34,9 @@ class TfrmRadio : public TFrmItem {
     Q_OBJECT
 
 public:
-    TfrmRadio(Creation creation, QWidget *Owner) : TFrmItem(creation, Owner), edNombre(new QLineEdit(tsDatosGenerales()))
+    TfrmRadio(Creation creation, QWidget *Owner)
+        : TFrmItem(creation, Owner),
+          edNombre(new QLineEdit(tsDatosGenerales()))
     {
         setObjectName(QStringLiteral("frmRadio"));
         edNombre->setObjectName(QStringLiteral("edNombre"));
@@ -61,8 +63,10 @@ public:
     QString TableName() const override { return QStringLiteral("Radios"); }
     void GetColumns(TColumnDefinitionArray &Defs) const override
     {
-        AddColumnDefinition(Defs, QStringLiteral("nombre"), QStringLiteral("Radio"), TColumnDefinition::kText, 120, true);
-        AddColumnDefinition(Defs, QStringLiteral("Ciudad"), QStringLiteral("Ciudad"), TColumnDefinition::kText, 80, true);
+        AddColumnDefinition(Defs, QStringLiteral("nombre"), QStringLiteral("Radio"), TColumnDefinition::kText, 120,
+                            true);
+        AddColumnDefinition(Defs, QStringLiteral("Ciudad"), QStringLiteral("Ciudad"), TColumnDefinition::kText, 80,
+                            true);
     }
 };
 
@@ -138,10 +142,12 @@ void TestItemMySql::init()
     prompts_ = TestPrompts::install();
     missed_ = false;
     EjecutaSQL(connection_.get(), QStringLiteral("DELETE FROM Radios"));
-    for (const QString &values : {QStringLiteral("'Radio Uno', 'Puebla', 0"), QStringLiteral("'Radio Dos', 'Toluca', 0"),
-                                  QStringLiteral("'Radio O\\'Brien', 'Leon', 0"), QStringLiteral("'Uno Borrada', '', 1"),
-                                  QStringLiteral("'C:\\\\Radios\\\\Norte', '', 0")})
-        EjecutaSQL(connection_.get(), QStringLiteral("INSERT INTO Radios (nombre, Ciudad, Borrado) VALUES (%1)").arg(values));
+    for (const QString &values :
+         {QStringLiteral("'Radio Uno', 'Puebla', 0"), QStringLiteral("'Radio Dos', 'Toluca', 0"),
+          QStringLiteral("'Radio O\\'Brien', 'Leon', 0"), QStringLiteral("'Uno Borrada', '', 1"),
+          QStringLiteral("'C:\\\\Radios\\\\Norte', '', 0")})
+        EjecutaSQL(connection_.get(),
+                   QStringLiteral("INSERT INTO Radios (nombre, Ciudad, Borrado) VALUES (%1)").arg(values));
 }
 
 void TestItemMySql::cleanup()
@@ -160,18 +166,21 @@ void TestItemMySql::cleanupTestCase()
 
 int TestItemMySql::idOf(const QString &nombre)
 {
-    const auto query = AbreQry(connection_.get(), QStringLiteral("SELECT ID FROM Radios WHERE nombre = %1").arg(CadenaMySQL(nombre)));
+    const auto query =
+        AbreQry(connection_.get(), QStringLiteral("SELECT ID FROM Radios WHERE nombre = %1").arg(CadenaMySQL(nombre)));
     return query->isEmpty() ? -1 : query->fieldValue(0).toInt();
 }
 
 QStringList TestItemMySql::activity()
 {
     QStringList lines;
-    const auto query = AbreQry(connection_.get(), QStringLiteral("SELECT Accion, Objeto, IDObjeto FROM ActivityLog ORDER BY ID"));
+    const auto query =
+        AbreQry(connection_.get(), QStringLiteral("SELECT Accion, Objeto, IDObjeto FROM ActivityLog ORDER BY ID"));
     for (query->first(); !query->eof(); query->next())
-        lines << QStringLiteral("%1|%2|%3").arg(query->value(QStringLiteral("Accion")).toString(),
-                                                 query->value(QStringLiteral("Objeto")).toString(),
-                                                 query->value(QStringLiteral("IDObjeto")).toString());
+        lines << QStringLiteral("%1|%2|%3")
+                     .arg(query->value(QStringLiteral("Accion")).toString(),
+                          query->value(QStringLiteral("Objeto")).toString(),
+                          query->value(QStringLiteral("IDObjeto")).toString());
     return lines;
 }
 
@@ -218,9 +227,10 @@ void TestItemMySql::escapeCountsAsNoAndSiSaves()
                 [&](TfrmNombresParecidos *dialog) {
                     ++dialogs;
                     QCOMPARE(dialog->windowTitle(), QStringLiteral("Posibles Radios repetidas."));
-                    QCOMPARE(dialog->lblMensaje()->text(),
-                             QStringLiteral("Se encontraron las siguientes Radios con nombres parecidos, ¿Aún así desea "
-                                            "agregar una nueva?"));
+                    QCOMPARE(
+                        dialog->lblMensaje()->text(),
+                        QStringLiteral("Se encontraron las siguientes Radios con nombres parecidos, ¿Aún así desea "
+                                       "agregar una nueva?"));
                     QCOMPARE(dialog->btnAceptar()->text(), QStringLiteral("&Si"));
                     QCOMPARE(dialog->btnCancelar()->text(), QStringLiteral("&No"));
                     auto *columns = dialog->cxgCatalog()->findChild<TGridColumns *>();
@@ -258,8 +268,8 @@ void TestItemMySql::escapeCountsAsNoAndSiSaves()
 
 void TestItemMySql::emptyNameAsksNothing()
 {
-    QVERIFY(!AskSimilarNames(QString(), QStringLiteral("Radios"), connection_.get(), QStringLiteral("Borrado = 0"), true,
-                             QStringLiteral("nombre"), QStringLiteral("Radios")));
+    QVERIFY(!AskSimilarNames(QString(), QStringLiteral("Radios"), connection_.get(), QStringLiteral("Borrado = 0"),
+                             true, QStringLiteral("nombre"), QStringLiteral("Radios")));
     QVERIFY(!AskSimilarNames(QStringLiteral("Xilofono"), QStringLiteral("Radios"), connection_.get(),
                              QStringLiteral("Borrado = 0"), true, QStringLiteral("nombre"), QStringLiteral("Radios")));
     const auto dialog = TFrmBase::Create<TfrmNombresParecidos>(nullptr);
@@ -283,8 +293,9 @@ void TestItemMySql::exactNameSkipsTheSimilarCheck()
         &missed_);
     QCOMPARE(radioClass.NewItem({}), -1);
     QVERIFY(stayedOpen);
-    QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("No es posible guardar la Radio por las siguientes causas:\r\n\r\n"
-                                                           "- Ya existe la radio 'radio o''brien'.")});
+    QCOMPARE(prompts_->texts(),
+             QStringList{QStringLiteral("No es posible guardar la Radio por las siguientes causas:\r\n\r\n"
+                                        "- Ya existe la radio 'radio o''brien'.")});
 }
 
 void TestItemMySql::catalogSearchUsesHaving_data()
@@ -304,7 +315,8 @@ void TestItemMySql::catalogSearchUsesHaving()
     catalog->edBuscarCatalogo()->setText(text);
     catalog->actBuscar()->trigger();
     const QString sql = catalog->qryCatalog()->sql();
-    QVERIFY(sql.contains(QStringLiteral("\r\nHAVING (ID LIKE %1) OR\r\n").arg(CadenaMySQL(QLatin1Char('%') + text + QLatin1Char('%')))));
+    QVERIFY(sql.contains(
+        QStringLiteral("\r\nHAVING (ID LIKE %1) OR\r\n").arg(CadenaMySQL(QLatin1Char('%') + text + QLatin1Char('%')))));
     QVERIFY(sql.startsWith(QStringLiteral("SELECT DISTINCT ID,\r\n")));
     QStringList names;
     for (int row = 0; row < catalog->qryCatalog()->recordCount(); ++row)
@@ -356,8 +368,9 @@ void TestItemMySql::deleteWritesItsActivityRow()
     QVERIFY(errors[0].startsWith(QStringLiteral("EDatabaseError: ")));
     QCOMPARE(prompts_->shown.size(), 2);
     QCOMPARE(prompts_->shown[0].text, QStringLiteral("¿Está seguro de querer borrar la Radio?"));
-    QCOMPARE(prompts_->shown[1].text, QStringLiteral("No fué posible borrar la Radio por las siguientes razones:\r\n\r\n") +
-                                           FormateaMensaje(errors[0]));
+    QCOMPARE(prompts_->shown[1].text,
+             QStringLiteral("No fué posible borrar la Radio por las siguientes razones:\r\n\r\n")
+                 + FormateaMensaje(errors[0]));
 }
 
 void TestItemMySql::wordsByGender_data()
@@ -367,9 +380,18 @@ void TestItemMySql::wordsByGender_data()
     QTest::addColumn<QString>("indefinite");
     QTest::addColumn<QString>("newWord");
     QTest::addColumn<QString>("none");
-    QTest::newRow("masculine") << 0 << "el Radio" << "un Radio" << "nuevo" << "ninguno seleccionado";
-    QTest::newRow("feminine") << 1 << "la Radio" << "una Radio" << "nueva" << "ninguna seleccionada";
-    QTest::newRow("any other") << 2 << " Radio" << " Radio" << "" << "";
+    QTest::newRow("masculine") << 0 << "el Radio"
+                               << "un Radio"
+                               << "nuevo"
+                               << "ninguno seleccionado";
+    QTest::newRow("feminine") << 1 << "la Radio"
+                              << "una Radio"
+                              << "nueva"
+                              << "ninguna seleccionada";
+    QTest::newRow("any other") << 2 << " Radio"
+                               << " Radio"
+                               << ""
+                               << "";
 }
 
 void TestItemMySql::wordsByGender()
@@ -391,8 +413,10 @@ void TestItemMySql::wordsByGender()
     QCOMPARE(itemClass.NoneSelectedText(), none);
     QCOMPARE(itemClass.ItemPluralName(), QStringLiteral("Radios"));
     QCOMPARE(itemClass.CatalogCaption(), QStringLiteral("Radios"));
-    QCOMPARE(itemClass.EditErrorHeading(), QStringLiteral("No es posible editar %1 por las siguientes causas:").arg(definite));
-    QCOMPARE(itemClass.CreateErrorHeading(), QStringLiteral("No es posible agregar %1 por las siguientes causas:").arg(indefinite));
+    QCOMPARE(itemClass.EditErrorHeading(),
+             QStringLiteral("No es posible editar %1 por las siguientes causas:").arg(definite));
+    QCOMPARE(itemClass.CreateErrorHeading(),
+             QStringLiteral("No es posible agregar %1 por las siguientes causas:").arg(indefinite));
 }
 
 QTEST_MAIN(TestItemMySql)

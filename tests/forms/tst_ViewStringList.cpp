@@ -67,7 +67,8 @@ void TestViewStringList::content()
     QVERIFY(memo->isReadOnly());
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(memo->toPlainText(), QString::fromUtf8("- No se encontró la grabación.\n- Ruta inválida: /mnt/año 2024.\n"));
+    QCOMPARE(memo->toPlainText(),
+             QString::fromUtf8("- No se encontró la grabación.\n- Ruta inválida: /mnt/año 2024.\n"));
     // The memo's popup menu is the save action alone, the same action as the small button's.
     QCOMPARE(memo->contextMenuPolicy(), Qt::ActionsContextMenu);
     QCOMPARE(memo->actions(), QList<QAction *>{form->actGuardar()});
@@ -178,8 +179,8 @@ void TestViewStringList::windowPromptsShowTheViewer()
             form->findChild<QPushButton *>(button)->click();
         },
         &missed);
-    const int answer = MuestraTexto(QStringLiteral("Ver errores..."), QStringLiteral("Se produjeron los siguientes errores:"),
-                                    withCancel, Lines);
+    const int answer = MuestraTexto(QStringLiteral("Ver errores..."),
+                                    QStringLiteral("Se produjeron los siguientes errores:"), withCancel, Lines);
     QCOMPARE(answer, result);
     QVERIFY(!missed);
     QCOMPARE(seenHeading, QStringLiteral("Se produjeron los siguientes errores:"));

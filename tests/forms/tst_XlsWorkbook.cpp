@@ -51,25 +51,28 @@ void TestXlsWorkbook::cellsReadBack_data()
     QTest::newRow("text") << "text" << QVariant(QStringLiteral("Estación")) << int(TXlsWorkbook::csGeneral) << "text"
                           << "General" << false << "\"Estación\"";
     QTest::newRow("quotes and accents") << "text" << QVariant(QStringLiteral("O'Brien \"Ñandú\" \\ ü"))
-                                        << int(TXlsWorkbook::csGeneral) << "text" << "General" << false
-                                        << "\"O'Brien \\\"Ñandú\\\" \\\\ ü\"";
+                                        << int(TXlsWorkbook::csGeneral) << "text"
+                                        << "General" << false << "\"O'Brien \\\"Ñandú\\\" \\\\ ü\"";
     QTest::newRow("empty text") << "text" << QVariant(QString()) << int(TXlsWorkbook::csGeneral) << "text"
                                 << "General" << false << "\"\"";
     QTest::newRow("bold heading") << "text" << QVariant(QStringLiteral("Ruta Grabex")) << int(TXlsWorkbook::csBold)
-                                  << "text" << "General" << true << "\"Ruta Grabex\"";
-    QTest::newRow("integer") << "number" << QVariant(42.0) << int(TXlsWorkbook::csGeneral) << "number" << "General"
-                             << false << "42.0";
+                                  << "text"
+                                  << "General" << true << "\"Ruta Grabex\"";
+    QTest::newRow("integer") << "number" << QVariant(42.0) << int(TXlsWorkbook::csGeneral) << "number"
+                             << "General" << false << "42.0";
     QTest::newRow("negative fraction") << "number" << QVariant(-1234.5) << int(TXlsWorkbook::csGeneral) << "number"
                                        << "General" << false << "-1234.5";
     QTest::newRow("currency") << "number" << QVariant(1500.25) << int(TXlsWorkbook::csCurrency) << "number"
                               << "\"$\"#,##0.00" << false << "1500.25";
     QTest::newRow("date") << "moment" << QVariant(QDateTime(QDate(2024, 5, 15), QTime(10, 3, 25), Qt::UTC))
-                          << int(TXlsWorkbook::csDate) << "date" << "dd/mm/yyyy" << false << "[2024,5,15,0,0,0]";
+                          << int(TXlsWorkbook::csDate) << "date"
+                          << "dd/mm/yyyy" << false << "[2024,5,15,0,0,0]";
     QTest::newRow("date and time") << "moment" << QVariant(QDateTime(QDate(2024, 5, 15), QTime(10, 3, 25), Qt::UTC))
-                                   << int(TXlsWorkbook::csDateTime) << "date" << "dd/mm/yyyy hh:mm:ss" << false
-                                   << "[2024,5,15,10,3,25]";
+                                   << int(TXlsWorkbook::csDateTime) << "date"
+                                   << "dd/mm/yyyy hh:mm:ss" << false << "[2024,5,15,10,3,25]";
     QTest::newRow("time") << "moment" << QVariant(QDateTime(QDate(2024, 5, 15), QTime(23, 59, 58), Qt::UTC))
-                          << int(TXlsWorkbook::csTime) << "date" << "hh:mm:ss" << false << "[0,0,0,23,59,58]";
+                          << int(TXlsWorkbook::csTime) << "date"
+                          << "hh:mm:ss" << false << "[0,0,0,23,59,58]";
 }
 
 void TestXlsWorkbook::cellsReadBack()
@@ -155,10 +158,13 @@ void TestXlsWorkbook::sheetNameIsCleaned_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "Estaciones" << "Estaciones";
-    QTest::newRow("forbidden characters") << "A/B\\C[1]:*?" << "A_B_C_1____";
+    QTest::newRow("plain") << "Estaciones"
+                           << "Estaciones";
+    QTest::newRow("forbidden characters") << "A/B\\C[1]:*?"
+                                          << "A_B_C_1____";
     QTest::newRow("too long") << QString(40, QLatin1Char('n')) << QString(31, QLatin1Char('n'));
-    QTest::newRow("empty") << "" << "Hoja1";
+    QTest::newRow("empty") << ""
+                           << "Hoja1";
 }
 
 void TestXlsWorkbook::sheetNameIsCleaned()

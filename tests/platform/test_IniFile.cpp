@@ -34,16 +34,17 @@ int modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
-const QByteArray kSample = "; ajustes de la cabina\r\n"
-                           "[Config]\r\n"
-                           "segundos = 25\r\n"
-                           "Nombre=\"Radio Uno\"\r\n"
-                           "Doble=\"\"entre comillas\"\"\r\n"
-                           "Ruta=C:\\Grabex\\%TEMP%\\\r\n"
-                           "Formula= a=b \r\n"
-                           "\r\n"
-                           "[MP4BOX]\r\n"
-                           "EXEPATH=/usr/bin/mp4box\r\n";
+const QByteArray kSample =
+    "; ajustes de la cabina\r\n"
+    "[Config]\r\n"
+    "segundos = 25\r\n"
+    "Nombre=\"Radio Uno\"\r\n"
+    "Doble=\"\"entre comillas\"\"\r\n"
+    "Ruta=C:\\Grabex\\%TEMP%\\\r\n"
+    "Formula= a=b \r\n"
+    "\r\n"
+    "[MP4BOX]\r\n"
+    "EXEPATH=/usr/bin/mp4box\r\n";
 
 }  // namespace
 
@@ -63,14 +64,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("section and key in any case") << "CONFIG" << "SEGUNDOS" << "25";
-        QTest::newRow("enclosing quotes removed") << "config" << "Nombre" << "Radio Uno";
-        QTest::newRow("one pair of quotes only") << "Config" << "Doble" << "\"entre comillas\"";
-        QTest::newRow("no escapes") << "Config" << "Ruta" << "C:\\Grabex\\%TEMP%\\";
-        QTest::newRow("text after the first =") << "Config" << "Formula" << "a=b";
-        QTest::newRow("other section") << "mp4box" << "exepath" << "/usr/bin/mp4box";
-        QTest::newRow("key of another section") << "MP4BOX" << "Segundos" << "(default)";
-        QTest::newRow("missing section") << "MYSQL" << "Usuario" << "(default)";
+        QTest::newRow("section and key in any case") << "CONFIG"
+                                                     << "SEGUNDOS"
+                                                     << "25";
+        QTest::newRow("enclosing quotes removed") << "config"
+                                                  << "Nombre"
+                                                  << "Radio Uno";
+        QTest::newRow("one pair of quotes only") << "Config"
+                                                 << "Doble"
+                                                 << "\"entre comillas\"";
+        QTest::newRow("no escapes") << "Config"
+                                    << "Ruta"
+                                    << "C:\\Grabex\\%TEMP%\\";
+        QTest::newRow("text after the first =") << "Config"
+                                                << "Formula"
+                                                << "a=b";
+        QTest::newRow("other section") << "mp4box"
+                                       << "exepath"
+                                       << "/usr/bin/mp4box";
+        QTest::newRow("key of another section") << "MP4BOX"
+                                                << "Segundos"
+                                                << "(default)";
+        QTest::newRow("missing section") << "MYSQL"
+                                         << "Usuario"
+                                         << "(default)";
     }
     void reads()
     {
@@ -155,8 +172,8 @@ private Q_SLOTS:
         ini.writeString(QStringLiteral("MYSQL"), QStringLiteral("Password"), QStringLiteral("secreto"));
         QCOMPARE(modeOf(path), 0600);
         // An existing file readable by others is narrowed by the next write.
-        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                                | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         QCOMPARE(modeOf(path), 0644);
         ini.writeString(QStringLiteral("MYSQL"), QStringLiteral("Password"), QStringLiteral("otro"));
         QCOMPARE(modeOf(path), 0600);
@@ -193,8 +210,8 @@ private Q_SLOTS:
             }
         }
         qputenv("TMPDIR", savedTemp);
-        QVERIFY(QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                         | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(locked.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QCOMPARE(refused, !fileWritable);
         QByteArray expected = kSample;
         if (fileWritable)
@@ -215,11 +232,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("otherKey");
         QTest::addColumn<QString>("otherValue");
 
-        const QByteArray ansi = "[CONFIG]\r\nSegundos=25\r\nFooterText=Pie de p\xe1gina \x80 100\r\n"
-                                "[MP4BOX]\r\nEXEPATH=/opt/M\xfasica\r\n";
-        QTest::newRow("Windows-1252, number changed")
-            << ansi << "Segundos" << "60" << QByteArray(ansi).replace("Segundos=25", "Segundos=60")
-            << "EXEPATH" << QStringLiteral("/opt/Música");
+        const QByteArray ansi =
+            "[CONFIG]\r\nSegundos=25\r\nFooterText=Pie de p\xe1gina \x80 100\r\n"
+            "[MP4BOX]\r\nEXEPATH=/opt/M\xfasica\r\n";
+        QTest::newRow("Windows-1252, number changed") << ansi << "Segundos"
+                                                      << "60" << QByteArray(ansi).replace("Segundos=25", "Segundos=60")
+                                                      << "EXEPATH" << QStringLiteral("/opt/Música");
         QTest::newRow("Windows-1252, accented value written in Windows-1252")
             << ansi << "FooterText" << QStringLiteral("Canción €")
             << QByteArray(ansi).replace("Pie de p\xe1gina \x80 100", "Canci\xf3n \x80") << "EXEPATH"
@@ -231,8 +249,8 @@ private Q_SLOTS:
 
         const QByteArray utf8 = "\xef\xbb\xbf[CONFIG]\nFooterText=Pie de p\xc3\xa1gina\n";
         QTest::newRow("UTF-8 with byte-order mark and LF lines")
-            << utf8 << "Segundos" << "30"
-            << QByteArray(utf8).replace("gina\n", "gina\nSegundos=30\n") << "FooterText"
+            << utf8 << "Segundos"
+            << "30" << QByteArray(utf8).replace("gina\n", "gina\nSegundos=30\n") << "FooterText"
             << QStringLiteral("Pie de página");
         QTest::newRow("UTF-8, accented value written in UTF-8")
             << utf8 << "FooterText" << QStringLiteral("Canción")
@@ -245,16 +263,20 @@ private Q_SLOTS:
         binary.replace('[', '{');
         const QByteArray withSection = binary + "\r\n[CONFIG]\r\nSegundos=25\r\n" + binary;
         QTest::newRow("binary data around the section")
-            << withSection << "Segundos" << "40" << QByteArray(withSection).replace("Segundos=25", "Segundos=40")
-            << "Segundos" << "40";
+            << withSection << "Segundos"
+            << "40" << QByteArray(withSection).replace("Segundos=25", "Segundos=40") << "Segundos"
+            << "40";
         // Its first line end is a bare LF, so the added lines take that.
-        QTest::newRow("binary file, section added")
-            << binary << "Segundos" << "40" << binary + "\n\n[CONFIG]\nSegundos=40\n" << "Segundos" << "40";
+        QTest::newRow("binary file, section added") << binary << "Segundos"
+                                                    << "40" << binary + "\n\n[CONFIG]\nSegundos=40\n"
+                                                    << "Segundos"
+                                                    << "40";
 
         const QByteArray noFinalLineEnd = "[CONFIG]\r\nSegundos=25";
         QTest::newRow("no line end after the last line")
-            << noFinalLineEnd << "FooterText" << "x" << QByteArray("[CONFIG]\r\nSegundos=25\r\nFooterText=x")
-            << "Segundos" << "25";
+            << noFinalLineEnd << "FooterText"
+            << "x" << QByteArray("[CONFIG]\r\nSegundos=25\r\nFooterText=x") << "Segundos"
+            << "25";
     }
     void bytesKept()
     {
@@ -266,7 +288,8 @@ private Q_SLOTS:
         QFETCH(QString, otherValue);
         writeFile(path, original);
         IniFile ini(path);
-        const QString section = otherKey == QStringLiteral("EXEPATH") ? QStringLiteral("MP4BOX") : QStringLiteral("CONFIG");
+        const QString section =
+            otherKey == QStringLiteral("EXEPATH") ? QStringLiteral("MP4BOX") : QStringLiteral("CONFIG");
         ini.writeString(QStringLiteral("CONFIG"), key, value);
         QCOMPARE(readFile(path), expected);
         QCOMPARE(ini.readString(QStringLiteral("CONFIG"), key), value);
@@ -281,7 +304,8 @@ private Q_SLOTS:
         IniFile ini(path);
         const WithoutPermissionOverride asOrdinaryUser;
         QVERIFY_THROWS_EXCEPTION(EInOutError, ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Segundos")));
-        QVERIFY_THROWS_EXCEPTION(EInOutError, ini.writeInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), 40));
+        QVERIFY_THROWS_EXCEPTION(EInOutError,
+                                 ini.writeInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), 40));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(readFile(path), kSample);
     }
@@ -334,7 +358,8 @@ private Q_SLOTS:
             QVERIFY(!IniFile(path).valueExists(QStringLiteral("MYSQL"), QStringLiteral("Usuario")));
         }
         const qint64 readBytes = processIo("rchar") - readBefore;
-        QVERIFY2(readBytes >= big.size() && readBytes < big.size() + 1024 * 1024, qPrintable(QString::number(readBytes)));
+        QVERIFY2(readBytes >= big.size() && readBytes < big.size() + 1024 * 1024,
+                 qPrintable(QString::number(readBytes)));
 
         const qint64 writtenBefore = processIo("wchar");
         IniFile(path).writeInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), 25);

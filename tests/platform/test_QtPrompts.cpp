@@ -19,8 +19,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
-        QTest::newRow("program name over a short text") << "" << "El reporte fué generado.";
-        QTest::newRow("long caption, one word") << "Posibles estaciones repetidas con nombres parecidos" << "Sí";
+        QTest::newRow("program name over a short text") << ""
+                                                        << "El reporte fué generado.";
+        QTest::newRow("long caption, one word") << "Posibles estaciones repetidas con nombres parecidos"
+                                                << "Sí";
     }
     void captionFitsTheBox()
     {

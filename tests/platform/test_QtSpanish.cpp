@@ -30,7 +30,10 @@ class TestQtSpanish : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(QtSpanish::Install(*QCoreApplication::instance()), "Qt's Spanish translations are not installed"); }
+    void initTestCase()
+    {
+        QVERIFY2(QtSpanish::Install(*QCoreApplication::instance()), "Qt's Spanish translations are not installed");
+    }
 
     void standardDialogButtons_data()
     {

@@ -49,21 +49,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entrada");
         QTest::addColumn<QString>("ruta");  // empty: refused
-        QTest::newRow("plain file") << "a.txt" << "a.txt";
-        QTest::newRow("subfolder") << "sub/más hondo/c.bin" << "sub/más hondo/c.bin";
-        QTest::newRow("backslashes of Windows") << "sub\\b.txt" << "sub/b.txt";
-        QTest::newRow("dot steps and doubled slashes") << "./sub//./b.txt" << "sub/b.txt";
-        QTest::newRow("dots inside a name") << "sub/..a../b..txt" << "sub/..a../b..txt";
-        QTest::newRow("parent folder") << "../evil.txt" << "";
-        QTest::newRow("climb in the middle") << "sub/../../evil.txt" << "";
-        QTest::newRow("climb that comes back") << "sub/../evil.txt" << "";
-        QTest::newRow("backslash climb") << "..\\evil.txt" << "";
-        QTest::newRow("absolute") << "/etc/evil.txt" << "";
-        QTest::newRow("absolute with backslash") << "\\evil.txt" << "";
-        QTest::newRow("drive letter") << "C:\\evil.txt" << "";
-        QTest::newRow("drive-relative") << "C:evil.txt" << "";
-        QTest::newRow("only dots") << "./." << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain file") << "a.txt"
+                                    << "a.txt";
+        QTest::newRow("subfolder") << "sub/más hondo/c.bin"
+                                   << "sub/más hondo/c.bin";
+        QTest::newRow("backslashes of Windows") << "sub\\b.txt"
+                                                << "sub/b.txt";
+        QTest::newRow("dot steps and doubled slashes") << "./sub//./b.txt"
+                                                       << "sub/b.txt";
+        QTest::newRow("dots inside a name") << "sub/..a../b..txt"
+                                            << "sub/..a../b..txt";
+        QTest::newRow("parent folder") << "../evil.txt"
+                                       << "";
+        QTest::newRow("climb in the middle") << "sub/../../evil.txt"
+                                             << "";
+        QTest::newRow("climb that comes back") << "sub/../evil.txt"
+                                               << "";
+        QTest::newRow("backslash climb") << "..\\evil.txt"
+                                         << "";
+        QTest::newRow("absolute") << "/etc/evil.txt"
+                                  << "";
+        QTest::newRow("absolute with backslash") << "\\evil.txt"
+                                                 << "";
+        QTest::newRow("drive letter") << "C:\\evil.txt"
+                                      << "";
+        QTest::newRow("drive-relative") << "C:evil.txt"
+                                        << "";
+        QTest::newRow("only dots") << "./."
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void safeRelativePath()
     {
@@ -129,11 +144,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entrada");
         QTest::addColumn<QString>("fuera");  // where the hostile entry would land, relative to the work folder
-        QTest::newRow("parent folder") << "../evil.txt" << "evil.txt";
-        QTest::newRow("deeper climb") << "sub/../../evil.txt" << "evil.txt";
-        QTest::newRow("backslash climb") << "..\\evil.txt" << "evil.txt";
-        QTest::newRow("absolute") << "@WORK@/absoluto.txt" << "absoluto.txt";
-        QTest::newRow("through a link") << "enlace/evil.txt" << "afuera/evil.txt";
+        QTest::newRow("parent folder") << "../evil.txt"
+                                       << "evil.txt";
+        QTest::newRow("deeper climb") << "sub/../../evil.txt"
+                                      << "evil.txt";
+        QTest::newRow("backslash climb") << "..\\evil.txt"
+                                         << "evil.txt";
+        QTest::newRow("absolute") << "@WORK@/absoluto.txt"
+                                  << "absoluto.txt";
+        QTest::newRow("through a link") << "enlace/evil.txt"
+                                        << "afuera/evil.txt";
     }
     void extrae7zRefusesEntriesOutsideTheFolder()
     {

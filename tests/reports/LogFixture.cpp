@@ -43,9 +43,8 @@ qint64 Insert(NvkConnection &connection, const Row &row)
                       QStringLiteral("INSERT INTO %1 (Fecha, FechaFin, Duracion, Tipo, TipoAudio, Clave, Titulo, "
                                      "Interprete, Fuente, Archivo) VALUES (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11)")
                           .arg(TablaReportes(moment), CadenaMySQL(row.fecha), Literal(row.fechaFin),
-                               QString::number(row.duracion, 'f', 3), QString::number(row.tipo),
-                               Literal(row.tipoAudio), CadenaMySQL(row.clave), CadenaMySQL(row.titulo),
-                               CadenaMySQL(row.interprete))
+                               QString::number(row.duracion, 'f', 3), QString::number(row.tipo), Literal(row.tipoAudio),
+                               CadenaMySQL(row.clave), CadenaMySQL(row.titulo), CadenaMySQL(row.interprete))
                           .arg(Literal(row.fuente), Literal(row.archivo)));
 }
 

@@ -11,16 +11,16 @@ class NvkConnection;
 namespace LogFixture {
 
 struct Row {
-    QString fecha;            // "2012-01-15 10:00:00"
-    QVariant fechaFin;        // text like fecha, or null
+    QString fecha;      // "2012-01-15 10:00:00"
+    QVariant fechaFin;  // text like fecha, or null
     double duracion = 0;
     int tipo = 1;
-    QVariant tipoAudio = 2;   // null allowed
+    QVariant tipoAudio = 2;  // null allowed
     QString clave;
     QString titulo;
     QString interprete = QStringLiteral("Intérprete");
     QVariant fuente = QStringLiteral("AUTOMATICO");
-    QVariant archivo;         // the file the automation played; null allowed
+    QVariant archivo;  // the file the automation played; null allowed
 };
 
 // Drops every REPORTES_ONDARA_* database of the server.

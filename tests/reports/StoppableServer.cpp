@@ -1,9 +1,9 @@
 #include "StoppableServer.h"
 
+#include <sys/types.h>
 #include <QFile>
 #include <QProcess>
 #include <csignal>
-#include <sys/types.h>
 
 namespace {
 
@@ -20,7 +20,8 @@ bool runScript(const QString &script, const QString &command, const QString &fol
 }  // namespace
 
 StoppableServer::StoppableServer(const QString &Folder)
-    : folder_(Folder), script_(qEnvironmentVariable("FIDELOS_MARIADB_PRIVATE"))
+    : folder_(Folder),
+      script_(qEnvironmentVariable("FIDELOS_MARIADB_PRIVATE"))
 {
     if (script_.isEmpty()) {
         failure_ = QStringLiteral("FIDELOS_MARIADB_PRIVATE does not name scripts/mariadb-private.sh");

@@ -9,17 +9,17 @@
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 
-#include "core/Settings.h"
+#include "core/NvkProgress.h"
 #include "core/NvkStrings.h"
+#include "core/Settings.h"
 #include "db/ConfigEstaciones.h"
 #include "db/NvkDBUtils.h"
+#include "forms/ProgressWindowDisplay.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
-#include "forms/ProgressWindowDisplay.h"
 #include "reports/FidelosFrm.h"
 #include "reports/ReporteModel.h"
 #include "reports/ReporteSQL.h"
-#include "core/NvkProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,11 +31,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTcpServer>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -161,8 +161,10 @@ private:
     QList<Aired> Esperadas(const QDate &desde, const QDate &hasta, const QString &clave, bool comerciales, bool otros)
     {
         QList<int> tipos;
-        if (comerciales) tipos << 2 << 7;
-        if (otros) tipos << 1 << 3 << 4 << 5 << 6 << 8;
+        if (comerciales)
+            tipos << 2 << 7;
+        if (otros)
+            tipos << 1 << 3 << 4 << 5 << 6 << 8;
         const QDateTime inicio = AppContext::wallClock(desde, QTime(0, 0));
         const QDateTime fin = AppContext::wallClock(hasta.addDays(1), QTime(0, 0));
         QList<Aired> rows;
@@ -170,12 +172,13 @@ private:
              {QStringLiteral("REPORTES_ONDARA_2012.R01"), QStringLiteral("REPORTES_ONDARA_2012.R02"),
               QStringLiteral("REPORTES_ONDARA_2012.R03"), QStringLiteral("REPORTES_ONDARA_2012.R04"),
               QStringLiteral("REPORTES_ONDARA_2012.R12"), QStringLiteral("REPORTES_ONDARA_2013.R01")}) {
-            const auto all = AbreQry(mysql_.get(), QStringLiteral("SELECT ID, Fecha, Tipo, TipoAudio, Clave FROM ") + table);
+            const auto all =
+                AbreQry(mysql_.get(), QStringLiteral("SELECT ID, Fecha, Tipo, TipoAudio, Clave FROM ") + table);
             for (all->first(); !all->eof(); all->next()) {
                 const QDateTime fecha = all->value(QStringLiteral("Fecha")).toDateTime();
                 const QVariant tipoAudio = all->value(QStringLiteral("TipoAudio"));
-                if (fecha < inicio || fecha > fin || all->value(QStringLiteral("Tipo")).toInt() != 1 ||
-                    tipoAudio.isNull() || !tipos.contains(tipoAudio.toInt()))
+                if (fecha < inicio || fecha > fin || all->value(QStringLiteral("Tipo")).toInt() != 1
+                    || tipoAudio.isNull() || !tipos.contains(tipoAudio.toInt()))
                     continue;
                 if (!clave.isEmpty() && all->value(QStringLiteral("Clave")).toString() != clave)
                     continue;
@@ -215,8 +218,8 @@ private Q_SLOTS:
             return r;
         };
         Insert(*mysql_, row("2012-01-15 10:00:00", "2012-01-15 10:00:30", 2, "CM-1"));
-        Insert(*mysql_, row("2012-01-15 10:00:35", "2012-01-15 10:03:35", 1, "M-1"));    // 5 s after: a gap
-        Insert(*mysql_, row("2012-01-15 10:03:39", "2012-01-15 10:06:00", 1, "M-2"));    // 4 s after: none
+        Insert(*mysql_, row("2012-01-15 10:00:35", "2012-01-15 10:03:35", 1, "M-1"));  // 5 s after: a gap
+        Insert(*mysql_, row("2012-01-15 10:03:39", "2012-01-15 10:06:00", 1, "M-2"));  // 4 s after: none
         Insert(*mysql_, row("2012-01-15 10:10:00", "2012-01-15 10:10:20", 7, "TX-1"));
         Insert(*mysql_, row("2012-01-15 10:20:00", "2012-01-15 10:20:15", 4, "VT-1"));
         Row noEnd = row("2012-01-15 11:00:00", nullptr, 2, "CM-2");
@@ -232,8 +235,8 @@ private Q_SLOTS:
         nulo.tipoAudio = QVariant();
         Insert(*mysql_, nulo);
         Insert(*mysql_, row("2012-01-15 14:00:00", "2012-01-15 14:00:20", 2, "O'Brien\\1"));
-        Insert(*mysql_, row("2012-01-16 00:00:00", "2012-01-16 00:00:30", 2, "CM-1"));   // midnight after
-        Insert(*mysql_, row("2012-01-16 00:00:01", "2012-01-16 00:00:31", 2, "CM-1"));   // one second later
+        Insert(*mysql_, row("2012-01-16 00:00:00", "2012-01-16 00:00:30", 2, "CM-1"));  // midnight after
+        Insert(*mysql_, row("2012-01-16 00:00:01", "2012-01-16 00:00:31", 2, "CM-1"));  // one second later
         Insert(*mysql_, row("2012-01-31 23:59:00", "2012-01-31 23:59:30", 2, "CM-1"));
         Row botonesComercial = row("2012-01-15 10:06:00", "2012-01-15 10:06:20", 2, "CM-1");
         botonesComercial.fuente = QStringLiteral("BOTONES");  // listed, but no part of the gap search
@@ -298,7 +301,8 @@ private Q_SLOTS:
         filtro.clave = QStringLiteral("CM-1");
         filtro.comerciales = true;
         const QString expected = QStringLiteral(
-            "(SELECT 1 as Seleccionado, \r\n        Fecha, \r\n        Clave, \r\n        Titulo, \r\n        Tipo, \r\n"
+            "(SELECT 1 as Seleccionado, \r\n        Fecha, \r\n        Clave, \r\n        Titulo, \r\n        Tipo, "
+            "\r\n"
             "        ID, \r\n        TipoAudio,\r\n        fechafin, \r\n        Fuente, \r\n"
             "        CASE tipo                           \r\n             WHEN 1 THEN Interprete         \r\n"
             "             WHEN 4 THEN error              \r\n             WHEN 6 THEN Interprete         \r\n"
@@ -331,12 +335,12 @@ private Q_SLOTS:
         QTest::newRow("28 Feb to 2 Mar") << QDate(2012, 2, 28) << QDate(2012, 3, 2)
                                          << QStringList{QStringLiteral("REPORTES_ONDARA_2012.R02"),
                                                         QStringLiteral("REPORTES_ONDARA_2012.R03")};
-        QTest::newRow("ends on a month's last day") << QDate(2012, 1, 20) << QDate(2012, 1, 31)
-                                                    << QStringList{QStringLiteral("REPORTES_ONDARA_2012.R01"),
-                                                                   QStringLiteral("REPORTES_ONDARA_2012.R02")};
-        QTest::newRow("ends on 31 December") << QDate(2012, 12, 31) << QDate(2012, 12, 31)
-                                             << QStringList{QStringLiteral("REPORTES_ONDARA_2012.R12"),
-                                                            QStringLiteral("REPORTES_ONDARA_2013.R01")};
+        QTest::newRow("ends on a month's last day")
+            << QDate(2012, 1, 20) << QDate(2012, 1, 31)
+            << QStringList{QStringLiteral("REPORTES_ONDARA_2012.R01"), QStringLiteral("REPORTES_ONDARA_2012.R02")};
+        QTest::newRow("ends on 31 December")
+            << QDate(2012, 12, 31) << QDate(2012, 12, 31)
+            << QStringList{QStringLiteral("REPORTES_ONDARA_2012.R12"), QStringLiteral("REPORTES_ONDARA_2013.R01")};
     }
 
     void tablesOfARange()
@@ -364,8 +368,8 @@ private Q_SLOTS:
         QTest::newRow("commercials with key") << d15 << d15 << QStringLiteral("CM-1") << true << false;
         QTest::newRow("both with key") << d15 << d15 << QStringLiteral("M-1") << true << true;
         QTest::newRow("three months") << QDate(2012, 1, 1) << QDate(2012, 3, 31) << QString() << true << true;
-        QTest::newRow("28 Feb to 2 Mar with key") << QDate(2012, 2, 28) << QDate(2012, 3, 2) << QStringLiteral("CM-2")
-                                                  << true << false;
+        QTest::newRow("28 Feb to 2 Mar with key")
+            << QDate(2012, 2, 28) << QDate(2012, 3, 2) << QStringLiteral("CM-2") << true << false;
         QTest::newRow("year change") << QDate(2012, 12, 31) << QDate(2012, 12, 31) << QString() << true << true;
         QTest::newRow("key with quote and backslash") << d15 << d15 << QStringLiteral("O'Brien\\1") << true << true;
         QTest::newRow("injection attempt") << d15 << d15 << QStringLiteral("' OR '1'='1") << true << true;
@@ -419,18 +423,20 @@ private Q_SLOTS:
 
     void gapRule_data()
     {
-        QTest::addColumn<QStringList>("starts");   // "start|end" of each aired audio, ms precision
+        QTest::addColumn<QStringList>("starts");  // "start|end" of each aired audio, ms precision
         QTest::addColumn<QStringList>("gaps");
-        QTest::newRow("4.9 s apart: none") << QStringList{"00:00:00.000|10:00:00.000", "10:00:04.900|10:01:00.000"}
-                                           << QStringList{};
+        QTest::newRow("4.9 s apart: none")
+            << QStringList{"00:00:00.000|10:00:00.000", "10:00:04.900|10:01:00.000"} << QStringList{};
         QTest::newRow("5 s apart: one") << QStringList{"00:00:00.000|10:00:00.000", "10:00:05.000|10:01:00.000"}
                                         << QStringList{"10:00:00.000-10:00:05.000"};
-        QTest::newRow("first gap from midnight") << QStringList{"06:00:00.000|06:01:00.000"}
-                                                 << QStringList{"00:00:00.000-06:00:00.000"};
-        QTest::newRow("start before the previous end") << QStringList{"00:00:00.000|10:00:30.000", "10:00:20.000|10:01:00.000"}
-                                                       << QStringList{"10:00:30.000-10:00:20.000"};
-        QTest::newRow("missing end keeps the previous one") << QStringList{"00:00:00.000|10:00:00.000", "10:00:02.000|", "10:00:06.000|10:01:00.000"}
-                                                            << QStringList{"10:00:00.000-10:00:06.000"};
+        QTest::newRow("first gap from midnight")
+            << QStringList{"06:00:00.000|06:01:00.000"} << QStringList{"00:00:00.000-06:00:00.000"};
+        QTest::newRow("start before the previous end")
+            << QStringList{"00:00:00.000|10:00:30.000", "10:00:20.000|10:01:00.000"}
+            << QStringList{"10:00:30.000-10:00:20.000"};
+        QTest::newRow("missing end keeps the previous one")
+            << QStringList{"00:00:00.000|10:00:00.000", "10:00:02.000|", "10:00:06.000|10:01:00.000"}
+            << QStringList{"10:00:00.000-10:00:06.000"};
     }
 
     void gapRule()
@@ -455,8 +461,8 @@ private Q_SLOTS:
         }
         QStringList found;
         for (const auto &gap : ReporteSQL::CalculaLocuciones(audios, day))
-            found << gap.inicio.time().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('-') +
-                         gap.fin.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+            found << gap.inicio.time().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('-')
+                         + gap.fin.time().toString(QStringLiteral("HH:mm:ss.zzz"));
         QCOMPARE(found, gaps);
     }
 
@@ -468,9 +474,9 @@ private Q_SLOTS:
         MemTable *mem = frm->memReporte();
         QStringList rows;
         for (mem->first(); !mem->eof(); mem->next())
-            rows << mem->value(QStringLiteral("Fecha")).toDateTime().toString(QStringLiteral("dd HH:mm:ss")) +
-                        QLatin1Char(' ') + mem->value(QStringLiteral("ID")).toString() + QLatin1Char(' ') +
-                        mem->value(QStringLiteral("Titulo")).toString();
+            rows << mem->value(QStringLiteral("Fecha")).toDateTime().toString(QStringLiteral("dd HH:mm:ss"))
+                        + QLatin1Char(' ') + mem->value(QStringLiteral("ID")).toString() + QLatin1Char(' ')
+                        + mem->value(QStringLiteral("Titulo")).toString();
         // Gaps come from every aired audio regardless of key and kind, BOTONES and null kinds left out; an
         // audio without an end leaves the previous end in place (two gaps from 10:20:15); a gap row sorts
         // before the log row of the same second.
@@ -758,8 +764,9 @@ private Q_SLOTS:
         Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, false, false);
         frm->actMostrarExecute();
         frm->Reproduciraudio1Click();  // the Estación's recordings folder does not exist
-        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n"
-                                                               "- No se encuentra la ruta de los archivos de grabex.\r\n")});
+        QCOMPARE(prompts_->texts(),
+                 QStringList{QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n"
+                                            "- No se encuentra la ruta de los archivos de grabex.\r\n")});
     }
 
     void datePickersFollowEachOther()
@@ -904,17 +911,18 @@ private Q_SLOTS:
         auto onFailure = qScopeGuard(backToShared);
         TestEnvironment::writeMySqlSettings(own.account());
         {
-            const auto conexion = NuevaConeccion(own.account().host, QStringLiteral("MySQL"), own.account().user,
-                                                 own.account().password);
+            const auto conexion =
+                NuevaConeccion(own.account().host, QStringLiteral("MySQL"), own.account().user, own.account().password);
             QVERIFY(conexion);
             LogFixture::DropLogDatabases(*conexion);
             LogFixture::CreateLogTable(*conexion, 2014, 5);
             // A row every 6 s for the whole month: far more than the connection's buffers hold.
-            EjecutaSQL(conexion.get(),
-                       QStringLiteral("INSERT INTO REPORTES_ONDARA_2014.R05 (Fecha, FechaFin, Duracion, Tipo, TipoAudio, "
-                                      "Clave, Titulo, Interprete, Fuente) SELECT '2014-05-01' + INTERVAL seq * 6 SECOND, "
-                                      "'2014-05-01' + INTERVAL seq * 6 + 5 SECOND, 5, 1, 2, CONCAT('CM-', seq % 500), "
-                                      "CONCAT('Título ', seq), 'Intérprete', 'AUTOMATICO' FROM seq_0_to_399999"));
+            EjecutaSQL(
+                conexion.get(),
+                QStringLiteral("INSERT INTO REPORTES_ONDARA_2014.R05 (Fecha, FechaFin, Duracion, Tipo, TipoAudio, "
+                               "Clave, Titulo, Interprete, Fuente) SELECT '2014-05-01' + INTERVAL seq * 6 SECOND, "
+                               "'2014-05-01' + INTERVAL seq * 6 + 5 SECOND, 5, 1, 2, CONCAT('CM-', seq % 500), "
+                               "CONCAT('Título ', seq), 'Intérprete', 'AUTOMATICO' FROM seq_0_to_399999"));
         }
         PonHost(own.account().host);
         auto frm = NuevaVentana();

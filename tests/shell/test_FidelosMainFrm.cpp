@@ -16,8 +16,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLabel>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -55,7 +55,8 @@ private:
         config.connect();
         EjecutaSQL(&config, QStringLiteral("INSERT INTO Estaciones (ID, Nombre, CabinaIP, RutaGrabex, RutaGuardar) "
                                            "VALUES (7, 'Radio Uno', 'cabina1', '/grabex/uno/', '/fidelos/uno/')"));
-        EjecutaSQL(&config, QStringLiteral("INSERT INTO Estaciones (ID, Nombre, CabinaIP) VALUES (3, 'Estéreo Azul', 'cabina2')"));
+        EjecutaSQL(&config, QStringLiteral(
+                                "INSERT INTO Estaciones (ID, Nombre, CabinaIP) VALUES (3, 'Estéreo Azul', 'cabina2')"));
     }
 
 private Q_SLOTS:
@@ -81,7 +82,7 @@ private Q_SLOTS:
         auto *estaciones = report->findChild<QComboBox *>(QStringLiteral("cbEstaciones"));
         QCOMPARE(estaciones->count(), 2);
         QCOMPARE(estaciones->itemText(0), QStringLiteral("Estéreo Azul"));  // ordered by name
-        QCOMPARE(estaciones->currentIndex(), -1);                          // none chosen at start
+        QCOMPARE(estaciones->currentIndex(), -1);                           // none chosen at start
     }
 
     // The Config.db the shell opens is where an Estación's settings are read and its clip folder stored.
@@ -96,7 +97,8 @@ private Q_SLOTS:
         ConfigEstaciones::GuardaRutaGuardar(DefaultConnection(), 7, odd);
         QCOMPARE(ajustes(7).rutaGuardar, odd);
         QCOMPARE(ajustes(3).rutaGuardar, QString());
-        EjecutaSQL(DefaultConnection(), QStringLiteral("UPDATE Estaciones SET RutaAudios = '/audios/uno/' WHERE ID = 7"));
+        EjecutaSQL(DefaultConnection(),
+                   QStringLiteral("UPDATE Estaciones SET RutaAudios = '/audios/uno/' WHERE ID = 7"));
         QCOMPARE(ajustes(7).rutaAudios, QStringLiteral("/audios/uno/"));
         QCOMPARE(ajustes(3).rutaAudios, QString());
 
@@ -115,9 +117,10 @@ private Q_SLOTS:
             config.setProtocol(QStringLiteral("sqlite-3"));
             config.setDatabase(ConfigPath());
             config.connect();
-            EjecutaSQL(&config, QStringLiteral("CREATE TABLE Estaciones (ID INTEGER PRIMARY KEY, Nombre VARCHAR(50), "
-                                               "CabinaIP VARCHAR(50), RutaGrabex VARCHAR(200), RutaGuardar VARCHAR(200), "
-                                               "Extra TEXT, Borrado INTEGER DEFAULT 0, TS DATETIME)"));
+            EjecutaSQL(&config,
+                       QStringLiteral("CREATE TABLE Estaciones (ID INTEGER PRIMARY KEY, Nombre VARCHAR(50), "
+                                      "CabinaIP VARCHAR(50), RutaGrabex VARCHAR(200), RutaGuardar VARCHAR(200), "
+                                      "Extra TEXT, Borrado INTEGER DEFAULT 0, TS DATETIME)"));
             EjecutaSQL(&config, QStringLiteral("INSERT INTO Estaciones (ID, Nombre, CabinaIP, RutaGrabex) "
                                                "VALUES (5, 'Radio Vieja', 'cabina5', '/grabex/vieja/')"));
         }
@@ -125,7 +128,8 @@ private Q_SLOTS:
         QCOMPARE(prompts_->texts(), QStringList());
         QCOMPARE(ConfigEstaciones::LeeAjustes(DefaultConnection(), 5).rutaAudios, QString());
         QCOMPARE(ConfigEstaciones::LeeAjustes(DefaultConnection(), 5).rutaGrabex, QStringLiteral("/grabex/vieja/"));
-        EjecutaSQL(DefaultConnection(), QStringLiteral("UPDATE Estaciones SET RutaAudios = '/audios/vieja/' WHERE ID = 5"));
+        EjecutaSQL(DefaultConnection(),
+                   QStringLiteral("UPDATE Estaciones SET RutaAudios = '/audios/vieja/' WHERE ID = 5"));
         QCOMPARE(ConfigEstaciones::LeeAjustes(DefaultConnection(), 5).rutaAudios, QStringLiteral("/audios/vieja/"));
     }
 
@@ -157,7 +161,8 @@ private Q_SLOTS:
             Leave(main, way);
             QVERIFY(!main.isVisible());
         }
-        QCOMPARE(IniFile(AppContext::iniPath()).readInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), -1), 25);
+        QCOMPARE(IniFile(AppContext::iniPath()).readInteger(QStringLiteral("CONFIG"), QStringLiteral("Segundos"), -1),
+                 25);
         TFrmFidelosMain again;
         QCOMPARE(again.reportWindow()->Segundos(), 25);
         QCOMPARE(prompts_->texts(), QStringList());
@@ -192,14 +197,15 @@ private Q_SLOTS:
             QVERIFY(main.reportWindow()->isVisible());
             QCOMPARE(prompts_->shown.size(), 1);
             QCOMPARE(prompts_->shown.at(0).buttons, Prompts::Yes | Prompts::No);
-            QVERIFY2(prompts_->shown.at(0).text.contains(AppContext::iniPath()), qPrintable(prompts_->shown.at(0).text));
+            QVERIFY2(prompts_->shown.at(0).text.contains(AppContext::iniPath()),
+                     qPrintable(prompts_->shown.at(0).text));
 
             prompts_->answer(Prompts::mrYes);
             Leave(main, way);
             QVERIFY(!main.isVisible());
         }
-        QVERIFY(QFile::setPermissions(AppContext::appDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(AppContext::appDir(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), original);
     }
@@ -268,8 +274,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("told");
         QTest::addColumn<QString>("engine");
         QTest::newRow("not a database") << QByteArray("this is not an SQLite file, just text\n").repeated(200)
-                                        << "no es una base de datos válida" << "file is not a database";
-        QTest::newRow("no Estaciones table") << QByteArray() << "le falta la tabla Estaciones" << "no such table";
+                                        << "no es una base de datos válida"
+                                        << "file is not a database";
+        QTest::newRow("no Estaciones table") << QByteArray() << "le falta la tabla Estaciones"
+                                             << "no such table";
     }
 
     void damagedConfigDbIsReported()
@@ -309,7 +317,8 @@ private Q_SLOTS:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         if (size.isEmpty()) {
-            QVERIFY2(main.minimumSizeHint().width() <= 720 + 2, qPrintable(QString::number(main.minimumSizeHint().width())));
+            QVERIFY2(main.minimumSizeHint().width() <= 720 + 2,
+                     qPrintable(QString::number(main.minimumSizeHint().width())));
             size = main.minimumSizeHint().expandedTo(main.minimumSize());
         }
         main.resize(size);

@@ -4,15 +4,15 @@
 #include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "core/nvkDebugUtils.h"
 #include "core/nvkUtils.h"
 #include "db/NvkDBUtils.h"
 #include "forms/BtnPanelBaseFrm.h"
+#include "forms/DebugToolsLauncher.h"
 #include "forms/NvkDBGrid.h"
 #include "support/DebugFrm.h"
-#include "forms/DebugToolsLauncher.h"
 #include "support/QryBrowserFrm.h"
 #include "support/ViewDatasetFrm.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,7 +40,8 @@ class TFrmHerramientasTest : public TFrmBtnPanelBase {
 
 public:
     TFrmHerramientasTest(Creation creation, QWidget *Owner, const QString &dbFile)
-        : TFrmBtnPanelBase(creation, Owner), memDatos(new MemTable(this))
+        : TFrmBtnPanelBase(creation, Owner),
+          memDatos(new MemTable(this))
     {
         setObjectName(QStringLiteral("FrmHerramientasTest"));
         setWindowTitle(QStringLiteral("Ventana de prueba"));
@@ -287,7 +288,8 @@ private Q_SLOTS:
         QStringList listed;
         QString chosen;
         ModalScript script;
-        script.when(QStringLiteral("FrmDebug"), [](QWidget *w) { ModalScript::click(w, QStringLiteral("btnQueryBrowser")); });
+        script.when(QStringLiteral("FrmDebug"),
+                    [](QWidget *w) { ModalScript::click(w, QStringLiteral("btnQueryBrowser")); });
         script.when(QStringLiteral("FrmQryBrowser"), [&](QWidget *w) {
             auto *browser = static_cast<TFrmQryBrowser *>(w);
             listed = chooserItems(browser->cboConnection());

@@ -5,13 +5,13 @@
 #include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "core/nvkDebugUtils.h"
 #include "db/MemTable.h"
 #include "forms/OkCancelFrm.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
 #include "reports/FidelosFrm.h"
 #include "support/DebugFrm.h"
-#include "core/nvkDebugUtils.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -87,12 +87,12 @@ private Q_SLOTS:
             {"no code configured", QString(), false, QString(), false, false},
             {"debug mode", Code, true, QString(), false, true},
         };
-        for (const char *gesture : {"report panel (5,5)", "report panel (11,5)", "base form corner", "Ctrl+Shift+Alt+D"}) {
+        for (const char *gesture :
+             {"report panel (5,5)", "report panel (11,5)", "base form corner", "Ctrl+Shift+Alt+D"}) {
             const bool outside = QLatin1String(gesture) == QLatin1String("report panel (11,5)");
             for (const Case &c : cases) {
-                QTest::addRow("%s, %s", gesture, c.name)
-                    << QString::fromLatin1(gesture) << c.configured << c.debugMode << c.typed
-                    << (c.asks && !outside) << (c.opens && !outside);
+                QTest::addRow("%s, %s", gesture, c.name) << QString::fromLatin1(gesture) << c.configured << c.debugMode
+                                                         << c.typed << (c.asks && !outside) << (c.opens && !outside);
             }
         }
     }
@@ -105,7 +105,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, asked);
         QFETCH(bool, opened);
-        IniFile(AppContext::iniPath()).writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"), configured);
+        IniFile(AppContext::iniPath())
+            .writeString(QStringLiteral("CONFIG"), QStringLiteral("DeveloperAccessCode"), configured);
         SetDebugMode(debugMode);
         if (!typed.isEmpty())
             prompts_->answer(typed);

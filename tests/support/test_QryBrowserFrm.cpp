@@ -109,7 +109,8 @@ private Q_SLOTS:
         QCOMPARE(browser.cboConnection()->count(), 0);
         browser.chkReadOnly()->setChecked(false);
         run(browser, QStringLiteral("DELETE FROM Datos"));
-        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("Error en la ejecucion del Query:\r\n\r\nNo se ha asignado la Conección")});
+        QCOMPARE(prompts_->texts(),
+                 QStringList{QStringLiteral("Error en la ejecucion del Query:\r\n\r\nNo se ha asignado la Conección")});
     }
 
     void selectOpensGrid_data() { addBackends(); }
@@ -160,7 +161,8 @@ private Q_SLOTS:
         // The statement's count as EjecutaSQL answers it: the affected rows on MySQL, -1 elsewhere.
         const QString count = connection->isMySql() ? QStringLiteral("1") : QStringLiteral("-1");
         QCOMPARE(browser.lblRegistrosAfectados()->text(), count + QStringLiteral(" registros afectados."));
-        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("Query ejecutado, se afectaron ") + count + QStringLiteral(" registros.")});
+        QCOMPARE(prompts_->texts(),
+                 QStringList{QStringLiteral("Query ejecutado, se afectaron ") + count + QStringLiteral(" registros.")});
         QCOMPARE(prompts_->shown[0].icon, int(Prompts::Icon::Information));
         QCOMPARE(nameOf(connection, 2), QStringLiteral("Beto"));
         // The grid lost the previous result's columns.
@@ -174,9 +176,9 @@ private Q_SLOTS:
         QVERIFY(backend(connection));
         TFrmQryBrowser browser(nullptr);
         QVERIFY(browser.chkReadOnly()->isChecked());
-        for (const QString &sql : {QStringLiteral("UPDATE Datos SET Nombre = 'Beto' WHERE ID = 2"),
-                                   QStringLiteral("SELECT 1; DELETE FROM Datos"),
-                                   QStringLiteral("/* SELECT */ DELETE FROM Datos")}) {
+        for (const QString &sql :
+             {QStringLiteral("UPDATE Datos SET Nombre = 'Beto' WHERE ID = 2"),
+              QStringLiteral("SELECT 1; DELETE FROM Datos"), QStringLiteral("/* SELECT */ DELETE FROM Datos")}) {
             prompts_->clear();
             run(browser, sql);
             QCOMPARE(prompts_->shown.size(), 1);
@@ -185,7 +187,9 @@ private Q_SLOTS:
             QVERIFY(browser.lblRegistrosAfectados()->text().isEmpty());
         }
         QCOMPARE(nameOf(connection, 2), QStringLiteral("Luis"));
-        QCOMPARE(AbreQry(connection, QStringLiteral("SELECT COUNT(*) AS n FROM Datos"))->value(QStringLiteral("n")).toInt(), 3);
+        QCOMPARE(
+            AbreQry(connection, QStringLiteral("SELECT COUNT(*) AS n FROM Datos"))->value(QStringLiteral("n")).toInt(),
+            3);
     }
 
     void readOnlyRefusesStoredFunctions_data()
@@ -206,7 +210,8 @@ private Q_SLOTS:
         run(browser, QStringLiteral("SELECT Escribe() AS x"));
         QCOMPARE(prompts_->shown.size(), 1);
         QCOMPARE(prompts_->shown[0].icon, int(Prompts::Icon::Warning));
-        QVERIFY2(prompts_->shown[0].text.contains(QStringLiteral("función almacenada ESCRIBE")), qPrintable(prompts_->shown[0].text));
+        QVERIFY2(prompts_->shown[0].text.contains(QStringLiteral("función almacenada ESCRIBE")),
+                 qPrintable(prompts_->shown[0].text));
         QVERIFY(browser.lblRegistrosAfectados()->text().isEmpty());
         QCOMPARE(nameOf(connection, 2), QStringLiteral("Luis"));
 
@@ -257,11 +262,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("serverSays");
         const QString statementPrefix = QStringLiteral("Error en la ejecucion del Query:\r\n\r\n");
-        QTest::newRow("SQLite statement") << "sqlite" << "UPDATE NoExiste SET X = 1" << statementPrefix << "no such table: NoExiste";
-        QTest::newRow("SQLite select") << "sqlite" << "SELECT * FROM NoExiste" << QString() << "no such table: NoExiste";
-        QTest::newRow("MariaDB statement") << "mysql" << "UPDATE NoExiste SET X = 1" << statementPrefix
-                                           << "Table 'devtools_qry.NoExiste' doesn't exist";
-        QTest::newRow("MariaDB select") << "mysql" << "SELECT * FROM NoExiste" << QString()
+        QTest::newRow("SQLite statement")
+            << "sqlite"
+            << "UPDATE NoExiste SET X = 1" << statementPrefix << "no such table: NoExiste";
+        QTest::newRow("SQLite select") << "sqlite"
+                                       << "SELECT * FROM NoExiste" << QString() << "no such table: NoExiste";
+        QTest::newRow("MariaDB statement")
+            << "mysql"
+            << "UPDATE NoExiste SET X = 1" << statementPrefix << "Table 'devtools_qry.NoExiste' doesn't exist";
+        QTest::newRow("MariaDB select") << "mysql"
+                                        << "SELECT * FROM NoExiste" << QString()
                                         << "Table 'devtools_qry.NoExiste' doesn't exist";
     }
 
@@ -351,7 +361,8 @@ private Q_SLOTS:
         QStringList menu;
         for (const QAction *action : browser.memQry()->actions())
             menu << action->text();
-        QCOMPARE(menu, (QStringList{QStringLiteral("Guardar"), QStringLiteral("Cargar"), QStringLiteral("Copiar a portapapeles")}));
+        QCOMPARE(menu, (QStringList{QStringLiteral("Guardar"), QStringLiteral("Cargar"),
+                                    QStringLiteral("Copiar a portapapeles")}));
 
         prompts_->answer(file);
         browser.findChild<QAction *>(QStringLiteral("actGuardar"))->trigger();

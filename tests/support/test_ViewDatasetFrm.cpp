@@ -57,7 +57,8 @@ class TFrmVistaTest : public TFrmBtnPanelBase {
 
 public:
     TFrmVistaTest(Creation creation, QWidget *Owner, NvkConnection *connection)
-        : TFrmBtnPanelBase(creation, Owner), calculada_(personas(nullptr, QStringLiteral("memCalculada")))
+        : TFrmBtnPanelBase(creation, Owner),
+          calculada_(personas(nullptr, QStringLiteral("memCalculada")))
     {
         setObjectName(QStringLiteral("FrmVistaTest"));
         setWindowTitle(QStringLiteral("Vista de prueba"));
@@ -293,7 +294,8 @@ private Q_SLOTS:
         // A wrong filter is told and filtering goes off.
         setFilter(viewer, QStringLiteral("Ciudad = "));
         QCOMPARE(prompts_->shown.size(), 1);
-        QCOMPARE(prompts_->shown[0].text, QStringLiteral("EDatabaseError: Expression expected but end of expression found"));
+        QCOMPARE(prompts_->shown[0].text,
+                 QStringLiteral("EDatabaseError: Expression expected but end of expression found"));
         QCOMPARE(prompts_->shown[0].icon, int(Prompts::Icon::Error));
         QVERIFY(!viewer->chkFiltered()->isChecked());
         QCOMPARE(viewer->dbtvDebug()->VisibleRowCount(), 3);
@@ -369,8 +371,8 @@ private Q_SLOTS:
         });
         script.when(QStringLiteral("FrmViewDataset"), [&](QWidget *w) {
             seen << w;
-            secondModal = w->isModal() && !static_cast<TFrmViewDataset *>(w)->Modeless() &&
-                          !w->testAttribute(Qt::WA_DeleteOnClose);
+            secondModal = w->isModal() && !static_cast<TFrmViewDataset *>(w)->Modeless()
+                          && !w->testAttribute(Qt::WA_DeleteOnClose);
             ModalScript::click(w, QStringLiteral("btnCerrar"));
         });
         script.when(QStringLiteral("FrmViewDataset"), [&seen](QWidget *w) {
@@ -399,12 +401,12 @@ private Q_SLOTS:
     void menus()
     {
         TFrmViewDataset *viewer = TFrmViewDataset::ShowModeless(form_.get(), nullptr);
-        QCOMPARE(actionTexts(viewer->memSQL()), (QStringList{QStringLiteral("Abrir en Query Browser"),
-                                                             QStringLiteral("Guardar en archivo"),
-                                                             QStringLiteral("Copiar a portapapeles")}));
-        QCOMPARE(actionTexts(viewer->dbtvDebug()), (QStringList{QStringLiteral("Apply Best Fit"),
-                                                                QStringLiteral("Column Auto-Width"),
-                                                                QStringLiteral("Tipo de dato de columna")}));
+        QCOMPARE(actionTexts(viewer->memSQL()),
+                 (QStringList{QStringLiteral("Abrir en Query Browser"), QStringLiteral("Guardar en archivo"),
+                              QStringLiteral("Copiar a portapapeles")}));
+        QCOMPARE(actionTexts(viewer->dbtvDebug()),
+                 (QStringList{QStringLiteral("Apply Best Fit"), QStringLiteral("Column Auto-Width"),
+                              QStringLiteral("Tipo de dato de columna")}));
         choose(viewer, QStringLiteral("memDatos"));
         auto *tipo = viewer->findChild<QAction *>(QStringLiteral("actTipoDato"));
         tipo->trigger();
@@ -440,8 +442,8 @@ private Q_SLOTS:
         QFETCH(bool, ownFolder);
         const QString folder = QDir(appDir_->path()).filePath(QStringLiteral("sql"));
         QDir().mkpath(folder);
-        IniFile(AppContext::iniPath()).writeString(QStringLiteral("DEBUG"), QStringLiteral("CarpetaSQL"),
-                                                   ownFolder ? folder : QString());
+        IniFile(AppContext::iniPath())
+            .writeString(QStringLiteral("DEBUG"), QStringLiteral("CarpetaSQL"), ownFolder ? folder : QString());
         TFrmViewDataset *viewer = TFrmViewDataset::ShowModeless(form_.get(), nullptr);
         choose(viewer, QStringLiteral("qryDatos"));
         const QString file = QDir(folder).filePath(QStringLiteral("guardado.sql"));
@@ -450,8 +452,8 @@ private Q_SLOTS:
         QCOMPARE(prompts_->shown.size(), 1);
         QCOMPARE(prompts_->shown[0].kind, QStringLiteral("save"));
         QCOMPARE(prompts_->shown[0].caption, QStringLiteral("Guardar Query como ..."));
-        QCOMPARE(prompts_->shown[0].text, (ownFolder ? folder + QLatin1Char('/') : AppContext::appDir()) +
-                                              QStringLiteral("qryDatos.sql"));
+        QCOMPARE(prompts_->shown[0].text,
+                 (ownFolder ? folder + QLatin1Char('/') : AppContext::appDir()) + QStringLiteral("qryDatos.sql"));
         QCOMPARE(prompts_->shown[0].heading, QStringLiteral("*.sql (*.sql)|.sql"));
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));

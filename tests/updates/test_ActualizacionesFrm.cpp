@@ -5,11 +5,11 @@
 #include "common/ServidorActualizaciones.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
+#include "core/nvkDebugUtils.h"
 #include "core/nvkUtils.h"
 #include "db/MemTable.h"
 #include "forms/NvkDBGrid.h"
 #include "platform/AppContext.h"
-#include "core/nvkDebugUtils.h"
 #include "updates/ActualizacionesFrm.h"
 
 #include <QAbstractItemDelegate>
@@ -17,15 +17,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QtTest>
 
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
 
 namespace {
 
@@ -39,8 +39,7 @@ public:
               filas = ventana->memActualizaciones()->recordCount();
               accion(ventana);
           })
-    {
-    }
+    {}
 
     int mostradas() const { return modales_.count; }
     QString titulo;
@@ -117,17 +116,18 @@ private Q_SLOTS:
                                            QStringLiteral("2024-05-15 10:03:25")),
                                   Registro(QStringLiteral("Programa.bin"), VersionPrograma(),
                                            servidor.Direccion(QStringLiteral("Programa.bin")))});
-        servidor.PublicaCatalogo(QStringLiteral("norvik"), 0,
-                                 {Registro(QStringLiteral("alfa.dll"), QString(), servidor.Direccion(QStringLiteral("alfa.dll")),
-                                           QString(), QStringLiteral("2021-03-15"), QString(), QStringLiteral("norvik"), 0)});
+        servidor.PublicaCatalogo(
+            QStringLiteral("norvik"), 0,
+            {Registro(QStringLiteral("alfa.dll"), QString(), servidor.Direccion(QStringLiteral("alfa.dll")), QString(),
+                      QStringLiteral("2021-03-15"), QString(), QStringLiteral("norvik"), 0)});
         const auto ventana = TFrmBase::Create<TFrmActualizaciones>(nullptr);
         ventana->AgregaPrograma(QString(), -1);
         ventana->AgregaPrograma(QStringLiteral("norvik"), 0);
         QCOMPARE(ventana->Programas(),
                  TFrmActualizaciones::TProgramasVersiones({{QString(), -1}, {QStringLiteral("norvik"), 0}}));
         QCOMPARE(ventana->Pendientes().size(), 2);
-        QCOMPARE(servidor.Peticiones(), QStringList({Catalogo(QStringLiteral("FIDELOS"), 1),
-                                                     Catalogo(QStringLiteral("norvik"), 0)}));
+        QCOMPARE(servidor.Peticiones(),
+                 QStringList({Catalogo(QStringLiteral("FIDELOS"), 1), Catalogo(QStringLiteral("norvik"), 0)}));
 
         // What the user sees, read while the window is up (checked after it closed, so that a failed
         // check can never leave it open): titles, labels, the list sorted by file name with dates only.
@@ -211,7 +211,8 @@ private Q_SLOTS:
         QVERIFY(EscribeArchivo(paquete + QStringLiteral("/plugins/uno.so"), "uno"));
         QVERIFY(EscribeArchivo(paquete + QStringLiteral("/plugins/sub/dos.so"), "dos"));
         QString error;
-        QVERIFY2(Crea7zConHerramienta(trabajo.filePath(QStringLiteral("paquete.7z")), paquete, error), qPrintable(error));
+        QVERIFY2(Crea7zConHerramienta(trabajo.filePath(QStringLiteral("paquete.7z")), paquete, error),
+                 qPrintable(error));
 
         const QString faltante = servidor.Direccion(QStringLiteral("no/faltante.bin"));
         // An installed file whose backup cannot be made: its copy fails and it stays as it is.
@@ -223,15 +224,16 @@ private Q_SLOTS:
                       servidor.PublicaArchivo(QStringLiteral("v9/Programa.bin"), programaNuevo)),
              Registro(QStringLiteral("faltante.bin"), QStringLiteral("1.0"), faltante),
              Registro(QStringLiteral("bloqueado.bin"), QStringLiteral("1.0"),
-                      servidor.PublicaArchivo(QStringLiteral("bloqueado.bin"), "nuevo"), QStringLiteral("%EXE_DIR%/bloqueado")),
+                      servidor.PublicaArchivo(QStringLiteral("bloqueado.bin"), "nuevo"),
+                      QStringLiteral("%EXE_DIR%/bloqueado")),
              Registro(QStringLiteral("uno.so"), QStringLiteral("2.0"),
                       servidor.PublicaArchivo(QStringLiteral("paquete.7z"),
                                               readFile(trabajo.filePath(QStringLiteral("paquete.7z")))))});
         servidor.PublicaCatalogo(
             QStringLiteral("norvik"), 0,
             {Registro(QStringLiteral("roto.dll"), QStringLiteral("1.0"),
-                      servidor.PublicaArchivo(QStringLiteral("roto.7z"), "esto no es un archivo 7z"), QString(), QString(),
-                      QString(), QStringLiteral("norvik"), 0),
+                      servidor.PublicaArchivo(QStringLiteral("roto.7z"), "esto no es un archivo 7z"), QString(),
+                      QString(), QString(), QStringLiteral("norvik"), 0),
              Registro(QStringLiteral("compartido.dll"), QString(),
                       servidor.PublicaArchivo(QStringLiteral("compartido.dll"), "biblioteca"), QString(),
                       QStringLiteral("2099-01-01"), QString(), QStringLiteral("norvik"), 0)});
@@ -264,14 +266,16 @@ private Q_SLOTS:
         QCOMPARE(lista.caption, QStringLiteral("Ver errores..."));
         QCOMPARE(lista.heading, QStringLiteral("Se produjeron los siguientes errores:"));
         // Downloads went to a private folder of the installation (random name), removed at its end.
-        const QStringList lineas =
-            QString(lista.text).replace(QRegularExpression(QStringLiteral("actualizacion-[a-z0-9]{6}/")),
-                                        QStringLiteral("actualizacion-@/")).split(QStringLiteral("\r\n"));
+        const QStringList lineas = QString(lista.text)
+                                       .replace(QRegularExpression(QStringLiteral("actualizacion-[a-z0-9]{6}/")),
+                                                QStringLiteral("actualizacion-@/"))
+                                       .split(QStringLiteral("\r\n"));
         const QString privada = temporal + QStringLiteral("actualizacion-@/");
         QCOMPARE(lineas.size(), 3);
-        QCOMPARE(lineas.at(0), FormateaMensaje(QStringLiteral("No se pudo descargar el archivo \"%1\" en \"%2faltante.bin\" "
-                                                              "(ENetworkError: HTTP 404 Not Found)")
-                                                   .arg(faltante, privada)));
+        QCOMPARE(lineas.at(0),
+                 FormateaMensaje(QStringLiteral("No se pudo descargar el archivo \"%1\" en \"%2faltante.bin\" "
+                                                "(ENetworkError: HTTP 404 Not Found)")
+                                     .arg(faltante, privada)));
         const QString roto = FormateaMensaje(
             QStringLiteral("Ocurrio un error al procesar el archivo \"%1roto.7z\". (EInOutError:").arg(privada));
         QCOMPARE(QDir(temporal).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
@@ -290,9 +294,10 @@ private Q_SLOTS:
         QVERIFY(::mkdir(ruta.constData(), 0777) == 0);
         QVERIFY2(::chown(ruta.constData(), 65534, 65534) == 0, "the test must run as root to give a folder away");
         const auto limpia = qScopeGuard([&carpeta] { QDir(carpeta).removeRecursively(); });
-        servidor.PublicaCatalogo(QStringLiteral("FIDELOS"), 1,
-                                 {Registro(QStringLiteral("nuevo.bin"), QStringLiteral("9.0.0.0"),
-                                           servidor.PublicaArchivo(QStringLiteral("nuevo.bin"), "de la actualización"))});
+        servidor.PublicaCatalogo(
+            QStringLiteral("FIDELOS"), 1,
+            {Registro(QStringLiteral("nuevo.bin"), QStringLiteral("9.0.0.0"),
+                      servidor.PublicaArchivo(QStringLiteral("nuevo.bin"), "de la actualización"))});
         servidor.PublicaCatalogo(QStringLiteral("norvik"), 0, {});
 
         Respondedor respondedor(Acepta);
@@ -303,7 +308,8 @@ private Q_SLOTS:
         QVERIFY(!servidor.Peticiones().contains(QStringLiteral("/nuevo.bin")));
         QCOMPARE(QDir(carpeta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QCOMPARE(prompts->shown.size(), 1);
-        QVERIFY2(prompts->shown.at(0).text.contains(QStringLiteral("pertenece a otro usuario")), qPrintable(prompts->shown.at(0).text));
+        QVERIFY2(prompts->shown.at(0).text.contains(QStringLiteral("pertenece a otro usuario")),
+                 qPrintable(prompts->shown.at(0).text));
     }
 
     // The close of the program waits a few seconds at most on a service that stalls or drips.
@@ -352,8 +358,8 @@ private Q_SLOTS:
         RevisaActualizacionesAlCerrar();
         QCOMPARE(respondedor.mostradas(), pendientes ? 1 : 0);
         QCOMPARE(respondedor.filas, pendientes ? 1 : 0);
-        QCOMPARE(servidor.Peticiones(), QStringList({Catalogo(QStringLiteral("FIDELOS"), 1),
-                                                     Catalogo(QStringLiteral("norvik"), 0)}));
+        QCOMPARE(servidor.Peticiones(),
+                 QStringList({Catalogo(QStringLiteral("FIDELOS"), 1), Catalogo(QStringLiteral("norvik"), 0)}));
         QCOMPARE(prompts->shown.size(), 0);
     }
 };

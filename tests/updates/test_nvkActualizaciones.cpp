@@ -3,13 +3,13 @@
 #include "common/ServidorActualizaciones.h"
 #include "common/TestArchives.h"
 #include "common/TestPrompts.h"
+#include "core/NvkProgress.h"
 #include "core/NvkStrings.h"
+#include "core/nvkDebugUtils.h"
 #include "core/nvkUtils.h"
+#include "forms/NvkProgressFrm.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
-#include "core/NvkProgress.h"
-#include "forms/NvkProgressFrm.h"
-#include "core/nvkDebugUtils.h"
 #include "updates/nvkActualizaciones.h"
 #include "updates/nvkRESTws.h"
 
@@ -104,10 +104,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("ruta");
-        QTest::newRow("base con diagonal") << "servicio/" << "eco/api";
-        QTest::newRow("ruta con diagonal") << "servicio" << "/eco/api";
-        QTest::newRow("ninguna") << "servicio" << "eco/api";
-        QTest::newRow("ambas") << "servicio/" << "/eco/api";
+        QTest::newRow("base con diagonal") << "servicio/"
+                                           << "eco/api";
+        QTest::newRow("ruta con diagonal") << "servicio"
+                                           << "/eco/api";
+        QTest::newRow("ninguna") << "servicio"
+                                 << "eco/api";
+        QTest::newRow("ambas") << "servicio/"
+                               << "/eco/api";
     }
     void nvkWSGetUneConUnaDiagonal()
     {
@@ -155,9 +159,10 @@ private Q_SLOTS:
             base = base.arg(servidor.Puerto());
         QString error;
         QCOMPARE(nvkWSGet(base, QStringLiteral("eco/x"), error), QString());
-        QVERIFY2(error.startsWith(QLatin1String("ENetworkError: Solo se permiten direcciones https")), qPrintable(error));
-        QVERIFY(LogDePrueba().contains(QStringLiteral("nvkRESTws.nvkWSGet(") + UneDireccion(base, QStringLiteral("eco/x"))
-                               + QStringLiteral(") ") + error));
+        QVERIFY2(error.startsWith(QLatin1String("ENetworkError: Solo se permiten direcciones https")),
+                 qPrintable(error));
+        QVERIFY(LogDePrueba().contains(QStringLiteral("nvkRESTws.nvkWSGet(")
+                                       + UneDireccion(base, QStringLiteral("eco/x")) + QStringLiteral(") ") + error));
         QCOMPARE(servidor.Peticiones(), QStringList());
         QCOMPARE(prompts->shown.size(), 0);  // nothing is shown outside debug mode
     }
@@ -167,8 +172,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("desconocido");
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("motivo");  // part of the TLS error that names the refusal
-        QTest::newRow("certificado no confiable") << true << "https://127.0.0.1:%1/" << "self-signed";
-        QTest::newRow("nombre que no es el del certificado") << false << "https://localhost:%1/" << "host name";
+        QTest::newRow("certificado no confiable") << true << "https://127.0.0.1:%1/"
+                                                  << "self-signed";
+        QTest::newRow("nombre que no es el del certificado") << false << "https://localhost:%1/"
+                                                             << "host name";
     }
     void nvkWSGetVerificaElCertificado()
     {
@@ -181,7 +188,8 @@ private Q_SLOTS:
         QCOMPARE(nvkWSGet(base, QStringLiteral("eco/x"), error), QString());
         QVERIFY2(error.startsWith(QLatin1String("ENetworkError: ")), qPrintable(error));
         QVERIFY2(error.contains(motivo, Qt::CaseInsensitive), qPrintable(error));
-        QVERIFY(LogDePrueba().contains(QStringLiteral("nvkRESTws.nvkWSGet(") + base + QStringLiteral("eco/x) ") + error));
+        QVERIFY(
+            LogDePrueba().contains(QStringLiteral("nvkRESTws.nvkWSGet(") + base + QStringLiteral("eco/x) ") + error));
         QCOMPARE(destino.Peticiones(), QStringList());
     }
 
@@ -212,7 +220,8 @@ private Q_SLOTS:
 
     void extraerArchivosDeJSONLeeCadaCampo()
     {
-        const QString json = Json("{'records': [{'programa': 'FIDELOS', 'version': 1, 'archivo': 'Fidelos', 'versionarchivo': '1.4.6.35', "
+        const QString json = Json(
+            "{'records': [{'programa': 'FIDELOS', 'version': 1, 'archivo': 'Fidelos', 'versionarchivo': '1.4.6.35', "
             "'ubicacion': 'https://x/Fidelos', 'destino': '%EXE_DIR%', 'fechaactualizacion': '2021-03-15 10:20:00', "
             "'extra': '%CREAR_SHORTCUT%'}, "
             "{'programa': 'norvik', 'version': '0', 'archivo': 'b.dll', 'versionarchivo': null, "
@@ -243,8 +252,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("json");
         QTest::addColumn<bool>("legible");
         QTest::addColumn<int>("registros");
-        const QString registro = Json("{'programa': 'P', 'version': 1, 'archivo': 'a', 'versionarchivo': '', "
-                                      "'ubicacion': 'https://x/a', 'destino': '', 'fechaactualizacion': '', 'extra': ''}");
+        const QString registro = Json(
+            "{'programa': 'P', 'version': 1, 'archivo': 'a', 'versionarchivo': '', "
+            "'ubicacion': 'https://x/a', 'destino': '', 'fechaactualizacion': '', 'extra': ''}");
         const QString lista = QStringLiteral("{\"records\": [%1]}");
         QTest::newRow("sin records") << Json("{'otro': 1}") << true << 0;
         QTest::newRow("records no es una lista") << Json("{'records': {'a': 1}}") << true << 0;
@@ -297,7 +307,8 @@ private Q_SLOTS:
     void extraerArchivosDeJSONRegistraElErrorEnModoDepuracion()
     {
         TArchivosActualizacion archivos;
-        const QString linea = QStringLiteral("nvkActualizaciones.ExtraerArchivosDeJSON: EConvertErrorEl texto no es JSON");
+        const QString linea =
+            QStringLiteral("nvkActualizaciones.ExtraerArchivosDeJSON: EConvertErrorEl texto no es JSON");
         QVERIFY(!ExtraerArchivosDeJSON(QStringLiteral("[sin cerrar"), archivos));
         QVERIFY(!LogDePrueba().contains(linea));
         SetDebugMode(true);
@@ -310,7 +321,8 @@ private Q_SLOTS:
     void consultaActualizaciones()
     {
         const QList<QJsonObject> registros = {
-            Registro(QStringLiteral("uno.bin"), QStringLiteral("1.0.0.1"), servidor.Direccion(QStringLiteral("uno.bin"))),
+            Registro(QStringLiteral("uno.bin"), QStringLiteral("1.0.0.1"),
+                     servidor.Direccion(QStringLiteral("uno.bin"))),
             Registro(QStringLiteral("dos.bin"), QString(), servidor.Direccion(QStringLiteral("dos.bin")))};
         servidor.PublicaCatalogo(QStringLiteral("FIDELOS"), 1, registros, true);
         servidor.PublicaCatalogo(QStringLiteral("norvik"), 0, registros, false);
@@ -320,8 +332,9 @@ private Q_SLOTS:
         ConsultaActualizaciones(QString(), -1, QString(), conMarca);
         ConsultaActualizaciones(QStringLiteral("norvik"), 0, QString(), sinMarca);
         QCOMPARE(servidor.Peticiones(),
-                 QStringList({QStringLiteral("/api/actualizaciones/actualizaciones.php?programa=FIDELOS&version=1&archivo="),
-                              QStringLiteral("/api/actualizaciones/actualizaciones.php?programa=norvik&version=0&archivo=")}));
+                 QStringList(
+                     {QStringLiteral("/api/actualizaciones/actualizaciones.php?programa=FIDELOS&version=1&archivo="),
+                      QStringLiteral("/api/actualizaciones/actualizaciones.php?programa=norvik&version=0&archivo=")}));
         QCOMPARE(conMarca.size(), 2);
         QCOMPARE(sinMarca.size(), 2);
         for (int i = 0; i < 2; ++i) {
@@ -355,8 +368,8 @@ private Q_SLOTS:
         QCOMPARE(prompts->shown.size(), 0);
         if (caso != QLatin1String("ilegible"))
             QVERIFY(LogDePrueba().contains(QStringLiteral("nvkRESTws.nvkWSGet(") + base
-                                   + QStringLiteral("api/actualizaciones/actualizaciones.php?programa=") + programa
-                                   + QStringLiteral("&version=1&archivo=) ENetworkError: ")));
+                                           + QStringLiteral("api/actualizaciones/actualizaciones.php?programa=")
+                                           + programa + QStringLiteral("&version=1&archivo=) ENetworkError: ")));
         QCOMPARE(ajeno.Peticiones(), QStringList());
     }
 
@@ -370,23 +383,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("versionLocal");  // "@PROGRAMA@": the build's own version
         const QDateTime en2020 = QDateTime(QDate(2020, 1, 1), QTime(12, 0));
         const QDateTime en2022 = QDateTime(QDate(2022, 1, 1), QTime(12, 0));
-        QTest::newRow("primera instalación") << int(Ninguno) << QDateTime() << "1.0.0.2" << "" << true << "";
-        QTest::newRow("misma versión") << int(CopiaDelPrograma) << QDateTime() << "@PROGRAMA@" << "" << false
-                                       << "@PROGRAMA@";
-        QTest::newRow("versión mayor publicada") << int(CopiaDelPrograma) << QDateTime() << "99.0.0.0" << "" << true
-                                                 << "@PROGRAMA@";
-        QTest::newRow("1.0.0.5 contra 1.0.0.12") << int(ConVersion12) << QDateTime() << "1.0.0.5" << "" << false
-                                                 << "1.0.0.12";
-        QTest::newRow("1.0.0.13 contra 1.0.0.12") << int(ConVersion12) << QDateTime() << "1.0.0.13" << "" << true
-                                                  << "1.0.0.12";
-        QTest::newRow("instalado sin versión") << int(SinVersion) << QDateTime() << "1.0.0.1" << "" << true << "";
-        QTest::newRow("versión en blanco: fecha más nueva") << int(SinVersion) << en2020 << "  " << "2021-03-15" << true
-                                                            << "";
-        QTest::newRow("sin versión: fecha más vieja") << int(SinVersion) << en2022 << "" << "2021-03-15 10:20:00" << false
-                                                      << "";
-        QTest::newRow("sin versión, falta el archivo") << int(Ninguno) << QDateTime() << "" << "2021-03-15" << true << "";
-        QTest::newRow("día primero: nunca se instala") << int(Ninguno) << QDateTime() << "" << "15/03/2021" << false
-                                                       << "";
+        QTest::newRow("primera instalación") << int(Ninguno) << QDateTime() << "1.0.0.2"
+                                             << "" << true << "";
+        QTest::newRow("misma versión") << int(CopiaDelPrograma) << QDateTime() << "@PROGRAMA@"
+                                       << "" << false << "@PROGRAMA@";
+        QTest::newRow("versión mayor publicada") << int(CopiaDelPrograma) << QDateTime() << "99.0.0.0"
+                                                 << "" << true << "@PROGRAMA@";
+        QTest::newRow("1.0.0.5 contra 1.0.0.12") << int(ConVersion12) << QDateTime() << "1.0.0.5"
+                                                 << "" << false << "1.0.0.12";
+        QTest::newRow("1.0.0.13 contra 1.0.0.12") << int(ConVersion12) << QDateTime() << "1.0.0.13"
+                                                  << "" << true << "1.0.0.12";
+        QTest::newRow("instalado sin versión") << int(SinVersion) << QDateTime() << "1.0.0.1"
+                                               << "" << true << "";
+        QTest::newRow("versión en blanco: fecha más nueva") << int(SinVersion) << en2020 << "  "
+                                                            << "2021-03-15" << true << "";
+        QTest::newRow("sin versión: fecha más vieja") << int(SinVersion) << en2022 << ""
+                                                      << "2021-03-15 10:20:00" << false << "";
+        QTest::newRow("sin versión, falta el archivo") << int(Ninguno) << QDateTime() << ""
+                                                       << "2021-03-15" << true << "";
+        QTest::newRow("día primero: nunca se instala") << int(Ninguno) << QDateTime() << ""
+                                                       << "15/03/2021" << false << "";
     }
     void requiereActualizacion()
     {
@@ -435,11 +451,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("destino");
         QTest::addColumn<QString>("resuelto");  // @APP@: the application folder without its final "/"
-        QTest::newRow("vacío") << "" << "@APP@/";
-        QTest::newRow("marca") << "%EXE_DIR%" << "@APP@";
-        QTest::newRow("subcarpeta") << "%EXE_DIR%/plugins" << "@APP@/plugins";
-        QTest::newRow("diagonal invertida") << "%EXE_DIR%\\plugins\\" << "@APP@/plugins/";
-        QTest::newRow("otra carpeta") << "/opt/otra" << "/opt/otra";
+        QTest::newRow("vacío") << ""
+                               << "@APP@/";
+        QTest::newRow("marca") << "%EXE_DIR%"
+                               << "@APP@";
+        QTest::newRow("subcarpeta") << "%EXE_DIR%/plugins"
+                                    << "@APP@/plugins";
+        QTest::newRow("diagonal invertida") << "%EXE_DIR%\\plugins\\"
+                                            << "@APP@/plugins/";
+        QTest::newRow("otra carpeta") << "/opt/otra"
+                                      << "/opt/otra";
     }
     void requiereActualizacionResuelveDestino()
     {
@@ -470,10 +491,11 @@ private Q_SLOTS:
     void archivosPorActualizarConservaElOrden()
     {
         QVERIFY(!InstalaPrograma(QStringLiteral("Programa.bin")).isEmpty());
-        servidor.PublicaCatalogo(QStringLiteral("ordenado"), 3,
-                                 {Registro(QStringLiteral("z.bin"), QStringLiteral("1.0"), QStringLiteral("https://x/z")),
-                                  Registro(QStringLiteral("Programa.bin"), VersionPrograma(), QStringLiteral("https://x/p")),
-                                  Registro(QStringLiteral("a.bin"), QStringLiteral("2.0"), QStringLiteral("https://x/a"))});
+        servidor.PublicaCatalogo(
+            QStringLiteral("ordenado"), 3,
+            {Registro(QStringLiteral("z.bin"), QStringLiteral("1.0"), QStringLiteral("https://x/z")),
+             Registro(QStringLiteral("Programa.bin"), VersionPrograma(), QStringLiteral("https://x/p")),
+             Registro(QStringLiteral("a.bin"), QStringLiteral("2.0"), QStringLiteral("https://x/a"))});
         TArchivosActualizacion archivos;
         ArchivosPorActualizar(QStringLiteral("ordenado"), 3, archivos);
         QCOMPARE(archivos.size(), 2);
@@ -581,9 +603,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("direccion");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no existe") << "@SERVIDOR@no-existe.bin" << "ENetworkError: HTTP 404 Not Found";
-        QTest::newRow("http") << "http://127.0.0.1:@PUERTO@/archivo.bin" << "ENetworkError: Solo se permiten";
-        QTest::newRow("certificado no confiable") << "@AJENO@archivo.bin" << "ENetworkError: ";
+        QTest::newRow("no existe") << "@SERVIDOR@no-existe.bin"
+                                   << "ENetworkError: HTTP 404 Not Found";
+        QTest::newRow("http") << "http://127.0.0.1:@PUERTO@/archivo.bin"
+                              << "ENetworkError: Solo se permiten";
+        QTest::newRow("certificado no confiable") << "@AJENO@archivo.bin"
+                                                  << "ENetworkError: ";
     }
     void descargaArchivoFallidaNoEscribeNada()
     {
@@ -610,13 +635,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("clave");  // a limit of [ACTUALIZACIONES] set for the row
         QTest::addColumn<int>("valor");
         QTest::addColumn<QString>("error");
-        QTest::newRow("goteo lento") << "hostil/goteo/100" << "TiempoMaximo" << 2
+        QTest::newRow("goteo lento") << "hostil/goteo/100"
+                                     << "TiempoMaximo" << 2
                                      << "ENetworkError: La transferencia no terminó en el tiempo máximo de 2 s";
-        QTest::newRow("cuerpo sin fin") << "hostil/sinfin" << "TamanoMaximoMB" << 1
+        QTest::newRow("cuerpo sin fin") << "hostil/sinfin"
+                                        << "TamanoMaximoMB" << 1
                                         << "ENetworkError: La respuesta excede el máximo de 1048576 bytes";
-        QTest::newRow("anuncia 5 GB") << "hostil/enorme" << "TamanoMaximoMB" << 256
+        QTest::newRow("anuncia 5 GB") << "hostil/enorme"
+                                      << "TamanoMaximoMB" << 256
                                       << "ENetworkError: El servidor anuncia 5368709120 bytes; el máximo es 268435456";
-        QTest::newRow("cortado a la mitad") << "hostil/corto/100000" << "TamanoMaximoMB" << 256 << "ENetworkError: ";
+        QTest::newRow("cortado a la mitad") << "hostil/corto/100000"
+                                            << "TamanoMaximoMB" << 256 << "ENetworkError: ";
     }
     void descargaHostilFalla()
     {
@@ -625,8 +654,9 @@ private Q_SLOTS:
         QFETCH(int, valor);
         QFETCH(QString, error);
         IniFile(AppContext::iniPath()).writeInteger(QStringLiteral("ACTUALIZACIONES"), clave, valor);
-        const auto restaura = qScopeGuard(
-            [&clave] { IniFile(AppContext::iniPath()).writeString(QStringLiteral("ACTUALIZACIONES"), clave, QString()); });
+        const auto restaura = qScopeGuard([&clave] {
+            IniFile(AppContext::iniPath()).writeString(QStringLiteral("ACTUALIZACIONES"), clave, QString());
+        });
         const QString archivo = trabajo.filePath(QStringLiteral("hostil.bin"));
         QString texto;
         QVERIFY(!DescargaArchivo(servidor.Base() + ruta, archivo, texto, true));
@@ -640,10 +670,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("programa");
         QTest::addColumn<QString>("error");
-        QTest::newRow("sin fin") << "hostil-sinfin" << "La respuesta excede el máximo de 4194304 bytes";
-        QTest::newRow("anuncia 5 GB") << "hostil-enorme" << "El servidor anuncia 5368709120 bytes";
-        QTest::newRow("goteo lento") << "hostil-goteo" << "La transferencia no terminó en el tiempo máximo de 4 s";
-        QTest::newRow("mudo") << "hostil-mudo" << "La transferencia no terminó en el tiempo máximo de 4 s";
+        QTest::newRow("sin fin") << "hostil-sinfin"
+                                 << "La respuesta excede el máximo de 4194304 bytes";
+        QTest::newRow("anuncia 5 GB") << "hostil-enorme"
+                                      << "El servidor anuncia 5368709120 bytes";
+        QTest::newRow("goteo lento") << "hostil-goteo"
+                                     << "La transferencia no terminó en el tiempo máximo de 4 s";
+        QTest::newRow("mudo") << "hostil-mudo"
+                              << "La transferencia no terminó en el tiempo máximo de 4 s";
     }
     // The catalogue is asked for while the program closes: a hostile service must not hold the close nor
     // eat memory.
@@ -703,9 +737,11 @@ private Q_SLOTS:
         QFile::remove(App(QStringLiteral("enlace")));
         QVERIFY(QFile::link(arranque, App(QStringLiteral("enlace"))));
         IniFile(AppContext::iniPath())
-            .writeString(QStringLiteral("ACTUALIZACIONES"), QStringLiteral("CarpetasPermitidas"), permitida ? arranque : QString());
+            .writeString(QStringLiteral("ACTUALIZACIONES"), QStringLiteral("CarpetasPermitidas"),
+                         permitida ? arranque : QString());
         const auto restaura = qScopeGuard([this, &arranque] {
-            IniFile(AppContext::iniPath()).writeString(QStringLiteral("ACTUALIZACIONES"), QStringLiteral("CarpetasPermitidas"), QString());
+            IniFile(AppContext::iniPath())
+                .writeString(QStringLiteral("ACTUALIZACIONES"), QStringLiteral("CarpetasPermitidas"), QString());
             QDir(arranque).removeRecursively();
             QFile::remove(App(QStringLiteral("enlace")));
         });
@@ -721,7 +757,8 @@ private Q_SLOTS:
             QCOMPARE(readFile(destinoResuelto + QStringLiteral("/lanzador.desktop")), contenido);
             QFile::remove(destinoResuelto + QStringLiteral("/lanzador.desktop"));
         } else {
-            QVERIFY2(entrada.Errores.contains(QStringLiteral("no está dentro de la carpeta del programa")), qPrintable(entrada.Errores));
+            QVERIFY2(entrada.Errores.contains(QStringLiteral("no está dentro de la carpeta del programa")),
+                     qPrintable(entrada.Errores));
             QCOMPARE(servidor.Peticiones(), QStringList());  // not even downloaded
             QVERIFY(!QFileInfo::exists(arranque + QStringLiteral("/lanzador.desktop")));
             QVERIFY(!QFileInfo::exists(QDir::cleanPath(destinoResuelto) + QStringLiteral("/lanzador.desktop")));
@@ -755,9 +792,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("entradas repetidas") << "repetidas" << "Entrada repetida en";
-        QTest::newRow("bomba") << "bomba" << "veces su tamaño";
-        QTest::newRow("truncado") << "truncado" << "está incompleto o dañado";
+        QTest::newRow("entradas repetidas") << "repetidas"
+                                            << "Entrada repetida en";
+        QTest::newRow("bomba") << "bomba"
+                               << "veces su tamaño";
+        QTest::newRow("truncado") << "truncado"
+                                  << "está incompleto o dañado";
     }
     // A hostile or broken archive installs nothing, keeps the installed file and its backup as they were,
     // says why, and leaves nothing in the temporary folder.
@@ -776,14 +816,16 @@ private Q_SLOTS:
         } else if (caso == QLatin1String("bomba")) {
             QVERIFY(Escribe7z(archivo7z, {{QStringLiteral("programa.bin"), QByteArray(64 * 1024 * 1024, '\0')}}));
         } else {
-            QVERIFY(Escribe7z(archivo7z, {{QStringLiteral("programa.bin"), ruido}, {QStringLiteral("otro.bin"), ruido}}));
+            QVERIFY(
+                Escribe7z(archivo7z, {{QStringLiteral("programa.bin"), ruido}, {QStringLiteral("otro.bin"), ruido}}));
             QFile truncado(archivo7z);
             QVERIFY(truncado.resize(truncado.size() / 2));
         }
         QVERIFY(EscribeArchivo(App(QStringLiteral("hostil/programa.bin")), "instalado"));
         QVERIFY(EscribeArchivo(App(QStringLiteral("hostil/Versiones_Anteriores/programa.bin.old")), "respaldo"));
         TArchivoActualizacion archivo =
-            Entrada(QStringLiteral("programa.bin"), servidor.PublicaArchivo(QStringLiteral("malo/paquete.7z"), readFile(archivo7z)),
+            Entrada(QStringLiteral("programa.bin"),
+                    servidor.PublicaArchivo(QStringLiteral("malo/paquete.7z"), readFile(archivo7z)),
                     QStringLiteral("%EXE_DIR%/hostil"));
         const QString temporal = CarpetaTemporal();
         QVERIFY(!InstalaArchivo(archivo, temporal));
@@ -798,7 +840,8 @@ private Q_SLOTS:
     {
         // Made by 7zz from a folder tree; the launcher is wanted for the entry named like "archivo" only.
         const QString fuente = trabajo.filePath(QStringLiteral("paquete"));
-        QVERIFY(EscribeArchivo(fuente + QStringLiteral("/Lanzador.bin"), ContenidoConVersion(QStringLiteral("2.0.0.0"))));
+        QVERIFY(
+            EscribeArchivo(fuente + QStringLiteral("/Lanzador.bin"), ContenidoConVersion(QStringLiteral("2.0.0.0"))));
         QVERIFY(EscribeArchivo(fuente + QStringLiteral("/lib/uno.txt"), "uno"));
         QVERIFY(EscribeArchivo(fuente + QStringLiteral("/lib/sub/dos.txt"), "dos"));
         const QString archivo7z = trabajo.filePath(QStringLiteral("paquete.7z"));
@@ -807,15 +850,17 @@ private Q_SLOTS:
         const QString direccion = servidor.PublicaArchivo(QStringLiteral("paquete.7z"), readFile(archivo7z));
         QVERIFY(EscribeArchivo(App(QStringLiteral("paquete/lib/uno.txt")), "uno viejo"));
 
-        TArchivoActualizacion archivo = Entrada(QStringLiteral("lanzador.BIN"), direccion, QStringLiteral("%EXE_DIR%/paquete"),
-                                                QStringLiteral(" %crear_shortcut% "));
+        TArchivoActualizacion archivo =
+            Entrada(QStringLiteral("lanzador.BIN"), direccion, QStringLiteral("%EXE_DIR%/paquete"),
+                    QStringLiteral(" %crear_shortcut% "));
         const QString temporal = CarpetaTemporal();
         QVERIFY(InstalaArchivo(archivo, temporal));
         QCOMPARE(archivo.Errores, QString());
         QCOMPARE(VersionArchivo(App(QStringLiteral("paquete/Lanzador.bin"))), QStringLiteral("2.0.0.0"));
         QCOMPARE(readFile(App(QStringLiteral("paquete/lib/uno.txt"))), QByteArray("uno"));
         QCOMPARE(readFile(App(QStringLiteral("paquete/lib/sub/dos.txt"))), QByteArray("dos"));
-        QCOMPARE(readFile(App(QStringLiteral("paquete/lib/Versiones_Anteriores/uno.txt.old"))), QByteArray("uno viejo"));
+        QCOMPARE(readFile(App(QStringLiteral("paquete/lib/Versiones_Anteriores/uno.txt.old"))),
+                 QByteArray("uno viejo"));
         QVERIFY(!QFileInfo::exists(App(QStringLiteral("paquete/lib/sub/Versiones_Anteriores"))));
         QVERIFY(QFileInfo::exists(Escritorio(QStringLiteral("Lanzador.bin.desktop"))));
         QVERIFY(QFileInfo(App(QStringLiteral("paquete/Lanzador.bin"))).isExecutable());
@@ -829,10 +874,10 @@ private Q_SLOTS:
     {
         const QString lanzador = Escritorio(QStringLiteral("Herramienta.bin.desktop"));
         QVERIFY(EscribeArchivo(lanzador, "lanzador del usuario"));
-        TArchivoActualizacion archivo =
-            Entrada(QStringLiteral("Herramienta.bin"),
-                    servidor.PublicaArchivo(QStringLiteral("Herramienta.bin"), ContenidoConVersion(QStringLiteral("3.0.0.0"))),
-                    QStringLiteral("%EXE_DIR%"), QStringLiteral("%CREAR_SHORTCUT%"));
+        TArchivoActualizacion archivo = Entrada(
+            QStringLiteral("Herramienta.bin"),
+            servidor.PublicaArchivo(QStringLiteral("Herramienta.bin"), ContenidoConVersion(QStringLiteral("3.0.0.0"))),
+            QStringLiteral("%EXE_DIR%"), QStringLiteral("%CREAR_SHORTCUT%"));
         QVERIFY(InstalaArchivo(archivo, CarpetaTemporal()));
         QCOMPARE(VersionArchivo(App(QStringLiteral("Herramienta.bin"))), QStringLiteral("3.0.0.0"));
         QCOMPARE(readFile(lanzador), QByteArray("lanzador del usuario"));
@@ -842,21 +887,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("mensaje");  // before FormateaMensaje; @...@ filled in by the test
-        QTest::newRow("descarga fallida")
-            << "descarga"
-            << "No se pudo descargar el archivo \"@UBICACION@\" en \"@TEMPORAL@Fallido.bin\" (ENetworkError: HTTP 404 Not Found)";
-        QTest::newRow("7z dañado") << "danado"
-                                  << "Ocurrio un error al procesar el archivo \"@TEMPORAL@Fallido.7z\". (EInOutError: ";
-        QTest::newRow("entrada 7z hostil") << "hostil"
-                                          << "Ocurrio un error al procesar el archivo \"@TEMPORAL@Fallido.7z\". (EInOutError: "
-                                             "Entrada no permitida en @TEMPORAL@Fallido.7z: ../Fallido.bin)";
-        QTest::newRow("archivo fuera del destino") << "archivo"
-                                                  << "Se rechazó el archivo \"../Fallido.bin\": queda fuera de la carpeta "
-                                                     "\"@DESTINO@\"";
-        QTest::newRow("descarga sin nombre") << "sinnombre"
-                                            << "Se rechazó la descarga \"@UBICACION@\": no termina en un nombre de archivo "
-                                               "válido";
-        QTest::newRow("copia fallida") << "copia" << "No se pudo copiar el archivo a \"@DESTINO@/Fallido.bin\"";
+        QTest::newRow("descarga fallida") << "descarga"
+                                          << "No se pudo descargar el archivo \"@UBICACION@\" en "
+                                             "\"@TEMPORAL@Fallido.bin\" (ENetworkError: HTTP 404 Not Found)";
+        QTest::newRow("7z dañado")
+            << "danado"
+            << "Ocurrio un error al procesar el archivo \"@TEMPORAL@Fallido.7z\". (EInOutError: ";
+        QTest::newRow("entrada 7z hostil")
+            << "hostil"
+            << "Ocurrio un error al procesar el archivo \"@TEMPORAL@Fallido.7z\". (EInOutError: "
+               "Entrada no permitida en @TEMPORAL@Fallido.7z: ../Fallido.bin)";
+        QTest::newRow("archivo fuera del destino")
+            << "archivo"
+            << "Se rechazó el archivo \"../Fallido.bin\": queda fuera de la carpeta "
+               "\"@DESTINO@\"";
+        QTest::newRow("descarga sin nombre")
+            << "sinnombre"
+            << "Se rechazó la descarga \"@UBICACION@\": no termina en un nombre de archivo "
+               "válido";
+        QTest::newRow("copia fallida") << "copia"
+                                       << "No se pudo copiar el archivo a \"@DESTINO@/Fallido.bin\"";
     }
     void instalaArchivoFallidoConservaLoInstalado()
     {
@@ -874,7 +924,8 @@ private Q_SLOTS:
             ubicacion = servidor.PublicaArchivo(QStringLiteral("Fallido.7z"), "7z\xBC\xAF\x27\x1C esto no es un 7z");
         } else if (caso == QLatin1String("hostil")) {
             const QString archivo7z = trabajo.filePath(QStringLiteral("hostil.7z"));
-            QVERIFY(Escribe7z(archivo7z, {{QStringLiteral("Fallido.bin"), nuevo}, {QStringLiteral("../Fallido.bin"), nuevo}}));
+            QVERIFY(Escribe7z(archivo7z,
+                              {{QStringLiteral("Fallido.bin"), nuevo}, {QStringLiteral("../Fallido.bin"), nuevo}}));
             ubicacion = servidor.PublicaArchivo(QStringLiteral("Fallido.7z"), readFile(archivo7z));
         } else if (caso == QLatin1String("archivo")) {
             archivo = QStringLiteral("../Fallido.bin");

@@ -16,8 +16,8 @@ QString build(const QString &folder, int cases, int seed, int spotSeconds)
     const QString script = QStringLiteral(FIDELOS_TEST_SET_BUILDER);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("/bin/bash"), {script, folder, QString::number(cases), QString::number(seed),
-                                                QString::number(spotSeconds)});
+    process.start(QStringLiteral("/bin/bash"),
+                  {script, folder, QString::number(cases), QString::number(seed), QString::number(spotSeconds)});
     if (!process.waitForStarted() || !process.waitForFinished(-1))
         return QStringLiteral("the test set builder did not run: ") + process.errorString();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
@@ -116,12 +116,21 @@ double Figures::maxOffsetError() const
 
 QString Figures::summary() const
 {
-    return QStringLiteral("verified %1/%2 (%3 %), offset error median %4 s max %5 s, partial %6/%7 (%8 %), "
-                          "false verified %9/%10, no_recording %11/%12")
-        .arg(verified).arg(aired).arg(verifiedPercent(), 0, 'f', 1)
-        .arg(medianOffsetError(), 0, 'f', 3).arg(maxOffsetError(), 0, 'f', 3)
-        .arg(reportedPartial).arg(cutOff).arg(partialPercent(), 0, 'f', 1)
-        .arg(falseVerified).arg(negatives).arg(reportedNoRecording).arg(noRecording);
+    return QStringLiteral(
+               "verified %1/%2 (%3 %), offset error median %4 s max %5 s, partial %6/%7 (%8 %), "
+               "false verified %9/%10, no_recording %11/%12")
+        .arg(verified)
+        .arg(aired)
+        .arg(verifiedPercent(), 0, 'f', 1)
+        .arg(medianOffsetError(), 0, 'f', 3)
+        .arg(maxOffsetError(), 0, 'f', 3)
+        .arg(reportedPartial)
+        .arg(cutOff)
+        .arg(partialPercent(), 0, 'f', 1)
+        .arg(falseVerified)
+        .arg(negatives)
+        .arg(reportedNoRecording)
+        .arg(noRecording);
 }
 
 }  // namespace TestSet

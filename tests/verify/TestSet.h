@@ -12,12 +12,12 @@ namespace TestSet {
 
 struct Case {
     int id = 0;
-    QString kind;          // aired, hour, midnight, partial, silence, other, twin, cutdown, norecording
-    QString reference;     // absolute path
+    QString kind;       // aired, hour, midnight, partial, silence, other, twin, cutdown, norecording
+    QString reference;  // absolute path
     QDateTime logged;
-    double duration = 0;   // seconds
-    QString expected;      // verified, partial, not_found, not_verified, no_recording
-    double trueOffset = 0; // seconds from logged to where it really starts
+    double duration = 0;    // seconds
+    QString expected;       // verified, partial, not_found, not_verified, no_recording
+    double trueOffset = 0;  // seconds from logged to where it really starts
     double airedFraction = 1;
 };
 
@@ -31,12 +31,12 @@ QList<Case> read(const QString &folder, QString &error);
 QString recordings(const QString &folder);
 
 struct Figures {
-    int aired = 0, verified = 0;            // spots that aired whole; of them verified
-    QList<double> offsetErrors;             // |offset - true offset| of the verified ones
-    int cutOff = 0, reportedPartial = 0;    // spots cut off; of them reported partial
-    int negatives = 0, falseVerified = 0;   // negatives (other audio, silence, no recording); verified
+    int aired = 0, verified = 0;           // spots that aired whole; of them verified
+    QList<double> offsetErrors;            // |offset - true offset| of the verified ones
+    int cutOff = 0, reportedPartial = 0;   // spots cut off; of them reported partial
+    int negatives = 0, falseVerified = 0;  // negatives (other audio, silence, no recording); verified
     int noRecording = 0, reportedNoRecording = 0;
-    QStringList misses;                     // one line per case that missed its goal
+    QStringList misses;  // one line per case that missed its goal
 
     void add(const Case &c, const QString &status, std::optional<double> offset);
     double verifiedPercent() const;

@@ -82,8 +82,7 @@ private Q_SLOTS:
                 QVERIFY(r.cobertura >= VerificadorAire::kCoberturaVerificada);
             if (r.estado == EstadoAire::Partial)
                 QVERIFY(r.cobertura < VerificadorAire::kCoberturaVerificada && r.cobertura > 0);
-            QCOMPARE(r.desplazamiento.has_value(),
-                     r.estado == EstadoAire::Verified || r.estado == EstadoAire::Partial);
+            QCOMPARE(r.desplazamiento.has_value(), r.estado == EstadoAire::Verified || r.estado == EstadoAire::Partial);
         }
         qInfo("%s", qPrintable(figures.summary()));
         QVERIFY2(figures.misses.isEmpty(), qPrintable(figures.misses.join(QLatin1Char('\n'))));
@@ -143,8 +142,8 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QStringLiteral("vacio.mp3") << QStringLiteral("No se puede decodificar");
         QTest::newRow("silent") << QStringLiteral("silencio.wav") << QStringLiteral("está en silencio");
         QTest::newRow("too short") << QStringLiteral("corto.wav") << QStringLiteral("dura menos de un segundo");
-        QTest::newRow("longer than the window") << QStringLiteral("largo.wav")
-                                                << QStringLiteral("dura más que la ventana revisada");
+        QTest::newRow("longer than the window")
+            << QStringLiteral("largo.wav") << QStringLiteral("dura más que la ventana revisada");
     }
     void badInputs()
     {
@@ -161,9 +160,11 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
         } else if (reference == QLatin1String("silencio.wav")) {
             QCOMPARE(Sox({QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), path,
-                           QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("10")}), QString());
+                          QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("10")}),
+                     QString());
         } else if (reference == QLatin1String("corto.wav")) {
-            QCOMPARE(Sox({c.reference, path, QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("0.5")}), QString());
+            QCOMPARE(Sox({c.reference, path, QStringLiteral("trim"), QStringLiteral("0"), QStringLiteral("0.5")}),
+                     QString());
         } else if (reference == QLatin1String("largo.wav")) {
             QCOMPARE(Sox({c.reference, c.reference, c.reference, c.reference, c.reference, path}), QString());
         }
@@ -200,27 +201,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");        // case of the set; empty: the first aired one
         QTest::addColumn<QStringList>("change");  // option and value replacing the default ones
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("result");      // status, or a fragment of the message on stderr
+        QTest::addColumn<QString>("result");  // status, or a fragment of the message on stderr
         QTest::newRow("verified") << QStringLiteral("aired") << QStringList() << 0 << QStringLiteral("verified");
-        QTest::newRow("milliseconds") << QStringLiteral("hour") << QStringList{QStringLiteral("--at"), QStringLiteral(".250")}
-                                      << 0 << QStringLiteral("verified");
+        QTest::newRow("milliseconds") << QStringLiteral("hour")
+                                      << QStringList{QStringLiteral("--at"), QStringLiteral(".250")} << 0
+                                      << QStringLiteral("verified");
         QTest::newRow("partial") << QStringLiteral("partial") << QStringList() << 0 << QStringLiteral("partial");
         QTest::newRow("not found") << QStringLiteral("silence") << QStringList() << 0 << QStringLiteral("not_found");
-        QTest::newRow("no recording") << QStringLiteral("norecording") << QStringList() << 0 << QStringLiteral("no_recording");
-        QTest::newRow("bad moment") << QStringLiteral("aired") << QStringList{QStringLiteral("--at"), QStringLiteral("=15/01/2026 10:00")}
-                                    << 2 << QStringLiteral("--at");
-        QTest::newRow("bad duration") << QStringLiteral("aired") << QStringList{QStringLiteral("--duration"), QStringLiteral("-3")}
-                                      << 2 << QStringLiteral("--duration");
+        QTest::newRow("no recording") << QStringLiteral("norecording") << QStringList() << 0
+                                      << QStringLiteral("no_recording");
+        QTest::newRow("bad moment") << QStringLiteral("aired")
+                                    << QStringList{QStringLiteral("--at"), QStringLiteral("=15/01/2026 10:00")} << 2
+                                    << QStringLiteral("--at");
+        QTest::newRow("bad duration") << QStringLiteral("aired")
+                                      << QStringList{QStringLiteral("--duration"), QStringLiteral("-3")} << 2
+                                      << QStringLiteral("--duration");
         QTest::newRow("missing option") << QStringLiteral("aired") << QStringList{QStringLiteral("--reference")} << 2
                                         << QStringLiteral("Falta la opción --reference");
-        QTest::newRow("unreadable reference") << QStringLiteral("aired")
-                                              << QStringList{QStringLiteral("--reference"), QStringLiteral("=/no/such/spot.wav")}
-                                              << 2 << QStringLiteral("no se puede leer");
-        QTest::newRow("missing archive") << QStringLiteral("aired")
-                                         << QStringList{QStringLiteral("--recordings"), QStringLiteral("=/no/such/folder")}
+        QTest::newRow("unreadable reference")
+            << QStringLiteral("aired")
+            << QStringList{QStringLiteral("--reference"), QStringLiteral("=/no/such/spot.wav")} << 2
+            << QStringLiteral("no se puede leer");
+        QTest::newRow("missing archive") << QStringLiteral(
+            "aired") << QStringList{QStringLiteral("--recordings"), QStringLiteral("=/no/such/folder")}
                                          << 2 << QStringLiteral("carpeta de grabaciones");
-        QTest::newRow("unknown option") << QStringLiteral("aired") << QStringList{QStringLiteral("--bogus"), QString()} << 2
-                                        << QStringLiteral("bogus");
+        QTest::newRow("unknown option") << QStringLiteral("aired") << QStringList{QStringLiteral("--bogus"), QString()}
+                                        << 2 << QStringLiteral("bogus");
     }
     // The Spanish names of the options are read as the English ones.
     void commandLineInSpanish()
@@ -283,8 +289,8 @@ private Q_SLOTS:
         QJsonParseError error;
         const QJsonObject json = QJsonDocument::fromJson(out.toUtf8(), &error).object();
         QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(out));
-        QCOMPARE(json.keys(), (QStringList{QStringLiteral("coverage"), QStringLiteral("offset"), QStringLiteral("score"),
-                                           QStringLiteral("status")}));
+        QCOMPARE(json.keys(), (QStringList{QStringLiteral("coverage"), QStringLiteral("offset"),
+                                           QStringLiteral("score"), QStringLiteral("status")}));
         QCOMPARE(json.value(QStringLiteral("status")).toString(), result);
         const bool located = result == QLatin1String("verified") || result == QLatin1String("partial");
         QCOMPARE(json.value(QStringLiteral("offset")).isDouble(), located);
@@ -300,9 +306,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("archivo");  // as the automation logged it
         QTest::addColumn<QString>("found");    // relative to the folder; empty: not found
-        QTest::newRow("windows path") << QStringLiteral("C:\\Audios\\Comerciales\\SPOT1.MP3") << QStringLiteral("spot1.mp3");
-        QTest::newRow("other case, subfolder") << QStringLiteral("D:\\x\\Cuña Ñandú.WAV")
-                                               << QStringLiteral("sub/dos/cuña ñandú.wav");
+        QTest::newRow("windows path") << QStringLiteral("C:\\Audios\\Comerciales\\SPOT1.MP3")
+                                      << QStringLiteral("spot1.mp3");
+        QTest::newRow("other case, subfolder")
+            << QStringLiteral("D:\\x\\Cuña Ñandú.WAV") << QStringLiteral("sub/dos/cuña ñandú.wav");
         QTest::newRow("forward slashes") << QStringLiteral("//servidor/audios/promo #2 (v1).mp3")
                                          << QStringLiteral("sub/promo #2 (v1).mp3");
         QTest::newRow("name only") << QStringLiteral("spot1.mp3") << QStringLiteral("spot1.mp3");

@@ -10,11 +10,11 @@
 #include "common/TestSetLog.h"
 #include "reports/LogFixture.h"
 
+#include "constancia/Csv.h"
+#include "core/NvkStrings.h"
 #include "db/MemTable.h"
 #include "db/NvkConnection.h"
 #include "db/NvkDBUtils.h"
-#include "constancia/Csv.h"
-#include "core/NvkStrings.h"
 #include "db/NvkZQuery.h"
 #include "platform/AppContext.h"
 #include "reports/FidelosFrm.h"
@@ -40,7 +40,7 @@ private:
     std::unique_ptr<TNVKZQuery> estaciones_;
     QString host_;
     QList<TestSet::Case> cases_;
-    QString spots_;      // the Estación's spot folder: some of the set's references, renamed
+    QString spots_;  // the Estación's spot folder: some of the set's references, renamed
 
     // The records of a CSV file written by the program (comma-separated, quoted fields, CRLF).
     static QList<QStringList> LeeCsv(const QString &ruta)
@@ -125,10 +125,11 @@ private Q_SLOTS:
 
         config_ = TestEnvironment::installConfigDb();
         QVERIFY(config_);
-        EjecutaSQL(config_.get(), QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP, RutaGrabex, RutaAudios) "
-                                                 "VALUES ('Radio Prueba', %1, %2, %3)")
-                                      .arg(CadenaSQL(host_), CadenaSQL(TestSet::recordings(set_.path()) + QLatin1Char('/')),
-                                           CadenaSQL(spots_ + QLatin1Char('/'))));
+        EjecutaSQL(config_.get(),
+                   QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP, RutaGrabex, RutaAudios) "
+                                  "VALUES ('Radio Prueba', %1, %2, %3)")
+                       .arg(CadenaSQL(host_), CadenaSQL(TestSet::recordings(set_.path()) + QLatin1Char('/')),
+                            CadenaSQL(spots_ + QLatin1Char('/'))));
         estaciones_ = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones"));
     }
 
@@ -183,7 +184,8 @@ private Q_SLOTS:
                 QCOMPARE(estado, QStringLiteral("No encontrado"));
         }
         QCOMPARE(Estado(frm, AppContext::wallClock(QDate(2026, 1, 20), QTime(15, 0))), QStringLiteral("Sin grabación"));
-        const QVariant verde = frm.modelo()->data(frm.modelo()->index(0, ReporteModel::Verificacion), Qt::BackgroundRole);
+        const QVariant verde =
+            frm.modelo()->data(frm.modelo()->index(0, ReporteModel::Verificacion), Qt::BackgroundRole);
         QVERIFY(verde.value<QColor>().green() > verde.value<QColor>().red());
 
         // The Constancia of the ticked rows states, row by row, the status the grid shows.
@@ -209,7 +211,8 @@ private Q_SLOTS:
         QVERIFY(enConstancia.values().contains(QStringLiteral("No encontrado")));
 
         if (!qEnvironmentVariableIsEmpty("FIDELOS_TEST_SCREENSHOTS"))
-            frm.grab().save(qEnvironmentVariable("FIDELOS_TEST_SCREENSHOTS") + QStringLiteral("/verificar_al_aire.png"));
+            frm.grab().save(qEnvironmentVariable("FIDELOS_TEST_SCREENSHOTS")
+                            + QStringLiteral("/verificar_al_aire.png"));
 
         // A new report forgets the results of the previous one.
         frm.actMostrarExecute();

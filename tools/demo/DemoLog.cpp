@@ -6,7 +6,11 @@
 
 namespace {
 
-struct Spot { const char *clave; const char *titulo; int segundos; };
+struct Spot {
+    const char *clave;
+    const char *titulo;
+    int segundos;
+};
 const Spot Anunciantes[] = {
     {"CM-0101", "Farmacias del Centro 30s", 30}, {"CM-0102", "Farmacias del Centro 20s", 20},
     {"CM-0215", "Mueblería La Económica", 30},   {"CM-0342", "Refaccionaria El Pistón", 20},
@@ -14,22 +18,32 @@ const Spot Anunciantes[] = {
     {"CM-0620", "Óptica Visión Clara", 30},      {"CM-0777", "Gobierno Municipal Predial", 60},
     {"CM-0856", "Ferretería Martínez", 30},      {"CM-0901", "Clínica Dental Sonrisa", 20},
 };
-struct Cancion { const char *clave; const char *titulo; const char *interprete; };
+struct Cancion {
+    const char *clave;
+    const char *titulo;
+    const char *interprete;
+};
 const Cancion Canciones[] = {
-    {"M10021", "Amor de lejos", "Los Cardenales"},       {"M10087", "Camino al puerto", "Ana Belén Ruiz"},
-    {"M10112", "Noches de Monterrey", "Grupo Frontera Sur"}, {"M10230", "La última carta", "Julián Sosa"},
-    {"M10315", "Bailando en la plaza", "Sonora Azul"},   {"M10444", "Río grande", "Marisa Luna"},
-    {"M10502", "Corazón de acero", "Los Tigres del Valle"}, {"M10618", "Primavera", "Orquesta Tropical"},
-    {"M10733", "Sin ti no soy", "Daniela Prado"},        {"M10890", "El viajero", "Trío Los Arrieros"},
+    {"M10021", "Amor de lejos", "Los Cardenales"},
+    {"M10087", "Camino al puerto", "Ana Belén Ruiz"},
+    {"M10112", "Noches de Monterrey", "Grupo Frontera Sur"},
+    {"M10230", "La última carta", "Julián Sosa"},
+    {"M10315", "Bailando en la plaza", "Sonora Azul"},
+    {"M10444", "Río grande", "Marisa Luna"},
+    {"M10502", "Corazón de acero", "Los Tigres del Valle"},
+    {"M10618", "Primavera", "Orquesta Tropical"},
+    {"M10733", "Sin ti no soy", "Daniela Prado"},
+    {"M10890", "El viajero", "Trío Los Arrieros"},
 };
 const char *const Locutores[] = {"VT Mañanera Carlos", "VT Tarde Lupita", "VT Noche Rafa"};
 
 class Escritor {
 public:
     Escritor(const QDate &dia, const QDateTime &hasta, unsigned semilla)
-        : reloj_(AppContext::wallClock(dia, QTime(0, 0, 2))), hasta_(hasta), azar_(semilla * 7919u ^ unsigned(dia.toJulianDay()))
-    {
-    }
+        : reloj_(AppContext::wallClock(dia, QTime(0, 0, 2))),
+          hasta_(hasta),
+          azar_(semilla * 7919u ^ unsigned(dia.toJulianDay()))
+    {}
 
     bool terminado() const { return reloj_ >= hasta_ || reloj_.date() != dia(); }
 
@@ -63,8 +77,8 @@ public:
 
     void Boton()
     {
-        Audio(3, QStringLiteral("EF-0007"), QStringLiteral("Efecto aplausos"), QStringLiteral("Efectos"),
-              4, QStringLiteral("BOTONES"));
+        Audio(3, QStringLiteral("EF-0007"), QStringLiteral("Efecto aplausos"), QStringLiteral("Efectos"), 4,
+              QStringLiteral("BOTONES"));
     }
 
     // A command of the automation system: logged, never aired.
@@ -88,8 +102,8 @@ public:
 private:
     QDate dia() const { return reloj_.date(); }
 
-    void Audio(int tipoAudio, const QString &clave, const QString &titulo, const QString &interprete,
-               double segundos, const QString &fuente, bool sinFin = false)
+    void Audio(int tipoAudio, const QString &clave, const QString &titulo, const QString &interprete, double segundos,
+               const QString &fuente, bool sinFin = false)
     {
         DemoLogRow row;
         row.fecha = reloj_;
@@ -101,8 +115,8 @@ private:
         row.fuente = fuente;
         const QDateTime fin = reloj_.addMSecs(qint64(segundos * 1000));
         if (!sinFin)
-            row.fechaFin = QDateTime(fin.date(), QTime(fin.time().hour(), fin.time().minute(), fin.time().second()),
-                                     Qt::UTC);
+            row.fechaFin =
+                QDateTime(fin.date(), QTime(fin.time().hour(), fin.time().minute(), fin.time().second()), Qt::UTC);
         rows_.append(row);
         // The next audio starts when this one ends, give or take a second of automation latency.
         reloj_ = fin.addSecs(azar_.bounded(2));

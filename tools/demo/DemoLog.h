@@ -11,7 +11,7 @@
 
 struct DemoLogRow {
     QDateTime fecha;
-    QVariant fechaFin;   // null for some entries, whose length is then only in duracion
+    QVariant fechaFin;  // null for some entries, whose length is then only in duracion
     double duracion = 0;
     int tipo = 1;
     int tipoAudio = 1;

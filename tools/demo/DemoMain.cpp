@@ -29,7 +29,8 @@ QString Valor(const QVariant &value)
 
 void LlenaServidor(const QString &host, int dias, unsigned semilla)
 {
-    const auto conexion = NuevaConeccion(host, QStringLiteral("MySQL"), Settings::mysqlUser(), Settings::mysqlPassword());
+    const auto conexion =
+        NuevaConeccion(host, QStringLiteral("MySQL"), Settings::mysqlUser(), Settings::mysqlPassword());
     if (!conexion)
         throw EDatabaseError(QStringLiteral("No fué posible conectarse a ") + host);
     const QDateTime ahora = AppContext::now();
@@ -54,8 +55,8 @@ void LlenaServidor(const QString &host, int dias, unsigned semilla)
             EjecutaSQL(conexion.get(),
                        QStringLiteral("INSERT INTO %1 (Fecha, FechaFin, Duracion, Tipo, TipoAudio, Clave, Titulo, "
                                       "Interprete, Fuente, Comando) VALUES\n")
-                               .arg(tabla) +
-                           valores.join(QStringLiteral(",\n")));
+                               .arg(tabla)
+                           + valores.join(QStringLiteral(",\n")));
             valores.clear();
         };
         for (const DemoLogRow &row : rows) {
@@ -88,13 +89,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption appDir(QStringLiteral("app-dir"), QStringLiteral("Folder of the demo's program."), QStringLiteral("DIR"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("MySQL port of every log server."), QStringLiteral("P"));
+    const QCommandLineOption appDir(QStringLiteral("app-dir"), QStringLiteral("Folder of the demo's program."),
+                                    QStringLiteral("DIR"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("MySQL port of every log server."),
+                                  QStringLiteral("P"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("MySQL user."), QStringLiteral("U"));
-    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("MySQL password."), QStringLiteral("W"));
-    const QCommandLineOption estacion(QStringLiteral("estacion"), QStringLiteral("An Estación as NAME=HOST."), QStringLiteral("E"));
-    const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("Days of log, today included."), QStringLiteral("N"), QStringLiteral("7"));
-    const QCommandLineOption recordings(QStringLiteral("recordings"), QStringLiteral("Folder of the recordings."), QStringLiteral("DIR"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("MySQL password."),
+                                      QStringLiteral("W"));
+    const QCommandLineOption estacion(QStringLiteral("estacion"), QStringLiteral("An Estación as NAME=HOST."),
+                                      QStringLiteral("E"));
+    const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("Days of log, today included."),
+                                  QStringLiteral("N"), QStringLiteral("7"));
+    const QCommandLineOption recordings(QStringLiteral("recordings"), QStringLiteral("Folder of the recordings."),
+                                        QStringLiteral("DIR"));
     parser.addOptions({appDir, port, user, password, estacion, days, recordings});
     parser.process(app);
     if (!parser.isSet(appDir) || !parser.isSet(port) || parser.values(estacion).isEmpty()) {

@@ -24,11 +24,11 @@ void WriteHour(QIODevice &out)
         const bool minute = second % 60 == 0;
         for (int i = 0; i < SampleRate; ++i) {
             const double t = double(i) / SampleRate;
-            double value = 0.05 * std::sin(2 * M_PI * 220 * t);           // a quiet bed
+            double value = 0.05 * std::sin(2 * M_PI * 220 * t);  // a quiet bed
             if (minute)
-                value += 0.4 * std::sin(2 * M_PI * 1320 * t);             // each minute, a long tone
+                value += 0.4 * std::sin(2 * M_PI * 1320 * t);  // each minute, a long tone
             else if (t < 0.1)
-                value += 0.3 * std::sin(2 * M_PI * 880 * t);              // each second, a pip
+                value += 0.3 * std::sin(2 * M_PI * 880 * t);  // each second, a pip
             samples[i] = qToLittleEndian(qint16(std::lround(value * 32767)));
         }
         out.write(block);
@@ -46,10 +46,11 @@ QString MakeSharedHour(const QString &root)
     WriteHour(pcm);
     pcm.flush();
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "s16le", "-ar", QString::number(SampleRate), "-ac",
-                                            "1", "-i", pcm.fileName(), "-c:a", "aac", "-b:a", "24k", hour});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "s16le", "-ar", QString::number(SampleRate),
+                                            "-ac", "1", "-i", pcm.fileName(), "-c:a", "aac", "-b:a", "24k", hour});
     if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
-        throw EInOutError(QStringLiteral("ffmpeg could not make %1: %2").arg(hour, QString::fromLocal8Bit(ffmpeg.readAllStandardError())));
+        throw EInOutError(QStringLiteral("ffmpeg could not make %1: %2")
+                              .arg(hour, QString::fromLocal8Bit(ffmpeg.readAllStandardError())));
     return hour;
 }
 
@@ -63,14 +64,15 @@ void DemoRecordings(const QString &Root, const QDate &FromDay, const QDate &ToDa
         const QString month = QDir(Root).filePath(day.toString(QStringLiteral("yyyy MM")));
         QDir().mkpath(month);
         for (int h = 0; h < 24; ++h) {
-            const QString file = QDir(month).filePath(QStringLiteral("GRABEX ") + day.toString(QStringLiteral("yyyyMMdd")) +
-                                                      QLatin1Char('_') + QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')) +
-                                                      QStringLiteral("0000.m4a"));
+            const QString file = QDir(month).filePath(
+                QStringLiteral("GRABEX ") + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_')
+                + QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')) + QStringLiteral("0000.m4a"));
             std::error_code error;
             std::filesystem::remove(file.toStdString(), error);
             std::filesystem::create_hard_link(hour.toStdString(), file.toStdString(), error);
             if (error)
-                throw EInOutError(QStringLiteral("No se pudo crear %1: %2").arg(file, QString::fromStdString(error.message())));
+                throw EInOutError(
+                    QStringLiteral("No se pudo crear %1: %2").arg(file, QString::fromStdString(error.message())));
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "Arguments.h"
 
-#include <charconv>
 #include <sys/stat.h>
+#include <charconv>
 
 const char *const usageText =
     "Usage:\n"
@@ -45,9 +45,7 @@ std::optional<Seconds> parseSeconds(const std::string &text)
     const std::size_t dot = text.find('.');
     const std::string whole = text.substr(0, dot);
     const std::string fraction = dot == std::string::npos ? std::string() : text.substr(dot + 1);
-    const auto allDigits = [](const std::string &s) {
-        return s.find_first_not_of("0123456789") == std::string::npos;
-    };
+    const auto allDigits = [](const std::string &s) { return s.find_first_not_of("0123456789") == std::string::npos; };
     if (whole.empty() || whole.size() > 9 || !allDigits(whole))
         return std::nullopt;
     if (dot != std::string::npos && (fraction.empty() || fraction.size() > 6 || !allDigits(fraction)))

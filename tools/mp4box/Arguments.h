@@ -22,12 +22,12 @@ struct Seconds {
 struct Arguments {
     enum class Mode { Help, Join, Cut };
     Mode mode = Mode::Help;
-    std::optional<std::string> input;      // the bare file name: the base of a join, the source of a cut
-    std::vector<std::string> appended;     // the files after -cat, in order
-    Seconds cutStart;                      // -splitx START:END
+    std::optional<std::string> input;   // the bare file name: the base of a join, the source of a cut
+    std::vector<std::string> appended;  // the files after -cat, in order
+    Seconds cutStart;                   // -splitx START:END
     Seconds cutEnd;
-    std::string output;                    // -out
-    std::optional<std::string> tempFolder; // -tmp
+    std::string output;                     // -out
+    std::optional<std::string> tempFolder;  // -tmp
 };
 
 // Reads the arguments (without the program name). Throws UsageError.

@@ -52,10 +52,7 @@ std::string avErrorText(int code)
     return result;
 }
 
-void collectLibraryMessages()
-{
-    av_log_set_callback(keepLibraryMessage);
-}
+void collectLibraryMessages() { av_log_set_callback(keepLibraryMessage); }
 
 AudioInput::AudioInput(std::string path) : path_(std::move(path)), putBack_(makePacket())
 {
@@ -143,17 +140,18 @@ bool AudioInput::readRaw(AVPacket *packet)
 }
 
 AudioOutput::AudioOutput(const std::string &destination, const AudioInput &model)
-    : destination_(destination), pending_(destination)
+    : destination_(destination),
+      pending_(destination)
 {
     const AVOutputFormat *format = av_guess_format(nullptr, destination.c_str(), nullptr);
     if (!format)
-        throw std::runtime_error("cannot tell which kind of file to write from the name '" + destination +
-                                 "' (use an extension such as .m4a or .mp4)");
+        throw std::runtime_error("cannot tell which kind of file to write from the name '" + destination
+                                 + "' (use an extension such as .m4a or .mp4)");
     const AVCodecParameters *codec = model.stream()->codecpar;
     if (avformat_query_codec(format, codec->codec_id, FF_COMPLIANCE_NORMAL) == 0)
-        throw std::runtime_error("a file of kind '" + std::string(format->name) + "' like '" + destination +
-                                 "' cannot hold the " + avcodec_get_name(codec->codec_id) + " audio of '" +
-                                 model.path() + "'");
+        throw std::runtime_error("a file of kind '" + std::string(format->name) + "' like '" + destination
+                                 + "' cannot hold the " + avcodec_get_name(codec->codec_id) + " audio of '"
+                                 + model.path() + "'");
 
     AVFormatContext *created = nullptr;
     if (const int code = avformat_alloc_output_context2(&created, format, nullptr, pending_.path().c_str()); code < 0)
@@ -177,10 +175,7 @@ AudioOutput::AudioOutput(const std::string &destination, const AudioInput &model
         fail("cannot write", destination_, code);
 }
 
-bool AudioOutput::canHideLeadIn() const
-{
-    return context_->oformat->flags & AVFMT_TS_NEGATIVE;
-}
+bool AudioOutput::canHideLeadIn() const { return context_->oformat->flags & AVFMT_TS_NEGATIVE; }
 
 void AudioOutput::write(AVPacket *packet, AVRational timeBase)
 {

@@ -53,8 +53,8 @@ private:
     std::string path_;
     std::unique_ptr<AVFormatContext, Closer> context_;
     int streamIndex_ = -1;
-    int64_t nextPts_ = 0;    // where a packet without timestamps is placed
-    Packet putBack_;         // a packet read ahead by seekBefore, returned by the next read
+    int64_t nextPts_ = 0;  // where a packet without timestamps is placed
+    Packet putBack_;       // a packet read ahead by seekBefore, returned by the next read
     bool hasPutBack_ = false;
 };
 

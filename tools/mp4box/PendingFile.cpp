@@ -1,16 +1,16 @@
 #include "PendingFile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,10 +41,7 @@ void watchSignals(const std::string &path)
     }
 }
 
-void forgetSignals()
-{
-    signalPathSet = 0;
-}
+void forgetSignals() { signalPathSet = 0; }
 
 std::string folderOf(const std::string &file)
 {
@@ -55,10 +52,7 @@ std::string folderOf(const std::string &file)
 const std::string pendingPrefix = ".mp4box-";
 constexpr std::size_t pendingRandomLetters = 6;  // mkstemp's XXXXXX
 
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // A run that was killed outright (SIGKILL, a power cut) leaves its pending file behind. A live run holds a
 // lock on its own for its whole life, so a pending file nobody holds is such a leftover.
@@ -69,15 +63,16 @@ void removeLeftovers(const std::string &folder)
         return;  // creating the pending file will tell what is wrong with the folder
     while (const dirent *entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name.size() != pendingPrefix.size() + pendingRandomLetters || name.compare(0, pendingPrefix.size(), pendingPrefix) != 0)
+        if (name.size() != pendingPrefix.size() + pendingRandomLetters
+            || name.compare(0, pendingPrefix.size(), pendingPrefix) != 0)
             continue;
         const std::string path = folder + "/" + name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat held, named;
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.c_str(), &named) == 0 && sameFile(held, named))
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::lstat(path.c_str(), &named) == 0 && sameFile(held, named))
             ::unlink(path.c_str());
         ::close(fd);
     }
@@ -98,8 +93,8 @@ PendingFile::PendingFile(std::string destination) : destination_(std::move(desti
         name.push_back('\0');
         fd_ = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd_ < 0)
-            throw std::runtime_error("cannot create a file in the folder '" + folder + "' to write '" +
-                                     destination_ + "': " + std::strerror(errno));
+            throw std::runtime_error("cannot create a file in the folder '" + folder + "' to write '" + destination_
+                                     + "': " + std::strerror(errno));
         // A file system without locks cannot tell leftovers either: nothing is ever removed there.
         const bool locked = ::flock(fd_, LOCK_EX) == 0;
         struct stat held, named;

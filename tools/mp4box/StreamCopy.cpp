@@ -2,8 +2,8 @@
 
 #include "AudioFiles.h"
 
-#include <cstring>
 #include <sys/stat.h>
+#include <cstring>
 #include <vector>
 
 extern "C" {
@@ -22,8 +22,8 @@ void shift(AVPacket *packet, int64_t offset)
 
 std::string describeFormat(const AVCodecParameters *codec)
 {
-    return std::string(avcodec_get_name(codec->codec_id)) + ", " + std::to_string(codec->sample_rate) + " Hz, " +
-           std::to_string(codec->ch_layout.nb_channels) + " channel(s)";
+    return std::string(avcodec_get_name(codec->codec_id)) + ", " + std::to_string(codec->sample_rate) + " Hz, "
+           + std::to_string(codec->ch_layout.nb_channels) + " channel(s)";
 }
 
 // One output stream needs one set of codec parameters: packets of another codec, rate, channel count or
@@ -32,12 +32,13 @@ void requireSameFormat(const AudioInput &first, const AudioInput &other)
 {
     const AVCodecParameters *a = first.stream()->codecpar;
     const AVCodecParameters *b = other.stream()->codecpar;
-    const bool sameConfig = a->extradata_size == b->extradata_size &&
-                            (a->extradata_size == 0 || std::memcmp(a->extradata, b->extradata, a->extradata_size) == 0);
-    if (a->codec_id != b->codec_id || a->sample_rate != b->sample_rate ||
-        a->ch_layout.nb_channels != b->ch_layout.nb_channels || !sameConfig)
-        throw std::runtime_error("cannot join '" + other.path() + "' (" + describeFormat(b) + ") to '" + first.path() +
-                                 "' (" + describeFormat(a) + "): without re-encoding both must have the same format");
+    const bool sameConfig =
+        a->extradata_size == b->extradata_size
+        && (a->extradata_size == 0 || std::memcmp(a->extradata, b->extradata, a->extradata_size) == 0);
+    if (a->codec_id != b->codec_id || a->sample_rate != b->sample_rate
+        || a->ch_layout.nb_channels != b->ch_layout.nb_channels || !sameConfig)
+        throw std::runtime_error("cannot join '" + other.path() + "' (" + describeFormat(b) + ") to '" + first.path()
+                                 + "' (" + describeFormat(a) + "): without re-encoding both must have the same format");
 }
 
 bool fileExists(const std::string &path)
@@ -56,8 +57,8 @@ void requireOutputIsNoInput(const std::string &output, const std::vector<std::st
     for (const std::string &input : inputs) {
         struct stat read;
         if (::stat(input.c_str(), &read) == 0 && read.st_dev == written.st_dev && read.st_ino == written.st_ino)
-            throw std::runtime_error("will not write '" + output + "': it is the same file as the input '" + input +
-                                     "', which would be lost; nothing was written");
+            throw std::runtime_error("will not write '" + output + "': it is the same file as the input '" + input
+                                     + "', which would be lost; nothing was written");
     }
 }
 
@@ -135,8 +136,8 @@ void cutFile(const Arguments &arguments)
     const int64_t start = av_rescale_q(arguments.cutStart.microseconds, microseconds, timeBase);
     const int64_t end = av_rescale_q(arguments.cutEnd.microseconds, microseconds, timeBase);
     if (start >= end)
-        throw std::runtime_error("the cut " + arguments.cutStart.text + ":" + arguments.cutEnd.text +
-                                 " is shorter than one time unit of '" + input.path() + "'");
+        throw std::runtime_error("the cut " + arguments.cutStart.text + ":" + arguments.cutEnd.text
+                                 + " is shorter than one time unit of '" + input.path() + "'");
     input.seekBefore(start - input.frameDuration());
 
     AudioOutput output(arguments.output, input);
@@ -178,12 +179,12 @@ void cutFile(const Arguments &arguments)
     }
     if (writtenEnd <= start) {
         const double length = input.statedSeconds();
-        throw std::runtime_error("there is no audio from " + arguments.cutStart.text + " s on in '" + input.path() +
-                                 "'" + (length >= 0 ? " (" + secondsText(length) + " s long)" : std::string()));
+        throw std::runtime_error("there is no audio from " + arguments.cutStart.text + " s on in '" + input.path() + "'"
+                                 + (length >= 0 ? " (" + secondsText(length) + " s long)" : std::string()));
     }
     // A clip that stops short would pass for the whole stretch: nothing is written instead.
     if (writtenEnd < end)
-        throw std::runtime_error("'" + input.path() + "' ends at " + secondsText(writtenEnd * av_q2d(timeBase)) +
-                                 " s, before the asked end " + arguments.cutEnd.text + " s; nothing was written");
+        throw std::runtime_error("'" + input.path() + "' ends at " + secondsText(writtenEnd * av_q2d(timeBase))
+                                 + " s, before the asked end " + arguments.cutEnd.text + " s; nothing was written");
     output.finish();
 }

@@ -14,15 +14,9 @@ int main(int argc, char **argv)
     try {
         const Arguments arguments = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
         switch (arguments.mode) {
-        case Arguments::Mode::Help:
-            std::cout << usageText;
-            break;
-        case Arguments::Mode::Join:
-            joinFiles(arguments);
-            break;
-        case Arguments::Mode::Cut:
-            cutFile(arguments);
-            break;
+        case Arguments::Mode::Help: std::cout << usageText; break;
+        case Arguments::Mode::Join: joinFiles(arguments); break;
+        case Arguments::Mode::Cut: cutFile(arguments); break;
         }
         return 0;
     } catch (const UsageError &error) {
