@@ -54,7 +54,8 @@ Huella32 Chromaprint(const std::vector<float> &muestras)
 
 // The same decisions as the program's check, over chromaprint items: best offset by bit error rate,
 // one-second blocks heard when their bit error rate is low.
-ResultadoVerificacion VerificaConChromaprint(const TestSet::Case &c, IndiceGrabaciones &grabaciones, int ventanaSegundos)
+ResultadoVerificacion VerificaConChromaprint(const TestSet::Case &c, IndiceGrabaciones &grabaciones,
+                                             int ventanaSegundos)
 {
     ResultadoVerificacion resultado;
     std::vector<float> ref;

@@ -10,9 +10,13 @@ ConfiguracionMP4Box LeeConfiguracionMP4Box()
 {
     IniFile ini(AppContext::iniPath());
     const QString seccion = QStringLiteral("MP4BOX");
-    const struct { const char *clave; QString omision; } claves[] = {
+    const struct {
+        const char *clave;
+        QString omision;
+    } claves[] = {
         {"CATPARAMS", QStringLiteral("-cat \"%ARCHIVO_FIN%\" \"%ARCHIVO_INICIO%\" -out \"%ARCHIVO_DESTINO%\"")},
-        {"SPLITPARAMS", QStringLiteral("-splitx %TIEMPOS% \"%ARCHIVO_ORIGEN%\" -out \"%ARCHIVO_DESTINO%\" -tmp \"%RUTA_TEMP%\"")},
+        {"SPLITPARAMS",
+         QStringLiteral("-splitx %TIEMPOS% \"%ARCHIVO_ORIGEN%\" -out \"%ARCHIVO_DESTINO%\" -tmp \"%RUTA_TEMP%\"")},
         {"EXEPATH", AppContext::toolDir() + QStringLiteral("mp4box")},
     };
     QStringList valores;

@@ -277,9 +277,9 @@ void TFrmFidelosPlayer::Seek(qint64 DeltaSeconds)
     }
     // Past either end: into the recording before or after this one, when the archive has it.
     Grabacion neighbour;
-    const bool found =
-        target < 0 ? Archive().PreviousRecording(CurrentRecording(), neighbour)
-                   : Archive().NextRecording(CurrentRecording(), NvkDXPlayer()->GetDuration(), neighbour);
+    const bool found = target < 0
+                           ? Archive().PreviousRecording(CurrentRecording(), neighbour)
+                           : Archive().NextRecording(CurrentRecording(), NvkDXPlayer()->GetDuration(), neighbour);
     if (found)
         GoTo(neighbour, FileStart().addMSecs(target), NvkDXPlayer()->IsPlaying());
 }

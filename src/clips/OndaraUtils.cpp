@@ -142,7 +142,8 @@ bool BuscaGrabacionesDelClip(IndiceGrabaciones &Indice, const QDateTime &Inicio,
         return false;
     }
     if (!QFileInfo(root).isDir()) {
-        AddError(Errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex (") + root + QStringLiteral(")."));
+        AddError(Errores,
+                 QStringLiteral("No se encuentra la ruta de los archivos de grabex (") + root + QStringLiteral(")."));
         return false;
     }
     const QString carpetaInicio = Indice.RootConDiagonal() + CarpetaMes(Inicio);
@@ -297,17 +298,19 @@ bool CutClip(IndiceGrabaciones &Indice, const ConfiguracionMP4Box &Config, QStri
     for (qsizetype i = 1; i < grabaciones.size(); ++i) {
         const QString unido = carpetaDeCorte.filePath(i == 1 ? QStringLiteral("ArchivoTemp.mp4")
                                                              : QStringLiteral("ArchivoTemp%1.mp4").arg(i));
-        const QStringList argumentos = Llena(Config.catParams, {{QStringLiteral("%ARCHIVO_FIN%"), grabaciones[i].Archivo},
-                                                                 {QStringLiteral("%ARCHIVO_INICIO%"), origen},
-                                                                 {QStringLiteral("%ARCHIVO_DESTINO%"), unido}});
+        const QStringList argumentos =
+            Llena(Config.catParams, {{QStringLiteral("%ARCHIVO_FIN%"), grabaciones[i].Archivo},
+                                     {QStringLiteral("%ARCHIVO_INICIO%"), origen},
+                                     {QStringLiteral("%ARCHIVO_DESTINO%"), unido}});
         const auto union_ = ProcessRunner::RunAndWait(Config.exePath, argumentos);
         if (!union_.started) {
             ReportaQueNoInicio(Errores);
             return false;
         }
         if (Fallo(union_, unido)) {
-            AddError(Errores, QStringLiteral("Hubo un error al crear el archivo temporal para unir dos audios:") + CRLF +
-                                  QStringLiteral("  ") + unido + RazonDeLaHerramienta(Config.exePath, argumentos, union_));
+            AddError(Errores, QStringLiteral("Hubo un error al crear el archivo temporal para unir dos audios:") + CRLF
+                                  + QStringLiteral("  ") + unido
+                                  + RazonDeLaHerramienta(Config.exePath, argumentos, union_));
             return false;
         }
         if (origen != intervalo.StartFile)
@@ -324,8 +327,8 @@ bool CutClip(IndiceGrabaciones &Indice, const ConfiguracionMP4Box &Config, QStri
         ReportaQueNoInicio(Errores);
     } else if (Fallo(corte, Destino)) {
         // The tool's exit status counts too: a file left from an earlier run must not pass for this clip.
-        AddError(Errores, QStringLiteral("Ocurrió un error al generar el archivo: ") + Destino +
-                              RazonDeLaHerramienta(Config.exePath, argumentos, corte));
+        AddError(Errores, QStringLiteral("Ocurrió un error al generar el archivo: ") + Destino
+                              + RazonDeLaHerramienta(Config.exePath, argumentos, corte));
     } else {
         RevisaFidelo(Destino, intervalo.EndOffset - intervalo.StartOffset, Errores);
     }

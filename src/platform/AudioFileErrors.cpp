@@ -17,7 +17,8 @@ QString Missing(const QString &FileName)
 
 QString CannotOpen(const QString &FileName, int ErrorCode)
 {
-    return QStringLiteral("Ocurrió un error al abrir el archivo \"%1\" (%2)").arg(FileName, AudioEngine::ErrorName(ErrorCode));
+    return QStringLiteral("Ocurrió un error al abrir el archivo \"%1\" (%2)")
+        .arg(FileName, AudioEngine::ErrorName(ErrorCode));
 }
 
 }  // namespace AudioFileErrors

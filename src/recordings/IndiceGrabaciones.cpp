@@ -19,9 +19,9 @@ bool EmpiezaDespues(const QDateTime &momento, const Grabacion &grabacion) { retu
 }  // namespace
 
 IndiceGrabaciones::IndiceGrabaciones(const QString &Root)
-    : root_(Root), rootConDiagonal_(Root.endsWith(QLatin1Char('/')) ? Root : Root + QLatin1Char('/'))
-{
-}
+    : root_(Root),
+      rootConDiagonal_(Root.endsWith(QLatin1Char('/')) ? Root : Root + QLatin1Char('/'))
+{}
 
 const IndiceGrabaciones::Mes &IndiceGrabaciones::MesDe(const QDate &Dia)
 {
@@ -34,14 +34,17 @@ const IndiceGrabaciones::Mes &IndiceGrabaciones::MesDe(const QDate &Dia)
     mes.existe = QFileInfo(carpeta).isDir();
     if (!mes.existe)
         return mes;
-    RecorreArchivos(carpeta, QStringLiteral(".m4a"), true, [&mes](const QString &archivo) {
-        ++mes.archivos;
-        try {
-            mes.porInicio.push_back({archivo, InicioDeGrabacion(archivo)});
-        } catch (const Exception &error) {
-            WriteLog(QStringLiteral("Silent except: OndaraUtils.DoOnFile -> ") + error.describe(), 0);
-        }
-    }, QStringLiteral("*.*"));
+    RecorreArchivos(
+        carpeta, QStringLiteral(".m4a"), true,
+        [&mes](const QString &archivo) {
+            ++mes.archivos;
+            try {
+                mes.porInicio.push_back({archivo, InicioDeGrabacion(archivo)});
+            } catch (const Exception &error) {
+                WriteLog(QStringLiteral("Silent except: OndaraUtils.DoOnFile -> ") + error.describe(), 0);
+            }
+        },
+        QStringLiteral("*.*"));
     // Stable: of equal starts the one listed first stays first, as every lookup takes it.
     std::stable_sort(mes.porInicio.begin(), mes.porInicio.end(),
                      [](const Grabacion &a, const Grabacion &b) { return a.Inicio < b.Inicio; });

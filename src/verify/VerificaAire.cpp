@@ -108,8 +108,8 @@ ResultadoVerificacion VerificadorAire::Verifica(const SolicitudVerificacion &Sol
     }
 
     const QDateTime desde = Solicitud.momento.addMSecs(-ventanaMs);
-    const VentanaGrabacion ventana =
-        LeeVentanaGrabacion(Grabaciones(Solicitud.rutaGrabaciones), desde, Solicitud.momento.addMSecs(duracionMs + ventanaMs));
+    const VentanaGrabacion ventana = LeeVentanaGrabacion(Grabaciones(Solicitud.rutaGrabaciones), desde,
+                                                         Solicitud.momento.addMSecs(duracionMs + ventanaMs));
     resultado.mensaje = ventana.errores.join(QStringLiteral("; "));
     if (ventana.cubiertoEntre(ventanaMs, ventanaMs + duracionMs) == 0) {
         resultado.estado = EstadoAire::NoRecording;

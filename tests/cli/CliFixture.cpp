@@ -40,8 +40,8 @@ Salida Ejecuta(const QStringList &Argumentos, const QString &CarpetaDeTrabajo, c
                const QProcessEnvironment &Entorno)
 {
     QProcessEnvironment sinPantalla = Entorno;
-    for (const QString &variable : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
-                                    QStringLiteral("QT_QPA_PLATFORM")})
+    for (const QString &variable :
+         {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM")})
         sinPantalla.remove(variable);
     QProcess proceso;
     proceso.setProgram(Ejecutable);

@@ -491,7 +491,8 @@ private Q_SLOTS:
         prompts_->answer(next.path());
         GeneraFidelos(Lote(Spots(1)));
         QCOMPARE(QDir(next.path()).entryList(QDir::Files), QStringList());
-        QVERIFY2(Summary().contains(FormateaMensaje(QStringLiteral("No se encuentra el archivo ") + missing + QLatin1Char('.'))),
+        QVERIFY2(Summary().contains(
+                     FormateaMensaje(QStringLiteral("No se encuentra el archivo ") + missing + QLatin1Char('.'))),
                  qPrintable(Summary()));
     }
 

@@ -516,7 +516,7 @@ private Q_SLOTS:
         QString destination = out_.filePath(QStringLiteral("tramo.m4a"));
         QFile::remove(destination);
         const bool done = Cut(archive.path(), destination, margin, AppContext::wallClock(QDate(2012, 1, 31), spot),
-                                  qint64(spotSeconds) * 1000, errors);
+                              qint64(spotSeconds) * 1000, errors);
         QCOMPARE(CutFolders(), QStringList());
         if (!error.isEmpty()) {
             QVERIFY(!done);

@@ -33,8 +33,8 @@ private Q_SLOTS:
             return QStringList{"-f", "lavfi", "-i", QString::fromLatin1(what)};
         };
         QTest::newRow("hour recording, mono 16 kHz")
-            << "r 20120131_140000.m4a" << (source("sine=f=440:r=16000:d=3600") + QStringList{"-c:a", "aac", "-b:a", "48k"})
-            << true;
+            << "r 20120131_140000.m4a"
+            << (source("sine=f=440:r=16000:d=3600") + QStringList{"-c:a", "aac", "-b:a", "48k"}) << true;
         QTest::newRow("stereo 44.1 kHz, odd length")
             << "stereo.m4a" << (source("sine=f=440:r=44100:d=7.3") + QStringList{"-ac", "2", "-c:a", "aac"}) << true;
         QTest::newRow("wav") << "sesenta.wav" << (source("anullsrc=r=8000:cl=mono") + QStringList{"-t", "60"}) << true;

@@ -64,7 +64,7 @@ private Q_SLOTS:
 
     void lookup_data()
     {
-        QTest::addColumn<QStringList>("files");   // under the month folder "2012 01"
+        QTest::addColumn<QStringList>("files");  // under the month folder "2012 01"
         QTest::addColumn<QDateTime>("moment");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("count");
@@ -75,8 +75,8 @@ private Q_SLOTS:
         QTest::newRow("starts after the moment") << QStringList{"a 20120131_140007.m4a"} << m << QString() << 1;
         QTest::newRow("subfolder and capitals") << QStringList{"sub/dir/b 20120131-140000.M4A", "x.mp3"} << m
                                                 << QStringLiteral("sub/dir/b 20120131-140000.M4A") << 1;
-        QTest::newRow("names that are not dates") << QStringList{"notes.m4a", "a 2012013X_140000.m4a", "a 20120231_140000.m4a"}
-                                                  << m << QString() << 3;
+        QTest::newRow("names that are not dates")
+            << QStringList{"notes.m4a", "a 2012013X_140000.m4a", "a 20120231_140000.m4a"} << m << QString() << 3;
         QTest::newRow("the latest of the hour")
             << QStringList{"a 20120131_140004.m4a", "a 20120131_140000.m4a", "a 20120131_140006.m4a"}
             << At(2012, 1, 31, 14, 0, 4) << QStringLiteral("a 20120131_140004.m4a") << 3;
@@ -157,8 +157,8 @@ private Q_SLOTS:
         QTest::newRow("the ends are not between") << hour << At(2012, 1, 31, 14, 0, 0) << At(2012, 1, 31, 14, 20, 0)
                                                   << QStringList{"2012 01/g 20120131_141000.m4a"};
         QTest::newRow("in order of start, whatever the names")
-            << QStringList{"2012 01/z 20120131_140500.m4a", "2012 01/a 20120131_141500.m4a"} << At(2012, 1, 31, 14, 0, 0)
-            << At(2012, 1, 31, 15, 0, 0)
+            << QStringList{"2012 01/z 20120131_140500.m4a", "2012 01/a 20120131_141500.m4a"}
+            << At(2012, 1, 31, 14, 0, 0) << At(2012, 1, 31, 15, 0, 0)
             << QStringList{"2012 01/z 20120131_140500.m4a", "2012 01/a 20120131_141500.m4a"};
         QTest::newRow("across the month folders")
             << QStringList{"2012 01/g 20120131_235000.m4a", "2012 02/g 20120201_000000.m4a", "2012 02/notes.m4a"}
