@@ -5,15 +5,16 @@
 //   - a clip's lookup (the two searches for its recordings): the first one of the index, which lists the
 //     month folder, and the mean of 200 more answered from the index;
 //   - the time per clip at 100, 1,000 and 5,000 clips of one batch (5,000 by default, or the count given
-//     as the first argument): the mean over all the clips so far and over the last 100 of them. Flat
-//     figures show that a clip costs no more for the clips written before it;
+//     as the first argument): the mean over all the clips so far and over the last 100 of them, elapsed
+//     and in processor time (the program's and the tool's). Flat figures show that a clip costs no more
+//     for the clips written before it; the processor time shows it also on a machine whose other work
+//     comes and goes during the batch, which stretches the elapsed time alone;
 //   - clips/s over the first 100 clips and over all of them, in the form the benchmark printed before the
 //     batch had an index, so that the figures of earlier builds compare line by line;
-//   - the processor time of a clip, the program's own and that of the tool it runs, which a busy machine
-//     does not stretch as it stretches the elapsed time;
+//   - the processor time of a clip over the whole batch, the program's own and that of mp4box;
 //   - the cut against ffmpeg's stream copy of the same clips.
-// The exit status is non-zero when the last 100 clips took more than 1.5 times as long as the first 100,
-// or when a cut takes more than 1.5 times ffmpeg's. The recordings are short (the archive's shape, not its
+// The exit status is non-zero when the last 100 clips took more than 1.5 times the processor time of the
+// first 100, or when a cut takes more than 1.5 times ffmpeg's. The recordings are short (the archive's shape, not its
 // hours, is what the lookup sees): one 30-second recording copied under the 744 names of January 2012.
 
 #include "QuickBench.h"
@@ -49,11 +50,11 @@ QDateTime spotOf(int i)
 constexpr int spotMs = 6000;
 constexpr int margin = 3;
 
-// Milliseconds per clip of clips [from, to) given the end time (ns from the batch's start) of each clip.
-double msPerClip(const std::vector<qint64> &endNs, int from, int to)
+// Milliseconds per clip of clips [from, to), given when each clip ended (ms from the batch's start).
+double msPerClip(const std::vector<double> &endMs, int from, int to)
 {
-    const qint64 start = from == 0 ? 0 : endNs[size_t(from - 1)];
-    return double(endNs[size_t(to - 1)] - start) / 1e6 / (to - from);
+    const double start = from == 0 ? 0 : endMs[size_t(from - 1)];
+    return (endMs[size_t(to - 1)] - start) / (to - from);
 }
 
 // Processor seconds of this process (RUSAGE_SELF) or of its children that have ended (RUSAGE_CHILDREN).
@@ -130,23 +131,26 @@ int main(int argc, char **argv)
         lote.filas.append({true, spotOf(i), spotMs, QString()});
     DestinoFidelos destino(clips, ReglaExistentes::Omitir);
     QStringList errors;
-    std::vector<qint64> endNs;
-    endNs.reserve(size_t(total));
+    std::vector<double> elapsedMs, processorMs;  // when each clip ended
+    elapsedMs.reserve(size_t(total));
+    processorMs.reserve(size_t(total));
     const double programBefore = cpuSeconds(RUSAGE_SELF), toolBefore = cpuSeconds(RUSAGE_CHILDREN);
     timer.start();
-    CortaFidelos(lote, root + QLatin1Char('/'), clips + QLatin1Char('/'), destino, errors,
-                 [&](const FideloCortado &fidelo) {
-                     endNs.push_back(timer.nsecsElapsed());
-                     if (!fidelo.errores.isEmpty() || fidelo.omitido)
-                         std::fprintf(stderr, "clip %zu failed: %s\n", endNs.size(),
-                                      qPrintable(fidelo.errores.join(QLatin1Char('\n'))));
-                     if (endNs.size() % 500 == 0)
-                         out << QStringLiteral("  %1 clips, %2 clips/s so far\n")
-                                    .arg(endNs.size())
-                                    .arg(double(endNs.size()) / (double(endNs.back()) / 1e9), 0, 'f', 1)
-                             << Qt::flush;
-                 });
-    if (!errors.isEmpty() || int(endNs.size()) != total)
+    CortaFidelos(
+        lote, root + QLatin1Char('/'), clips + QLatin1Char('/'), destino, errors, [&](const FideloCortado &fidelo) {
+            elapsedMs.push_back(timer.nsecsElapsed() / 1e6);
+            processorMs.push_back((cpuSeconds(RUSAGE_SELF) - programBefore + cpuSeconds(RUSAGE_CHILDREN) - toolBefore)
+                                  * 1000);
+            if (!fidelo.errores.isEmpty() || fidelo.omitido)
+                std::fprintf(stderr, "clip %zu failed: %s\n", elapsedMs.size(),
+                             qPrintable(fidelo.errores.join(QLatin1Char('\n'))));
+            if (elapsedMs.size() % 500 == 0)
+                out << QStringLiteral("  %1 clips, %2 clips/s so far\n")
+                           .arg(elapsedMs.size())
+                           .arg(double(elapsedMs.size()) / (elapsedMs.back() / 1000), 0, 'f', 1)
+                    << Qt::flush;
+        });
+    if (!errors.isEmpty() || int(elapsedMs.size()) != total)
         return 1;
     const double programMs = (cpuSeconds(RUSAGE_SELF) - programBefore) * 1000 / total;
     const double toolMs = (cpuSeconds(RUSAGE_CHILDREN) - toolBefore) * 1000 / total;
@@ -171,7 +175,8 @@ int main(int argc, char **argv)
                .arg(hours)
                .arg(firstLookupMs, 0, 'f', 2)
                .arg(lookupMs, 0, 'f', 3)
-        << QStringLiteral("ms per clip    clips so far   all so far   last 100\n");
+        << QStringLiteral("ms per clip       elapsed               processor\n")
+        << QStringLiteral("clips so far   all so far   last 100   all so far   last 100\n");
     QList<int> marks;
     for (int mark : {100, 1000, 5000}) {
         if (mark <= total)
@@ -180,25 +185,29 @@ int main(int argc, char **argv)
     if (!marks.contains(total))
         marks << total;
     for (int mark : marks) {
-        out << QStringLiteral("               %1   %2   %3\n")
+        out << QStringLiteral("%1   %2   %3   %4   %5\n")
                    .arg(mark, 12)
-                   .arg(msPerClip(endNs, 0, mark), 10, 'f', 2)
-                   .arg(msPerClip(endNs, mark - 100, mark), 8, 'f', 2);
+                   .arg(msPerClip(elapsedMs, 0, mark), 10, 'f', 2)
+                   .arg(msPerClip(elapsedMs, mark - 100, mark), 8, 'f', 2)
+                   .arg(msPerClip(processorMs, 0, mark), 10, 'f', 2)
+                   .arg(msPerClip(processorMs, mark - 100, mark), 8, 'f', 2);
     }
-    const double firstHundredMs = msPerClip(endNs, 0, 100);
-    const double growth = msPerClip(endNs, total - 100, total) / firstHundredMs;
+    const double firstHundredMs = msPerClip(elapsedMs, 0, 100);
+    const double growth = msPerClip(elapsedMs, total - 100, total) / firstHundredMs;
+    const double processorGrowth = msPerClip(processorMs, total - 100, total) / msPerClip(processorMs, 0, 100);
     const double ratio = firstHundredMs * 100 / (ffmpegNs / 1e6);
     out << QStringLiteral("clips/s over the first 100: %1   over all %2: %3   last 100 / first 100: %4\n")
                .arg(1000 / firstHundredMs, 0, 'f', 1)
                .arg(total)
-               .arg(1000 / msPerClip(endNs, 0, total), 0, 'f', 1)
+               .arg(1000 / msPerClip(elapsedMs, 0, total), 0, 'f', 1)
                .arg(growth, 0, 'f', 2)
-        << QStringLiteral("processor time per clip: the program %1 ms, mp4box %2 ms\n")
+        << QStringLiteral("processor time per clip: the program %1 ms, mp4box %2 ms   last 100 / first 100: %3\n")
                .arg(programMs, 0, 'f', 2)
                .arg(toolMs, 0, 'f', 2)
+               .arg(processorGrowth, 0, 'f', 2)
         << QStringLiteral("first 100 clips: batch %1 s   ffmpeg -c copy %2 s   ratio batch/ffmpeg: %3\n")
                .arg(firstHundredMs / 10, 0, 'f', 2)
                .arg(ffmpegNs / 1e9, 0, 'f', 2)
                .arg(ratio, 0, 'f', 3);
-    return QuickBench::exitStatus(growth <= 1.5 && ratio <= 1.5);
+    return QuickBench::exitStatus(processorGrowth <= 1.5 && ratio <= 1.5);
 }
