@@ -54,10 +54,7 @@ int Ejecuta(const QCommandLineParser &Parser)
             return cortes;
         estado = std::max(estado, cortes);
     }
-    const ReporteSQL::Filtro &filtro = reporte.Origen().opciones.filtro;
-    const DatosConstancia datos =
-        Constancia::Prepara(reporte.Origen().nombreEstacion, filtro.desde, filtro.hasta, filtro.clave,
-                            reporte.Reporte().RenglonesConstancia({}), lote.Destino());
+    const DatosConstancia datos = reporte.Reporte().PreparaConstancia({}, lote.Destino());
     if (!Constancia::Escribe(datos, lote.Destino(), SalidaCli::Interrumpido)) {
         SalidaCli::Error(QStringLiteral("Se canceló la constancia; la anterior queda como estaba."));
         return SalidaInterrumpida;

@@ -601,10 +601,7 @@ void TfrmFidelos::actConstanciaExecute()
         CursorEsperaPrincipal espera;
         // The clips already in the folder (those "&Generar archivos" cut there) are listed with their hashes,
         // each row with the airing check the grid shows.
-        const ReporteSQL::Filtro &filtro = reporte_.Origen().opciones.filtro;
-        const DatosConstancia datos = Constancia::Prepara(reporte_.Origen().nombreEstacion, filtro.desde, filtro.hasta,
-                                                          filtro.clave, reporte_.RenglonesConstancia(marcado), carpeta);
-        Constancia::Escribe(datos, carpeta);
+        Constancia::Escribe(reporte_.PreparaConstancia(marcado, carpeta), carpeta);
     } catch (const std::exception &e) {
         ShowException(e);
         return;

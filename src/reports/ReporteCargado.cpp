@@ -92,6 +92,13 @@ ReporteCargado::SpotsDelReporte ReporteCargado::SpotsParaVerificar(const Incluye
     return spots;
 }
 
+DatosConstancia ReporteCargado::PreparaConstancia(const Incluye &Alcance, const QString &Carpeta) const
+{
+    const ReporteSQL::Filtro &filtro = origen_->opciones.filtro;
+    return Constancia::Prepara(origen_->nombreEstacion, filtro.desde, filtro.hasta, filtro.clave,
+                               RenglonesConstancia(Alcance), Carpeta);
+}
+
 QList<RenglonConstancia> ReporteCargado::RenglonesConstancia(const Incluye &Alcance) const
 {
     QList<RenglonConstancia> renglones;

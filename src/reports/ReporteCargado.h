@@ -68,6 +68,10 @@ public:
     // The rows that Alcance takes as Constancia rows, each with the status of its airing check.
     QList<RenglonConstancia> RenglonesConstancia(const Incluye &Alcance) const;
 
+    // The Constancia of those rows for the loaded report's Estación, range and key, to be written into
+    // Carpeta (each row with its clip there, when there is one).
+    DatosConstancia PreparaConstancia(const Incluye &Alcance, const QString &Carpeta) const;
+
 private:
     QString ClaveDeFila(int Fila) const;
 
