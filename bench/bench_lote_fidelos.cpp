@@ -1,6 +1,6 @@
 // A batch of proof clips from a month of hourly recordings (744 files in the month folder), cut as the
-// program's batch cuts them (CortaFidelos: the archive indexed and the cutting settings read once for the
-// whole batch; every clip looked up, cut by our mp4box and read back), into one folder.
+// program's batch cuts them (CortaFidelos: the archive indexed, the cutting settings read and our mp4box
+// started once for the whole batch; every clip looked up, cut and read back), into one folder.
 // The figures:
 //   - a clip's lookup (the two searches for its recordings): the first one of the index, which lists the
 //     month folder, and the mean of 200 more answered from the index;
@@ -26,6 +26,7 @@
 #include "platform/IniFile.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,6 +65,31 @@ double cpuSeconds(int who)
     getrusage(who, &used);
     return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
 }
+
+// Processor seconds of the children still running (the cutting tool kept for the batch): their own and
+// that of their jobs that have ended, from /proc, since getrusage counts a child only once it has ended.
+double runningChildrenCpuSeconds()
+{
+    double ticks = 0;
+    const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(thread));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().simplified().split(' ')) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+            if (pid.isEmpty() || !stat.open(QIODevice::ReadOnly))
+                continue;
+            // After the name: state, ppid, ..., utime, stime, cutime, cstime (fields 14 to 17 of the line).
+            const QList<QByteArray> fields = stat.readAll().split(')').value(1).simplified().split(' ');
+            for (int field : {11, 12, 13, 14})
+                ticks += fields.value(field).toDouble();
+        }
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+double toolCpuSeconds() { return cpuSeconds(RUSAGE_CHILDREN) + runningChildrenCpuSeconds(); }
 
 }  // namespace
 
@@ -134,13 +160,12 @@ int main(int argc, char **argv)
     std::vector<double> elapsedMs, processorMs;  // when each clip ended
     elapsedMs.reserve(size_t(total));
     processorMs.reserve(size_t(total));
-    const double programBefore = cpuSeconds(RUSAGE_SELF), toolBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const double programBefore = cpuSeconds(RUSAGE_SELF), toolBefore = toolCpuSeconds();
     timer.start();
     CortaFidelos(
         lote, root + QLatin1Char('/'), clips + QLatin1Char('/'), destino, errors, [&](const FideloCortado &fidelo) {
             elapsedMs.push_back(timer.nsecsElapsed() / 1e6);
-            processorMs.push_back((cpuSeconds(RUSAGE_SELF) - programBefore + cpuSeconds(RUSAGE_CHILDREN) - toolBefore)
-                                  * 1000);
+            processorMs.push_back((cpuSeconds(RUSAGE_SELF) - programBefore + toolCpuSeconds() - toolBefore) * 1000);
             if (!fidelo.errores.isEmpty() || fidelo.omitido)
                 std::fprintf(stderr, "clip %zu failed: %s\n", elapsedMs.size(),
                              qPrintable(fidelo.errores.join(QLatin1Char('\n'))));
@@ -153,7 +178,7 @@ int main(int argc, char **argv)
     if (!errors.isEmpty() || int(elapsedMs.size()) != total)
         return 1;
     const double programMs = (cpuSeconds(RUSAGE_SELF) - programBefore) * 1000 / total;
-    const double toolMs = (cpuSeconds(RUSAGE_CHILDREN) - toolBefore) * 1000 / total;
+    const double toolMs = (toolCpuSeconds() - toolBefore) * 1000 / total;
 
     // The reference: ffmpeg's stream copy of the first 100 clips.
     qint64 ffmpegNs = 0;

@@ -99,7 +99,7 @@ int main(int argc, char **argv)
     const QDir output(work.filePath(QStringLiteral("fidelos")));
     QDir().mkpath(output.path());
     IndiceGrabaciones archive(root);
-    const ConfiguracionMP4Box tool = LeeConfiguracionMP4Box();
+    HerramientaDeCorte tool(LeeConfiguracionMP4Box());
     qint64 oursNs = 0, theirsNs = 0;
     QElapsedTimer timer;
     for (int i = 0; i < clips.size(); ++i) {

@@ -349,7 +349,8 @@ void TFrmFidelosPlayer::btnGeneraClick()
                                                             QStringLiteral("*.m4a"), QStringLiteral(".m4a"));
     if (!destination.isEmpty()) {
         QStringList errors;
-        if (CutClip(Archive(), LeeConfiguracionMP4Box(), destination, 0, clipStart, clipStart.msecsTo(clipEnd), errors))
+        HerramientaDeCorte tool(LeeConfiguracionMP4Box());
+        if (CutClip(Archive(), tool, destination, 0, clipStart, clipStart.msecsTo(clipEnd), errors))
             Prompts::showMessage(QStringLiteral("El fidelo fué generado exitosamente."));
         else
             showErrorList(errors);

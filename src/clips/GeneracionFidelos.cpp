@@ -217,9 +217,10 @@ bool CortaFidelos(const LoteFidelos &Lote, const QString &RutaGrabex, const QStr
     const int marcadas = int(std::count_if(Lote.filas.cbegin(), Lote.filas.cend(),
                                            [](const SpotDelReporte &fila) { return fila.seleccionado; }));
     const ProgressScope progreso(marcadas, QStringLiteral("Generando fidelos ..."), true);
-    // One look at the archive and at the settings serves every clip of the batch.
+    // One look at the archive, one reading of the settings and one start of the tool serve every clip of
+    // the batch.
     IndiceGrabaciones grabaciones(RutaGrabex);
-    const ConfiguracionMP4Box mp4box = LeeConfiguracionMP4Box();
+    HerramientaDeCorte mp4box(LeeConfiguracionMP4Box());
     for (const SpotDelReporte &fila : Lote.filas) {
         if (ProgressCancelled())
             return true;

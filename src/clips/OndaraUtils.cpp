@@ -266,13 +266,14 @@ bool RevisaCarpetaDestino(const QString &RutaGrabex, const QString &Carpeta, QSt
     return false;
 }
 
-bool CutClip(IndiceGrabaciones &Indice, const ConfiguracionMP4Box &Config, QString &Destino, int Margen,
+bool CutClip(IndiceGrabaciones &Indice, HerramientaDeCorte &Herramienta, QString &Destino, int Margen,
              const QDateTime &Inicio, qint64 DuracionMs, QStringList &Errores)
 {
     if (DuracionMs <= 0) {
         AddError(Errores, QStringLiteral("La duracion del audio es inválida"));
         return false;
     }
+    const ConfiguracionMP4Box &Config = Herramienta.Config();
     if (!QFileInfo::exists(Config.exePath)) {
         AddError(Errores, QStringLiteral("No se encuentra el archivo ") + Config.exePath + QLatin1Char('.'));
         return false;
@@ -308,7 +309,7 @@ bool CutClip(IndiceGrabaciones &Indice, const ConfiguracionMP4Box &Config, QStri
             Llena(Config.catParams, {{QStringLiteral("%ARCHIVO_FIN%"), grabaciones[i].Archivo},
                                      {QStringLiteral("%ARCHIVO_INICIO%"), origen},
                                      {QStringLiteral("%ARCHIVO_DESTINO%"), unido}});
-        const auto union_ = ProcessRunner::RunAndWait(Config.exePath, argumentos);
+        const auto union_ = Herramienta.Ejecuta(argumentos);
         if (!union_.started) {
             ReportaQueNoInicio(Errores);
             return false;
@@ -328,7 +329,7 @@ bool CutClip(IndiceGrabaciones &Indice, const ConfiguracionMP4Box &Config, QStri
                                                               {QStringLiteral("%ARCHIVO_ORIGEN%"), origen},
                                                               {QStringLiteral("%ARCHIVO_DESTINO%"), Destino},
                                                               {QStringLiteral("%RUTA_TEMP%"), carpetaDeCorte.path()}});
-    const auto corte = ProcessRunner::RunAndWait(Config.exePath, argumentos);
+    const auto corte = Herramienta.Ejecuta(argumentos);
     if (!corte.started) {
         ReportaQueNoInicio(Errores);
     } else if (Fallo(corte, Destino)) {

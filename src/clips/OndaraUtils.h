@@ -4,7 +4,7 @@
 // that holds it, or from the recordings joined when it crosses the hour. The recordings are found through
 // the archive's index (recordings/IndiceGrabaciones), one for a whole batch.
 
-#include "clips/ConfiguracionMP4Box.h"
+#include "clips/HerramientaDeCorte.h"
 #include "recordings/IndiceGrabaciones.h"
 
 #include <QDateTime>
@@ -47,11 +47,11 @@ QString CarpetaDeGrabacionesQueContiene(const QString &RutaGrabex, const QString
 // lookup of the archive at RutaGrabex would find them as recordings.
 bool RevisaCarpetaDestino(const QString &RutaGrabex, const QString &Carpeta, QStringList &Errores);
 
-// Cuts one fidelo out of the recordings of Indice with the tool of Config into Destino (whose extension
+// Cuts one fidelo out of the recordings of Indice with Herramienta into Destino (whose extension
 // becomes the recording's; the caller sees the new name). Joins and the tool's scratch files live in a
 // folder made for this cut only, removed on every path. The clip is read back and must be the asked length
 // within one audio frame. True when Errores is empty at the end, entries added by earlier calls included.
-bool CutClip(IndiceGrabaciones &Indice, const ConfiguracionMP4Box &Config, QString &Destino, int Margen,
+bool CutClip(IndiceGrabaciones &Indice, HerramientaDeCorte &Herramienta, QString &Destino, int Margen,
              const QDateTime &Inicio, qint64 DuracionMs, QStringList &Errores);
 
 // The prefix of the private folder of each cut, inside the system's temporary folder.

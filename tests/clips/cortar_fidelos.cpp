@@ -1,5 +1,5 @@
 // A second program for the tests of concurrent cuts: cuts COUNT clips of the same spot, one after the
-// other, through CutClip with one index of the archive and one reading of the settings, as a batch does,
+// other, through CutClip with one index of the archive, one reading of the settings and one tool, as a batch does,
 // into FOLDER/0.m4a, FOLDER/1.m4a, ... Its own application folder (INI, logs) is a fresh temporary one,
 // whose INI names TOOL. No widget is needed to cut: it runs on a core application.
 // Usage: cortar_fidelos TOOL ROOT FOLDER START(ISO) DURATION_MS MARGIN COUNT. Exit 0 when every cut succeeded.
@@ -26,7 +26,7 @@ int main(int argc, char **argv)
     const QDateTime start = QDateTime::fromString(arguments[4], Qt::ISODate);
     const QDateTime spot = AppContext::wallClock(start.date(), start.time());
     IndiceGrabaciones archive(arguments[2]);
-    const ConfiguracionMP4Box tool = LeeConfiguracionMP4Box();
+    HerramientaDeCorte tool(LeeConfiguracionMP4Box());
     QStringList errors;
     for (int i = 0; i < arguments[7].toInt(); ++i) {
         QString destination = arguments[3] + QStringLiteral("/%1.m4a").arg(i);

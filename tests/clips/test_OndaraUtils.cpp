@@ -92,7 +92,8 @@ bool Cut(const QString &root, QString &destination, int margin, const QDateTime 
          QStringList &errors)
 {
     IndiceGrabaciones archive(root);
-    return CutClip(archive, LeeConfiguracionMP4Box(), destination, margin, spot, spotMs, errors);
+    HerramientaDeCorte tool(LeeConfiguracionMP4Box());
+    return CutClip(archive, tool, destination, margin, spot, spotMs, errors);
 }
 
 // Writes an executable shell script.
@@ -411,12 +412,14 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> victimBefore = Snapshot(victimFolder.path());
 
         // The tool runs through a script that notes the folder it got for scratch files: its owner and mode.
+        // The script refuses the batch mode, so that every job comes to it on a command line of its own.
         const QString notes = out_.filePath(QStringLiteral("tmp-folders.txt"));
         QFile::remove(notes);
         const QString wrapper = out_.filePath(QStringLiteral("mp4box-noting"));
-        QVERIFY(WriteScript(wrapper, "for a; do [ \"$prev\" = -tmp ] && stat -c '%u %a %n' \"$a\" >> '"
-                                         + QFile::encodeName(notes) + "'; prev=$a; done\nexec '"
-                                         + QFile::encodeName(Tool()) + "' \"$@\"\n"));
+        QVERIFY(WriteScript(
+            wrapper, "[ \"$1\" = -batch ] && exit 2\nfor a; do [ \"$prev\" = -tmp ] && stat -c '%u %a %n' \"$a\" >> '"
+                         + QFile::encodeName(notes) + "'; prev=$a; done\nexec '" + QFile::encodeName(Tool())
+                         + "' \"$@\"\n"));
         UseTool(wrapper);
 
         QStringList errors;

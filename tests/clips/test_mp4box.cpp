@@ -143,6 +143,8 @@ private Q_SLOTS:
     void outputThatIsAnInput();
     void interruptedJobLeavesNothing();
     void leftoversOfKilledRunsAreRemoved();
+    void batchEndsOnAMalformedJob_data();
+    void batchEndsOnAMalformedJob();
 };
 
 void TestMp4Box::initTestCase()
@@ -531,6 +533,47 @@ void TestMp4Box::leftoversOfKilledRunsAreRemoved()
     QCOMPARE(alive.process.exitCode(), 0);
     QVERIFY(QFileInfo(work.filePath("alive-clip.aac")).size() > 0);
     QVERIFY(pendingFiles().isEmpty());
+}
+
+void TestMp4Box::batchEndsOnAMalformedJob_data()
+{
+    // What the server reads after its greeting; the jobs it answers are checked by the program's own test
+    // of the exchange (test_HerramientaDeCorte).
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("answers");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("no job") << QByteArray() << 0 << QByteArray() << QByteArray();
+    QTest::newRow("one job") << QByteArray("1\n2\n-h") << 0 << QByteArray("exit 0 0\n") << QByteArray();
+    QTest::newRow("a count that is no number")
+        << QByteArray("dos\n") << 2 << QByteArray() << QByteArray("mp4box -batch: bad argument count: \"dos\"");
+    QTest::newRow("a count past the bound")
+        << QByteArray("1001\n") << 2 << QByteArray() << QByteArray("mp4box -batch: bad argument count: \"1001\"");
+    QTest::newRow("a length past the bound") << QByteArray("1\n9999999\n") << 2 << QByteArray()
+                                             << QByteArray("mp4box -batch: bad argument length: \"9999999\"");
+    QTest::newRow("input ending inside an argument")
+        << QByteArray("1\n2\n-h1\n10\n-spl") << 2 << QByteArray("exit 0 0\n")
+        << QByteArray("mp4box -batch: input ended inside an argument");
+    QTest::newRow("input ending between arguments")
+        << QByteArray("2\n2\n-h") << 2 << QByteArray() << QByteArray("mp4box -batch: input ended inside a job");
+}
+
+void TestMp4Box::batchEndsOnAMalformedJob()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, answers);
+    QFETCH(QByteArray, message);
+    QProcess server;
+    server.start(tool(), {"-batch"});
+    QVERIFY(server.waitForStarted());
+    server.write(input);
+    server.closeWriteChannel();
+    QVERIFY(server.waitForFinished());
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), exitCode);
+    QCOMPARE(server.readAllStandardOutput(), "mp4box-batch 1\n" + answers);
+    QCOMPARE(server.readAllStandardError().trimmed(), message);
 }
 
 QTEST_GUILESS_MAIN(TestMp4Box)
