@@ -10,6 +10,8 @@ struct ConfiguracionMP4Box {
     QString exePath;      // EXEPATH: the tool, beside the program by default
 };
 
-// Reads the three settings, writing each missing key with its default. In debug mode a tool named in
-// [DEBUG] MP4BoxPath is used instead, and the INI keeps its value.
+// Reads the three settings, writing a missing template with its default (the tool's place is never
+// written). A tool named by EXEPATH that does not exist gives way to the one beside the program, when that
+// one exists, and the debug log says so. In debug mode a tool named in [DEBUG] MP4BoxPath is used instead,
+// and the INI keeps its value.
 ConfiguracionMP4Box LeeConfiguracionMP4Box();

@@ -76,6 +76,7 @@ bool HerramientaDeCorte::IniciaServidor()
     servidor_->setProgram(config_.exePath);
     servidor_->setArguments(kOpcionLote);
     servidor_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ProcessRunner::endWithThisProgram(*servidor_);  // and its jobs with it
     servidor_->start();
     const bool saludo = servidor_->waitForStarted()
                         && EsperaA(

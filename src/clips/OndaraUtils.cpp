@@ -1,5 +1,6 @@
 #include "clips/OndaraUtils.h"
 
+#include "clips/CarpetaDeCorte.h"
 #include "core/NvkStrings.h"
 #include "core/nvkDebugUtils.h"
 #include "platform/AudioDecoder.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <cmath>
 
 namespace {
@@ -116,8 +116,6 @@ bool RevisaFidelo(const QString &Destino, qint64 Segundos, QStringList &Errores)
 }
 
 }  // namespace
-
-const QString PrefijoCarpetaDeCorte = QStringLiteral("fidelos-corte-");
 
 QList<Grabacion> IntervaloClip::Grabaciones() const
 {
@@ -291,8 +289,7 @@ bool CutClip(IndiceGrabaciones &Indice, HerramientaDeCorte &Herramienta, QString
 
     // Joins and the tool's scratch files go into a folder of this cut only (unique, owner-only), removed
     // with everything in it on every way out: no other cut, program or user can see or swap them.
-    const QTemporaryDir carpetaDeCorte(QDir::tempPath() + QLatin1Char('/') + PrefijoCarpetaDeCorte
-                                       + QStringLiteral("XXXXXX"));
+    const CarpetaDeCorte carpetaDeCorte;
     if (!carpetaDeCorte.isValid()) {
         AddError(Errores, QStringLiteral("No se pudo crear la carpeta temporal del fidelo en ") + QDir::tempPath()
                               + CRLF + QStringLiteral("  ") + carpetaDeCorte.errorString());

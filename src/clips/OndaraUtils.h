@@ -49,10 +49,8 @@ bool RevisaCarpetaDestino(const QString &RutaGrabex, const QString &Carpeta, QSt
 
 // Cuts one fidelo out of the recordings of Indice with Herramienta into Destino (whose extension
 // becomes the recording's; the caller sees the new name). Joins and the tool's scratch files live in a
-// folder made for this cut only, removed on every path. The clip is read back and must be the asked length
+// folder made for this cut only (CarpetaDeCorte), removed on every path. The clip is read back and must be
+// the asked length
 // within one audio frame. True when Errores is empty at the end, entries added by earlier calls included.
 bool CutClip(IndiceGrabaciones &Indice, HerramientaDeCorte &Herramienta, QString &Destino, int Margen,
              const QDateTime &Inicio, qint64 DuracionMs, QStringList &Errores);
-
-// The prefix of the private folder of each cut, inside the system's temporary folder.
-extern const QString PrefijoCarpetaDeCorte;

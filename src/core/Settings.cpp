@@ -30,7 +30,7 @@ int mysqlPort() { return ini().readInteger(kMySql, QStringLiteral("Puerto"), 330
 
 int mysqlConnectTimeout() { return std::max(1, ini().readInteger(kMySql, QStringLiteral("TiempoConexion"), 10)); }
 
-int mysqlReadTimeout() { return std::max(1, ini().readInteger(kMySql, QStringLiteral("TiempoLectura"), 600)); }
+int mysqlReadTimeout() { return std::max(1, ini().readInteger(kMySql, QStringLiteral("TiempoLectura"), 120)); }
 
 int mysqlWriteTimeout() { return std::max(1, ini().readInteger(kMySql, QStringLiteral("TiempoEscritura"), 60)); }
 

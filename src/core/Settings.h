@@ -10,7 +10,7 @@
 //              Password=               its password (the file is kept readable by its owner only)
 //              Puerto=3306             port of every MySQL server
 //              TiempoConexion=10       seconds a server may take to answer a connection
-//              TiempoLectura=600       seconds a server may stay silent while a statement runs
+//              TiempoLectura=120       seconds a server may stay silent while a statement runs
 //              TiempoEscritura=60      seconds a server may take to accept what is sent
 //   [ACTUALIZACIONES] URL=             base address of the update service (empty: no update check)
 //              TamanoMaximoMB=256      largest download accepted, in megabytes

@@ -23,6 +23,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -113,9 +116,14 @@ QString CarpetaTemporal()
             }
         }
     }
-    const QString result = withSlash(base) + NombreProducto() + VersionMayor() + QLatin1Char('/');
-    AseguraCarpetaPrivada(result);
-    return result;
+    // One folder per process and base, kept until the process ends.
+    static std::mutex guarda;
+    static std::map<QString, std::unique_ptr<CarpetaPrivada>> carpetas;
+    const std::lock_guard bloqueo(guarda);
+    std::unique_ptr<CarpetaPrivada> &carpeta = carpetas[base];
+    if (!carpeta)
+        carpeta = std::make_unique<CarpetaPrivada>(base, NombreProducto() + VersionMayor() + QLatin1Char('-'));
+    return carpeta->Ruta();
 }
 
 QString NombreProducto()

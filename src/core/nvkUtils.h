@@ -21,10 +21,12 @@ QString CarpetaEscritorio();
 QString ClaveNorvik();
 // ClaveNorvik + "\CONFVISUAL".
 QString ClaveConfVisual();
-// The program's temporary folder: the system's temporary folder (in debug mode the folders of the INI keys
-// DEBUG/TempPrimario or else DEBUG/TempSecundario when they exist) + NombreProducto + VersionMayor + "/".
-// It is created owner-only; an existing one is used only when it is private to the user (see
-// AseguraCarpetaPrivada), otherwise EInOutError. Operations work in a CarpetaPrivada of their own below it.
+// The program's temporary folder: below the system's temporary folder (in debug mode the folders of the INI
+// keys DEBUG/TempPrimario or else DEBUG/TempSecundario when they exist), a folder NombreProducto +
+// VersionMayor + "-" + random letters + "/", made owner-only by mkdtemp the first time this process asks for
+// it under that base and removed when the process ends. Its name cannot be known beforehand, so no other
+// user can take it or plant anything in its place. EInOutError when it cannot be made. Operations work in a
+// CarpetaPrivada of their own below it.
 QString CarpetaTemporal();
 
 // The program's version data; each raises EAssertionFailed when the build did not define it.

@@ -9,11 +9,20 @@
 #include "platform/Errors.h"
 #include "platform/UserInterfaceThread.h"
 
+#include <memory>
+
 namespace {
 
 const QString kTabla = QStringLiteral("ActivityLog");
 
 bool tablaRevisada = false;
+
+// Runs the insert and answers the new row's ID.
+qint64 Inserta(NvkConnection *conexion, const QString &sql)
+{
+    EjecutaSQL(conexion, sql);
+    return AbreQry(conexion, QStringLiteral("SELECT LAST_INSERT_ID() AS ID"))->value(QStringLiteral("ID")).toLongLong();
+}
 
 }  // namespace
 
@@ -68,15 +77,20 @@ qint64 RegistraActividad(NvkConnection *Conexion, const QString &Accion, const Q
         columns += QStringLiteral(",Objeto,IDObjeto");
         values << CadenaMySQL(Objeto) << QString::number(IDObjeto);
     }
-    const QString sql = QStringLiteral("INSERT INTO ") + kTabla + QStringLiteral(" (") + columns
-                        + QStringLiteral(") VALUES(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    // In strict mode for this statement alone, whatever the server's default: a value that does not fit is
+    // refused (and reaches the caller) instead of being stored cut.
+    const QString sql = QStringLiteral(
+                            "SET STATEMENT sql_mode = CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES') "
+                            "FOR INSERT INTO ")
+                        + kTabla + QStringLiteral(" (") + columns + QStringLiteral(") VALUES(")
+                        + values.join(QLatin1Char(',')) + QLatin1Char(')');
     try {
-        return EjecutaSQL(conexion, sql);
+        return Inserta(conexion, sql);
     } catch (const Exception &) {
         // A table that lacks a column or changed shape is repaired, then the row is written once more.
     }
     CreaActivityLog(conexion, kTabla);
-    const qint64 id = EjecutaSQL(conexion, sql);
+    const qint64 id = Inserta(conexion, sql);
     tablaRevisada = id != -1;
     return id;
 }

@@ -318,6 +318,30 @@ QString formaDefault(const QString &value)
 
 enum class Diferencia { Ninguna, Columna, AutoIncremento };
 
+// The CAST target that rounds a value as a column of Type (a column line's first word, upper case) stores
+// it, for the types whose narrowing strict mode lets through by rounding: places of a fixed-point number,
+// fractions of a second, floating point. Empty for any other type: strict mode refuses what would not fit.
+QString TipoQueRedondea(const QString &type)
+{
+    static const QRegularExpression forma(QStringLiteral("^([A-Z]+)(?:\\(([0-9]+)(?:,([0-9]+))?\\))?"));
+    const QRegularExpressionMatch partes = forma.match(type);
+    const QString base = partes.captured(1);
+    const QString primero = partes.captured(2);
+    const QString segundo = partes.captured(3);
+    if (base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC") || base == QLatin1String("DEC")
+        || base == QLatin1String("FIXED"))
+        return QStringLiteral("DECIMAL(%1,%2)")
+            .arg(primero.isEmpty() ? QStringLiteral("10") : primero, segundo.isEmpty() ? QStringLiteral("0") : segundo);
+    if (base == QLatin1String("DATETIME") || base == QLatin1String("TIMESTAMP") || base == QLatin1String("TIME"))
+        return (base == QLatin1String("TIME") ? QStringLiteral("TIME(%1)") : QStringLiteral("DATETIME(%1)"))
+            .arg(primero.isEmpty() ? QStringLiteral("0") : primero);
+    if (base == QLatin1String("FLOAT"))
+        return primero.toInt() > 24 && segundo.isEmpty() ? QStringLiteral("DOUBLE") : QStringLiteral("FLOAT");
+    if (base == QLatin1String("DOUBLE") || base == QLatin1String("REAL"))
+        return QStringLiteral("DOUBLE");
+    return QString();
+}
+
 // Compares a column line (normalised, and its part after the name) with the live column, stopping at the
 // first difference.
 Diferencia comparaColumna(const QString &line, const QString &afterName, const TFieldDef &live)
@@ -520,6 +544,7 @@ private:
         const Diferencia difference = comparaColumna(line, line.mid(nameEnd), *live);
         if (difference == Diferencia::Ninguna)
             return;
+        rehusaSiRedondea(name, palabras(line.mid(nameEnd)).value(0));
         QStringList sql{alter};
         const bool rebuildKey = difference == Diferencia::AutoIncremento;
         if (rebuildKey && tieneIndice(conexion_, quoted_, QStringLiteral("PRIMARY")))
@@ -528,6 +553,28 @@ private:
         if (rebuildKey)
             sql << primaryKey;
         ejecuta(conexion_, sql.join(kLineBreak));
+    }
+
+    // Strict mode rounds without a word a value that fits the new type with less precision; the change is
+    // refused when any stored value of the column would change.
+    void rehusaSiRedondea(const QString &name, const QString &type)
+    {
+        const QString cast = TipoQueRedondea(type);
+        if (cast.isEmpty())
+            return;
+        const QString column = IdentificadorMySQL(name);
+        const qint64 cambiarian =
+            primeraColumna(conexion_, QStringLiteral("SELECT COUNT(*) FROM ") + quoted_ + QStringLiteral(" WHERE ")
+                                          + column + QStringLiteral(" IS NOT NULL AND NOT (") + column
+                                          + QStringLiteral(" <=> CAST(") + column + QStringLiteral(" AS ") + cast
+                                          + QStringLiteral("))"))
+                .value(0)
+                .toLongLong();
+        if (cambiarian > 0)
+            throw EDatabaseError(QStringLiteral("No se cambió el campo %1 de la tabla %2 a %3: cambiaría %4 "
+                                                "valores guardados.")
+                                     .arg(name, quoted_, type.toLower())
+                                     .arg(cambiarian));
     }
 
     // The CONSTRAINT ... FOREIGN KEY clauses of a live CREATE text. A clause runs to the next comma

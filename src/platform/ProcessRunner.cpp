@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <csignal>
+
 namespace ProcessRunner {
 
 QStringList SplitArguments(const QString &Template)
@@ -30,6 +34,17 @@ QStringList SplitArguments(const QString &Template)
     return arguments;
 }
 
+void endWithThisProgram(QProcess &Process)
+{
+    const pid_t program = ::getpid();
+    // In the child, between fork and exec; the signal stays set across exec. A program that ended before
+    // the child could ask is seen as a changed parent.
+    Process.setChildProcessModifier([program] {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != program)
+            ::_exit(127);
+    });
+}
+
 Result RunAndWait(const QString &Program, const QStringList &Arguments)
 {
     Result result;
@@ -38,6 +53,7 @@ Result RunAndWait(const QString &Program, const QStringList &Arguments)
     process.setArguments(Arguments);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    endWithThisProgram(process);
     process.start();
     if (!process.waitForStarted())
         return result;

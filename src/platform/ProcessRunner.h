@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace ProcessRunner {
 
 // Splits a command-line template into arguments: blanks separate, double quotes group (and are removed).
@@ -17,8 +19,12 @@ struct Result {
     QString errorOutput;  // what the program wrote to its error output
 };
 
-// Starts Program with Arguments and waits for it, dispatching the pending events of the user-interface
-// thread every 10 ms, so that windows repaint and a progress window's cancel button reacts.
+// Makes Process, once started, end with this program: a program that is killed leaves no tool working on
+// for nobody (a cut, a join) behind it. Call before start().
+void endWithThisProgram(QProcess &Process);
+
+// Starts Program with Arguments (ending with this program) and waits for it, dispatching the pending events of the
+// user-interface thread every 10 ms, so that windows repaint and a progress window's cancel button reacts.
 Result RunAndWait(const QString &Program, const QStringList &Arguments);
 
 }  // namespace ProcessRunner

@@ -5,6 +5,9 @@
 #include "platform/AppContext.h"
 #include "reports/EstructuraBDOndara.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ReporteSQL {
 
 namespace {
@@ -121,9 +124,10 @@ QString SQLLocuciones(const QDate &desde, const QDate &hasta, const QStringList 
     const QString blanks = QStringLiteral("                    ");
     return Union(tablas,
                  [&](const QString &table) {
-                     return QStringLiteral("(SELECT  ID, Fecha, fechafin") + blanks + CRLF + QStringLiteral(" FROM ")
-                            + table + blanks + CRLF + QStringLiteral(" WHERE (Fecha BETWEEN ") + LiteralDesde(desde)
-                            + QStringLiteral(" AND ") + LiteralHasta(hasta) + QStringLiteral(") AND  ") + CRLF
+                     return QStringLiteral("(SELECT  ID, Fecha, fechafin, Duracion") + blanks + CRLF
+                            + QStringLiteral(" FROM ") + table + blanks + CRLF
+                            + QStringLiteral(" WHERE (Fecha BETWEEN ") + LiteralDesde(desde) + QStringLiteral(" AND ")
+                            + LiteralHasta(hasta) + QStringLiteral(") AND  ") + CRLF
                             + QStringLiteral("       (Tipo = 1) AND") + blanks + CRLF
                             + QStringLiteral("       (TipoAudio <> 0) AND") + blanks + CRLF
                             + QStringLiteral("       (Fuente <> \"BOTONES\"))") + blanks;
@@ -137,14 +141,21 @@ QList<Locucion> CalculaLocuciones(DataSet &Audios, const QDate &desde)
     QDateTime finAnterior = Medianoche(desde);
     const int fecha = Audios.fieldIndex(QStringLiteral("Fecha"));
     const int fechaFin = Audios.fieldIndex(QStringLiteral("fechafin"));
+    const int duracion = Audios.fieldIndex(QStringLiteral("Duracion"));
     for (Audios.first(); !Audios.eof(); Audios.next()) {
         const QDateTime inicio = Audios.fieldValue(fecha).toDateTime();
         const qint64 distancia = std::abs(finAnterior.msecsTo(inicio)) / 1000;
         if (distancia >= 5)
             gaps.append({finAnterior, inicio});
         const QVariant fin = Audios.fieldValue(fechaFin);
-        if (!fin.isNull())
+        if (!fin.isNull()) {
             finAnterior = fin.toDateTime();
+        } else {
+            // Logged without its end: it still aired, from its start for its logged length (none known:
+            // at least its start), so no gap may be found over it.
+            const double segundos = std::max(0.0, Audios.fieldValue(duracion).toDouble());
+            finAnterior = inicio.addMSecs(std::llround(segundos * 1000));
+        }
     }
     return gaps;
 }

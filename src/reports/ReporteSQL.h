@@ -48,9 +48,10 @@ struct Locucion {
 };
 
 // The gaps of 5 seconds or more between the end of one aired audio and the start of the next. Audios
-// holds the rows of SQLLocuciones (fields Fecha and fechafin) in its order; the first gap may start at
-// the midnight of desde. The distance is absolute, so an audio starting 5 s or more before the previous
-// one ended yields a gap whose end lies before its start.
+// holds the rows of SQLLocuciones (fields Fecha, fechafin and Duracion) in its order; the first gap may
+// start at the midnight of desde. An audio without fechafin ends at its start plus its Duracion seconds
+// (at its start when that is missing too). The distance is absolute, so an audio starting 5 s or more
+// before the previous one ended yields a gap whose end lies before its start.
 QList<Locucion> CalculaLocuciones(DataSet &Audios, const QDate &desde);
 
 }  // namespace ReporteSQL

@@ -13,6 +13,7 @@
 #include "platform/CarpetaPrivada.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
+#include "updates/nvkRESTws.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -120,7 +121,9 @@ void TFrmActualizaciones::AgregaPrograma(const QString &Programa, int Version)
 {
     programas_.append({Programa, Version});
     TArchivosActualizacion archivos;
-    ArchivosPorActualizar(Programa, Version, archivos);
+    const QString error = ArchivosPorActualizar(Programa, Version, archivos);
+    if (!error.isEmpty())
+        fallas_ << error;
     pendientes_.append(archivos);
 }
 
@@ -147,6 +150,12 @@ void TFrmActualizaciones::MuestraActualizaciones(bool ReportNone)
     if (memActualizaciones_->recordCount() > 0) {
         if (exec() == Prompts::mrOk)
             InstalaProgramas();
+    } else if (ReportNone && !fallas_.isEmpty()) {
+        // Nothing is known to be missing, but nothing is known to be current either: say why.
+        Prompts::messageBox(
+            Prompts::Icon::Warning, QString(),
+            QStringLiteral("No se pudo saber si hay actualizaciones:\r\n") + fallas_.join(QStringLiteral("\r\n")),
+            Prompts::Ok);
     } else if (ReportNone) {
         Prompts::messageBox(Prompts::Icon::Information, QString(),
                             QStringLiteral("No hay actualizaciones disponibles."), Prompts::Ok);
@@ -181,7 +190,9 @@ void TFrmActualizaciones::InstalaActualizaciones(const QString &Programa, int Ve
     const CarpetaPrivada carpetaTemporal(CarpetaTemporal(), QStringLiteral("actualizacion-"));
     const CursorEsperaPrincipal cursor;
     TArchivosActualizacion pendientes;
-    ArchivosPorActualizar(Programa, Version, pendientes);
+    const QString error = ArchivosPorActualizar(Programa, Version, pendientes);
+    if (!error.isEmpty())
+        throw ENetworkError(error);
     // One "Cancelar" for the whole installation: once pressed, the running download stops and no other
     // file is started.
     const ProgressScope progreso(int(pendientes.size()), QStringLiteral("Instalando actualizaciones"), true);

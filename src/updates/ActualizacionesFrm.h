@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 class MemTable;
 class QLabel;
@@ -26,13 +27,14 @@ public:
     // Programa stands for NombreProducto, a Version of -1 for VersionMayor.
     void AgregaPrograma(const QString &Programa, int Version);
     // Lists the pending files and shows the window modally when there is any; otherwise, with ReportNone,
-    // says "No hay actualizaciones disponibles.". Accepting installs the updates of every registered
-    // program and offers the errors of all of them together at the end.
+    // says "No hay actualizaciones disponibles.", or why a catalogue could not be read when one could not. Accepting
+    // installs the updates of every registered program and offers the errors of all of them together at the end.
     void MuestraActualizaciones(bool ReportNone);
 
     // Installs every file of Programa and Version that needs it now (a fresh catalogue query) and returns
     // them with their error lines. Works in a private folder of its own; throws EInOutError when none can
-    // be made. The progress window's "Cancelar" stops the running download and leaves the rest.
+    // be made, ENetworkError when the catalogue cannot be read. The progress window's "Cancelar" stops the running
+    // download and leaves the rest.
     static void InstalaActualizaciones(const QString &Programa, int Version, TArchivosActualizacion &Files);
 
     const TProgramasVersiones &Programas() const { return programas_; }
@@ -49,6 +51,7 @@ private:
 
     TProgramasVersiones programas_;
     TArchivosActualizacion pendientes_;
+    QStringList fallas_;  // why a registered program's catalogue could not be read
     MemTable *memActualizaciones_;
     QLabel *lblArchivos_;
     TNvkDBGrid *cxgActualizaciones_;

@@ -259,8 +259,8 @@ bool ExtraerArchivosDeJSON(const QString &Json, TArchivosActualizacion &Files)
     }
 }
 
-void ConsultaActualizaciones(const QString &Programa, int Version, const QString &Archivo,
-                             TArchivosActualizacion &Files)
+QString ConsultaActualizaciones(const QString &Programa, int Version, const QString &Archivo,
+                                TArchivosActualizacion &Files)
 {
     const QString programa = Programa.isEmpty() ? NombreProducto() : Programa;
     const int version = Version == -1 ? VersionMayor().toInt() : Version;
@@ -270,7 +270,9 @@ void ConsultaActualizaciones(const QString &Programa, int Version, const QString
                          + QString::fromLatin1(QUrl::toPercentEncoding(Archivo));
     QString error;
     const QString cuerpo = nvkWSGet(Settings::updateServiceUrl(), ruta, error);
-    ExtraerArchivosDeJSON(cuerpo, Files);  // empties Files when the body cannot be read
+    if (!ExtraerArchivosDeJSON(cuerpo, Files) && error.isEmpty())  // Files is emptied when it cannot be read
+        error = QStringLiteral("La respuesta del servicio no es un catálogo de actualizaciones");
+    return error;
 }
 
 bool RequiereActualizacion(TArchivoActualizacion &File)
@@ -303,16 +305,17 @@ bool RequiereActualizacion(TArchivoActualizacion &File)
            && (!File.FechaLocal.isValid() || File.FechaLocal < File.FechaActualizacion);
 }
 
-void ArchivosPorActualizar(const QString &Programa, int Version, TArchivosActualizacion &Files)
+QString ArchivosPorActualizar(const QString &Programa, int Version, TArchivosActualizacion &Files)
 {
     assertUserInterfaceThread();
     TArchivosActualizacion catalogo;
-    ConsultaActualizaciones(Programa, Version, QString(), catalogo);
+    const QString error = ConsultaActualizaciones(Programa, Version, QString(), catalogo);
     Files.clear();
     for (TArchivoActualizacion &archivo : catalogo) {
         if (RequiereActualizacion(archivo))
             Files.append(archivo);
     }
+    return error;
 }
 
 bool InstalaArchivo(TArchivoActualizacion &File, const QString &TempFolder)

@@ -30,10 +30,12 @@ using TArchivosActualizacion = QList<TArchivoActualizacion>;
 // files. The publication date is read by position (yyyy?mm?dd...); anything else is no date.
 bool ExtraerArchivosDeJSON(const QString &Json, TArchivosActualizacion &Files);
 
-// Asks the update service (Settings::updateServiceUrl) for the catalogue of Programa and Version; Files is
-// empty on any failure. An empty Programa means NombreProducto, a Version of -1 VersionMayor.
-void ConsultaActualizaciones(const QString &Programa, int Version, const QString &Archivo,
-                             TArchivosActualizacion &Files);
+// Asks the update service (Settings::updateServiceUrl) for the catalogue of Programa and Version. Returns
+// why the catalogue could not be had (the service's failure, or a body that is no catalogue), with Files
+// empty; an empty text when it was read. An empty Programa means NombreProducto, a Version of -1
+// VersionMayor.
+QString ConsultaActualizaciones(const QString &Programa, int Version, const QString &Archivo,
+                                TArchivosActualizacion &Files);
 
 // Resolves File.Destino ("%EXE_DIR%" and empty → the program's folder), fills VersionLocal and FechaLocal
 // from the installed copy and answers whether the published file is newer: by version when one is
@@ -41,8 +43,9 @@ void ConsultaActualizaciones(const QString &Programa, int Version, const QString
 // not installed); installing it is refused later.
 bool RequiereActualizacion(TArchivoActualizacion &File);
 
-// ConsultaActualizaciones, then only the entries that RequiereActualizacion, in catalogue order.
-void ArchivosPorActualizar(const QString &Programa, int Version, TArchivosActualizacion &Files);
+// ConsultaActualizaciones, then only the entries that RequiereActualizacion, in catalogue order. Returns
+// ConsultaActualizaciones's reason.
+QString ArchivosPorActualizar(const QString &Programa, int Version, TArchivosActualizacion &Files);
 
 // Downloads File.Ubicacion into TempFolder and installs it below File.Destino: a 7z archive is unpacked
 // and each of its files copied to the same subfolder below Destino; any other file is copied as it is.

@@ -193,9 +193,9 @@ private Q_SLOTS:
         QVERIFY2(second.codigo == 1, qPrintable(second.stderrText));  // the 11:01 spot has no recording
         QCOMPARE(Entradas(destination.path()), (QStringList{QStringLiteral("Radio Prueba_20120115_100100.m4a"),
                                                             QStringLiteral("Radio Prueba_20120115_100430.m4a")}));
-        QCOMPARE(IniFile(installation.userConfigDir() + QStringLiteral("fidelos.ini"))
-                     .readString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH")),
-                 installation.toolDir() + QStringLiteral("mp4box"));
+        // The installation's folder is not pinned in the user's INI file.
+        QVERIFY(!IniFile(installation.userConfigDir() + QStringLiteral("fidelos.ini"))
+                     .valueExists(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH")));
         QCOMPARE(Entradas(installation.binDir()), QStringList{QStringLiteral("fidelos-cli")});
 
         CliFixture::PreparaCarpeta(carpeta_.path(), Estacion, TestEnvironment::mysqlServer().host,

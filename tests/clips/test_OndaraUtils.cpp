@@ -5,6 +5,7 @@
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 
+#include "clips/CarpetaDeCorte.h"
 #include "clips/OndaraUtils.h"
 #include "core/NvkStrings.h"
 #include "platform/AppContext.h"
@@ -352,11 +353,25 @@ private Q_SLOTS:
         QCOMPARE(
             ini.readString(QStringLiteral("MP4BOX"), QStringLiteral("SPLITPARAMS")),
             QStringLiteral("-splitx %TIEMPOS% \"%ARCHIVO_ORIGEN%\" -out \"%ARCHIVO_DESTINO%\" -tmp \"%RUTA_TEMP%\""));
-        QCOMPARE(ini.readString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH")),
-                 AppContext::appDir() + QStringLiteral("mp4box"));
+        // The tool's place is not written: the INI file stays valid wherever the program is moved.
+        QVERIFY(!ini.valueExists(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH")));
         // The default tool is not beside this test's application folder: only that is reported.
         QCOMPARE(errors, QStringList{FormateaMensaje(QStringLiteral("No se encuentra el archivo ")
                                                      + AppContext::appDir() + QStringLiteral("mp4box."))});
+    }
+
+    void storedToolThatIsGoneGivesWayToTheOneBesideTheProgram()
+    {
+        // An INI file copied from a folder that has moved: its tool is gone, the program's own is there.
+        const QString gone = out_.filePath(QStringLiteral("carpeta movida/mp4box"));
+        UseTool(gone);
+        QVERIFY(QFile::link(Tool(), AppContext::toolDir() + QStringLiteral("mp4box")));
+        QStringList errors;
+        QString destination = out_.filePath(QStringLiteral("movida.m4a"));
+        QVERIFY2(Cut(root_, destination, 40, At(2012, 1, 31, 14, 25, 30), 30400, errors), qPrintable(errors.join(' ')));
+        VerifyClockFrom(destination, 1490, 111);
+        QVERIFY(DebugLog().contains(("no existe " + gone + " (EXEPATH); se usa ").toUtf8()));
+        QCOMPARE(IniFile(AppContext::iniPath()).readString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH")), gone);
     }
 
     void joinThatWritesNothingIsReported()

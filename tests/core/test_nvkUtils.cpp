@@ -26,6 +26,10 @@
 
 namespace {
 
+// What the group and other users may do with a file or folder.
+const QFile::Permissions DeOtros =
+    QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -101,10 +105,18 @@ private Q_SLOTS:
 
     void carpetaTemporal()
     {
-        const QString subfolder = NombreProducto() + VersionMayor() + QLatin1Char('/');
-        const QString ordinary = home.filePath(QStringLiteral("tmp/")) + subfolder;
+        // A folder of this process's own below the base, named with random letters, owner-only, the same
+        // at every call.
+        const auto esDelProceso = [](const QString &carpeta, const QString &base) {
+            const QString prefijo = base + QLatin1Char('/') + NombreProducto() + VersionMayor() + QLatin1Char('-');
+            return carpeta.startsWith(prefijo) && carpeta.size() == prefijo.size() + 7 && carpeta.endsWith('/')
+                   && QFileInfo(carpeta).isDir() && QFileInfo(carpeta).ownerId() == ::geteuid()
+                   && !(QFileInfo(carpeta).permissions() & DeOtros);
+        };
+        const QString base = home.filePath(QStringLiteral("tmp"));
+        const QString ordinary = CarpetaTemporal();
+        QVERIFY2(esDelProceso(ordinary, base), qPrintable(ordinary));
         QCOMPARE(CarpetaTemporal(), ordinary);
-        QVERIFY(QFileInfo(ordinary).isDir());
 
         // In debug mode the developers' folders of the INI file win when they exist.
         IniFile ini(AppContext::iniPath());
@@ -116,24 +128,23 @@ private Q_SLOTS:
         SetDebugMode(true);
         QCOMPARE(CarpetaTemporal(), ordinary);  // neither folder exists
         QVERIFY(QDir().mkpath(secondary));
-        QCOMPARE(CarpetaTemporal(), secondary + QLatin1Char('/') + subfolder);
+        QVERIFY2(esDelProceso(CarpetaTemporal(), secondary), qPrintable(CarpetaTemporal()));
         QVERIFY(QDir().mkpath(primary));
-        QCOMPARE(CarpetaTemporal(), primary + QLatin1Char('/') + subfolder);
-        QVERIFY(QFileInfo(primary + QLatin1Char('/') + subfolder).isDir());
+        QVERIFY2(esDelProceso(CarpetaTemporal(), primary), qPrintable(CarpetaTemporal()));
         SetDebugMode(false);
         QFile::remove(AppContext::iniPath());
     }
 
-    // Another local user, or a link, in the place of the shared temporary folder: the program refuses it
-    // instead of writing where the other user can swap files.
-    void carpetaTemporalAjenaSeRechaza_data()
+    // Another local user, or a link, at the fixed name the temporary folder once had: the program neither
+    // uses it nor is stopped by it.
+    void carpetaTemporalNoSeSuplanta_data()
     {
         QTest::addColumn<QString>("ataque");
         QTest::newRow("de otro usuario") << "uid";
         QTest::newRow("enlace simbólico") << "enlace";
         QTest::newRow("escribible por otros") << "permisos";
     }
-    void carpetaTemporalAjenaSeRechaza()
+    void carpetaTemporalNoSeSuplanta()
     {
         QFETCH(QString, ataque);
         const QString carpeta = home.filePath(QStringLiteral("tmp/")) + NombreProducto() + VersionMayor();
@@ -143,8 +154,6 @@ private Q_SLOTS:
             QDir(carpeta).removeRecursively();
             QDir(ajena).removeRecursively();
         });
-        QFile::remove(carpeta);
-        QDir(carpeta).removeRecursively();
         QVERIFY(QDir().mkpath(ajena));
         const QByteArray ruta = QFile::encodeName(carpeta);
         if (ataque == QLatin1String("uid")) {
@@ -157,8 +166,12 @@ private Q_SLOTS:
             QVERIFY(::mkdir(ruta.constData(), 0700) == 0);
             QVERIFY(::chmod(ruta.constData(), 0777) == 0);
         }
-        QVERIFY_THROWS_EXCEPTION(EInOutError, CarpetaTemporal());
+        const QString temporal = CarpetaTemporal();
+        QVERIFY(!temporal.startsWith(carpeta + QLatin1Char('/')));
+        const CarpetaPrivada operacion(temporal, QStringLiteral("prueba-"));
+        QVERIFY(operacion.Ruta().startsWith(temporal));
         QCOMPARE(QDir(ajena).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(carpeta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
     void carpetaPrivadaEsNuevaYSoloDelUsuario()
@@ -171,10 +184,7 @@ private Q_SLOTS:
             primera = una.Ruta();
             QVERIFY(primera.startsWith(base + QStringLiteral("prueba-")));
             QVERIFY(primera != otra.Ruta());
-            QCOMPARE(QFileInfo(primera).permissions()
-                         & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                            | QFile::WriteOther | QFile::ExeOther),
-                     QFile::Permissions());
+            QCOMPARE(QFileInfo(primera).permissions() & DeOtros, QFile::Permissions());
             QVERIFY(QDir().mkpath(primera + QStringLiteral("sub")));
         }
         QVERIFY(!QFileInfo::exists(primera));

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void repairKeepsColumnsHoldingData();
     void repairNeverTruncates_data();
     void repairNeverTruncates();
+    void insertNeverTruncates_data();
+    void insertNeverTruncates();
     void defaultConnectionIsUsed();
     void sqliteConnectionKeepsNoLog();
     void errorsShownToTheUserAreLogged();
@@ -284,6 +286,48 @@ void TestActivityLog::repairNeverTruncates()
     QCOMPARE(
         AbreQry(connection.get(), QStringLiteral("SELECT %1 FROM ActivityLog").arg(column))->value(column).toString(),
         value);
+    EjecutaSQL(connection.get(), QStringLiteral("DROP DATABASE ") + IdentificadorMySQL(kDatabase));
+}
+
+void TestActivityLog::insertNeverTruncates_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<QString>("usuario");
+    QTest::newRow("70,000 bytes of Accion") << QString(70000, QLatin1Char('a')) << QStringLiteral("clerk");
+    QTest::newRow("300 characters of Usuario") << QStringLiteral("una acción") << QString(300, QLatin1Char('u'));
+}
+
+// On a server without strict mode an insert clips what does not fit, silently. The log's own insert is
+// strict: the value is refused and the caller told, and nothing cut is stored.
+void TestActivityLog::insertNeverTruncates()
+{
+    QFETCH(QString, accion);
+    QFETCH(QString, usuario);
+    const TestEnvironment::MySqlServer lenient = TestEnvironment::lenientMysqlServer();
+    if (!lenient.available())
+        QFAIL(
+            "The lenient MariaDB server is not running: run the tests with scripts/test.sh "
+            "(FIDELOS_TEST_MYSQL_LENIENT_HOST/PORT are not set).");
+    const auto restore = qScopeGuard([this] { TestEnvironment::writeMySqlSettings(server_); });
+    std::unique_ptr<NvkConnection> connection = TestEnvironment::freshDatabase(lenient, kDatabase);
+    QVERIFY(connection);
+    CreaActivityLog(connection.get(), QStringLiteral("ActivityLog"));
+    SetTablaRevisada(true);
+
+    QString error;
+    try {
+        RegistraActividad(connection.get(), accion, usuario);
+    } catch (const EDatabaseError &e) {
+        error = e.message();
+    }
+    QVERIFY2(error.contains(QStringLiteral("Data too long")), qPrintable(error));
+    QCOMPARE(AbreQry(connection.get(), QStringLiteral("SELECT COUNT(*) AS n FROM ActivityLog"))
+                 ->value(QStringLiteral("n"))
+                 .toInt(),
+             0);
+    // A value that fits is stored as given, and its ID answered.
+    const qint64 id = RegistraActividad(connection.get(), QStringLiteral("cabe"), QStringLiteral("clerk"));
+    QCOMPARE(row(connection.get(), id)->value(QStringLiteral("Accion")).toString(), QStringLiteral("cabe"));
     EjecutaSQL(connection.get(), QStringLiteral("DROP DATABASE ") + IdentificadorMySQL(kDatabase));
 }
 

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void tablePass();
     void extraColumnKeptWithoutDropExtraColumns();
     void caseOnlyDifferencesAreEqual();
+    void narrowingThatRoundsStoredValuesIsRefused_data();
+    void narrowingThatRoundsStoredValuesIsRefused();
     void failedDropOfExtraColumn_data();
     void failedDropOfExtraColumn();
     void failedCreateIsSavedAndShown();
@@ -620,6 +622,72 @@ void TestRevisaDBMySQL::extraColumnKeptWithoutDropExtraColumns()
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
                                    "AND TABLE_NAME = 'revision' AND COLUMN_NAME = 'Sobra'")),
              QStringLiteral("1"));
+}
+
+void TestRevisaDBMySQL::narrowingThatRoundsStoredValuesIsRefused_data()
+{
+    // Strict mode lets these through by rounding: a stored value that the new type would round makes
+    // the change refused; one that it keeps lets the change run.
+    QTest::addColumn<QString>("liveType");
+    QTest::addColumn<QString>("newType");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("decimal places, rounded") << "decimal(10,3)"
+                                             << "decimal(10,2)"
+                                             << "1.234" << true;
+    QTest::newRow("decimal places, kept") << "decimal(10,3)"
+                                          << "decimal(10,2)"
+                                          << "1.230" << false;
+    QTest::newRow("fractions of a second, rounded") << "datetime(3)"
+                                                    << "datetime"
+                                                    << "2024-05-15 10:03:25.500" << true;
+    QTest::newRow("fractions of a second, kept") << "datetime(3)"
+                                                 << "datetime"
+                                                 << "2024-05-15 10:03:25.000" << false;
+    QTest::newRow("double to float, rounded") << "double"
+                                              << "float"
+                                              << "0.1" << true;
+    QTest::newRow("double to float, kept") << "double"
+                                           << "float"
+                                           << "0.5" << false;
+    QTest::newRow("time fractions, rounded") << "time(6)"
+                                             << "time(2)"
+                                             << "10:03:25.123456" << true;
+}
+
+void TestRevisaDBMySQL::narrowingThatRoundsStoredValuesIsRefused()
+{
+    REQUIRE_MYSQL(server);
+    QFETCH(QString, liveType);
+    QFETCH(QString, newType);
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+    exec(kDatabase,
+         liveTable(QStringLiteral("ID int(11) NOT NULL AUTO_INCREMENT, Valor %1, PRIMARY KEY (ID)").arg(liveType)));
+    exec(kDatabase, QStringLiteral("INSERT INTO revision (Valor) VALUES ('%1')").arg(value));
+    const QString before = scalar(QStringLiteral("SELECT CAST(Valor AS CHAR) FROM revision"));
+    QString error;
+    try {
+        run(tableDefinition({QStringLiteral("ID int(11) NOT NULL auto_increment,"),
+                             QStringLiteral("PRIMARY KEY  (ID),"), QStringLiteral("Valor %1,").arg(newType)}),
+            false);
+    } catch (const EDatabaseError &e) {
+        error = e.message();
+    }
+    const QString liveNow =
+        scalar(QStringLiteral("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
+                              "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'revision' AND "
+                              "COLUMN_NAME = 'Valor'"));
+    if (refused) {
+        QCOMPARE(error, QStringLiteral("No se cambió el campo Valor de la tabla `revision` a %1: cambiaría 1 "
+                                       "valores guardados.")
+                            .arg(newType));
+        QCOMPARE(liveNow, liveType);
+        QCOMPARE(scalar(QStringLiteral("SELECT CAST(Valor AS CHAR) FROM revision")), before);
+    } else {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(liveNow, newType);
+    }
 }
 
 void TestRevisaDBMySQL::caseOnlyDifferencesAreEqual()

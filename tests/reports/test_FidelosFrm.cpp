@@ -423,7 +423,7 @@ private Q_SLOTS:
 
     void gapRule_data()
     {
-        QTest::addColumn<QStringList>("starts");  // "start|end" of each aired audio, ms precision
+        QTest::addColumn<QStringList>("starts");  // "start|end|seconds" of each aired audio, ms precision
         QTest::addColumn<QStringList>("gaps");
         QTest::newRow("4.9 s apart: none")
             << QStringList{"00:00:00.000|10:00:00.000", "10:00:04.900|10:01:00.000"} << QStringList{};
@@ -434,9 +434,16 @@ private Q_SLOTS:
         QTest::newRow("start before the previous end")
             << QStringList{"00:00:00.000|10:00:30.000", "10:00:20.000|10:01:00.000"}
             << QStringList{"10:00:30.000-10:00:20.000"};
-        QTest::newRow("missing end keeps the previous one")
-            << QStringList{"00:00:00.000|10:00:00.000", "10:00:02.000|", "10:00:06.000|10:01:00.000"}
-            << QStringList{"10:00:00.000-10:00:06.000"};
+        // A spot logged without its end aired for its logged length: no gap over it.
+        QTest::newRow("missing end: start plus the logged length")
+            << QStringList{"00:00:00.000|10:00:00.000", "10:00:02.000||30", "10:00:34.000|10:01:00.000"}
+            << QStringList{};
+        QTest::newRow("missing end, gap after the logged length")
+            << QStringList{"00:00:00.000|10:00:00.000", "10:00:02.000||30.5", "10:00:37.500|10:01:00.000"}
+            << QStringList{"10:00:32.500-10:00:37.500"};
+        QTest::newRow("missing end and length: ends at its start")
+            << QStringList{"00:00:00.000|10:00:00.000", "10:00:02.000||", "10:00:07.000|10:01:00.000"}
+            << QStringList{"10:00:02.000-10:00:07.000"};
     }
 
     void gapRule()
@@ -446,6 +453,7 @@ private Q_SLOTS:
         MemTable audios;
         audios.addField(QStringLiteral("Fecha"), DataSet::ftDateTime);
         audios.addField(QStringLiteral("fechafin"), DataSet::ftDateTime);
+        audios.addField(QStringLiteral("Duracion"), DataSet::ftFloat);
         audios.open();
         const QDate day(2012, 1, 15);
         const auto moment = [&](const QString &time) {
@@ -454,9 +462,12 @@ private Q_SLOTS:
         for (const QString &item : starts) {
             audios.append();
             audios.setValue(QStringLiteral("Fecha"), moment(item.section(QLatin1Char('|'), 0, 0)));
-            const QString end = item.section(QLatin1Char('|'), 1);
+            const QString end = item.section(QLatin1Char('|'), 1, 1);
             if (!end.isEmpty())
                 audios.setValue(QStringLiteral("fechafin"), moment(end));
+            const QString seconds = item.section(QLatin1Char('|'), 2, 2);
+            if (!seconds.isEmpty())
+                audios.setValue(QStringLiteral("Duracion"), seconds.toDouble());
             audios.post();
         }
         QStringList found;

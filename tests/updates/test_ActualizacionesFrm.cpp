@@ -202,6 +202,24 @@ private Q_SLOTS:
         }
     }
 
+    // An unreadable catalogue is never told as "no updates": the user sees why nothing is known.
+    void catalogoIlegibleNoSeDaPorAlDia()
+    {
+        SinPendientes();
+        servidor.PublicaCuerpoCatalogo(QStringLiteral("norvik"), 0, "<html>Error interno</html>");
+        const auto ventana = TFrmBase::Create<TFrmActualizaciones>(nullptr);
+        ventana->AgregaPrograma(QString(), -1);
+        ventana->AgregaPrograma(QStringLiteral("norvik"), 0);
+        Respondedor respondedor(Cancela);
+        ventana->MuestraActualizaciones(true);
+        QCOMPARE(respondedor.mostradas(), 0);
+        QCOMPARE(prompts->shown.size(), 1);
+        QCOMPARE(prompts->shown.at(0).text,
+                 QStringLiteral("No se pudo saber si hay actualizaciones:\r\nLa respuesta del servicio no es un "
+                                "catálogo de actualizaciones"));
+        QCOMPARE(prompts->shown.at(0).icon, int(Prompts::Icon::Warning));
+    }
+
     void aceptarInstalaYMuestraLosErroresAlFinal()
     {
         const QString temporal = CarpetaTemporal();
@@ -284,9 +302,9 @@ private Q_SLOTS:
         QVERIFY2(lineas.at(2).startsWith(roto.chopped(1)), qPrintable(lineas.at(2)));
     }
 
-    // A second local user made the program's temporary folder first: nothing is fetched into it nor
-    // installed from it, and the user is told.
-    void carpetaTemporalAjenaNoInstalaNada()
+    // A second local user made a folder at the fixed name the program's temporary folder once had: the
+    // update neither uses it nor is stopped by it.
+    void carpetaTemporalAjenaNoEstorba()
     {
         const QString carpeta = QDir::tempPath() + QLatin1Char('/') + NombreProducto() + VersionMayor();
         QDir(carpeta).removeRecursively();
@@ -304,12 +322,10 @@ private Q_SLOTS:
         RevisaActualizacionesAlCerrar();
         QCOMPARE(respondedor.mostradas(), 1);
 
-        QVERIFY(!QFileInfo::exists(App(QStringLiteral("nuevo.bin"))));
-        QVERIFY(!servidor.Peticiones().contains(QStringLiteral("/nuevo.bin")));
+        QVERIFY(QFileInfo::exists(App(QStringLiteral("nuevo.bin"))));
         QCOMPARE(QDir(carpeta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-        QCOMPARE(prompts->shown.size(), 1);
-        QVERIFY2(prompts->shown.at(0).text.contains(QStringLiteral("pertenece a otro usuario")),
-                 qPrintable(prompts->shown.at(0).text));
+        QCOMPARE(prompts->shown.size(), 0);
+        QFile::remove(App(QStringLiteral("nuevo.bin")));
     }
 
     // The close of the program waits a few seconds at most on a service that stalls or drips.

@@ -362,9 +362,13 @@ private Q_SLOTS:
         if (caso == QLatin1String("ilegible"))
             servidor.PublicaCuerpoCatalogo(programa, 1, "<html>Error interno</html>");
         TArchivosActualizacion archivos(2);
-        ConsultaActualizaciones(programa, 1, QString(), archivos);
+        const QString motivo = ConsultaActualizaciones(programa, 1, QString(), archivos);
         UsaServicio(servidor.Base());
         QCOMPARE(archivos.size(), 0);
+        // The reason is told, never taken for an empty catalogue.
+        QVERIFY(caso == QLatin1String("ilegible")
+                    ? motivo == QStringLiteral("La respuesta del servicio no es un catálogo de actualizaciones")
+                    : motivo.startsWith(QStringLiteral("ENetworkError: ")));
         QCOMPARE(prompts->shown.size(), 0);
         if (caso != QLatin1String("ilegible"))
             QVERIFY(LogDePrueba().contains(QStringLiteral("nvkRESTws.nvkWSGet(") + base
@@ -686,8 +690,9 @@ private Q_SLOTS:
         QFETCH(QString, programa);
         QFETCH(QString, error);
         TArchivosActualizacion archivos{Entrada(QStringLiteral("x.bin"), QStringLiteral("https://x/x.bin"))};
-        ConsultaActualizaciones(programa, 1, QString(), archivos);
+        const QString motivo = ConsultaActualizaciones(programa, 1, QString(), archivos);
         QVERIFY(archivos.isEmpty());
+        QVERIFY2(motivo.contains(error), qPrintable(motivo));
         QVERIFY2(LogDePrueba().contains(error), qPrintable(LogDePrueba().right(400)));
     }
 
