@@ -3,12 +3,13 @@
 #include "db/NvkConnection.h"
 #include "db/NvkDBUtils.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
 
 struct Pieza {
-    enum Tipo { Palabra, Nombre, Literal, Signo } tipo;
+    enum Tipo { Palabra, Nombre, Literal, Numero, Signo } tipo;
     QString texto;  // a word upper-cased; a quoted name without its quotes; a sign as written
 };
 
@@ -16,9 +17,43 @@ bool EsControlOBlanco(QChar c) { return c.isSpace() || c.category() == QChar::Ot
 
 bool EsDePalabra(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
+// How a comment that names a server version (/*!50000 ... */, /*M!100000 ... */) is read: its text is
+// code on a server of that version or newer, and a plain comment on an older one. The gate reads a text
+// both ways and must accept both.
+enum class ComentarioConVersion { Codigo, Comentario };
+
+// Where the number that starts at Inicio ends, as the server's lexer ends it: digits with a fraction or an
+// exponent end at the first character that cannot continue them, even a letter ("1.1INTO" is 1.1 and
+// INTO). Digits followed by letters without either are a name ("1abc"): -1 then.
+qsizetype FinDeNumero(const QString &texto, qsizetype inicio)
+{
+    const qsizetype n = texto.size();
+    const auto digitos = [&](qsizetype k) {
+        while (k < n && texto[k].isDigit())
+            ++k;
+        return k;
+    };
+    qsizetype i = digitos(inicio);
+    bool real = false;
+    if (i < n && texto[i] == QLatin1Char('.')) {
+        i = digitos(i + 1);
+        real = true;
+    }
+    if (i < n && (texto[i] == QLatin1Char('e') || texto[i] == QLatin1Char('E'))) {
+        qsizetype k = i + 1;
+        if (k < n && (texto[k] == QLatin1Char('+') || texto[k] == QLatin1Char('-')))
+            ++k;
+        if (k < n && texto[k].isDigit()) {
+            i = digitos(k);
+            real = true;
+        }
+    }
+    return real || i >= n || !EsDePalabra(texto[i]) ? i : -1;
+}
+
 // The text cut into the pieces the server sees. Throws ELecturaRechazada for an unterminated literal,
 // quoted name or comment.
-QList<Pieza> Piezas(const QString &texto, bool barraEscapa)
+QList<Pieza> Piezas(const QString &texto, bool barraEscapa, ComentarioConVersion conVersion)
 {
     QList<Pieza> piezas;
     const qsizetype n = texto.size();
@@ -47,9 +82,18 @@ QList<Pieza> Piezas(const QString &texto, bool barraEscapa)
                 i = fin + 2;
                 continue;
             }
-            // An executable comment: the server runs what follows its version number.
+            // An executable comment: the server runs what follows its version number, unless it is older
+            // than that version.
+            const qsizetype version = k;
             while (k < n && texto[k].isDigit())
                 ++k;
+            if (k > version && conVersion == ComentarioConVersion::Comentario) {
+                const qsizetype fin = texto.indexOf(QLatin1String("*/"), k);
+                if (fin < 0)
+                    throw ELecturaRechazada(QStringLiteral("Un comentario no está cerrado"));
+                i = fin + 2;
+                continue;
+            }
             ++comentariosEjecutables;
             i = k;
         } else if (c == QLatin1Char('*') && en(i + 1) == QLatin1Char('/') && comentariosEjecutables > 0) {
@@ -77,6 +121,13 @@ QList<Pieza> Piezas(const QString &texto, bool barraEscapa)
                 throw ELecturaRechazada(QStringLiteral("Un texto o nombre entre comillas no está cerrado"));
             // A double-quoted text is a name on a server in ANSI_QUOTES mode.
             piezas.append({c == QLatin1Char('\'') ? Pieza::Literal : Pieza::Nombre, contenido});
+        } else if ((c.isDigit()
+                    || (c == QLatin1Char('.') && en(i + 1).isDigit()
+                        && (i == 0 || !(EsDePalabra(texto[i - 1]) || texto[i - 1] == QLatin1Char('`')))))
+                   && FinDeNumero(texto, i) >= 0) {
+            const qsizetype fin = FinDeNumero(texto, i);
+            piezas.append({Pieza::Numero, texto.mid(i, fin - i)});
+            i = fin;
         } else if (EsDePalabra(c)) {
             const qsizetype inicio = i;
             while (i < n && EsDePalabra(texto[i]))
@@ -153,6 +204,31 @@ void Envuelve(NvkConnection *conexion, const std::function<void()> &consulta, co
     EjecutaSQL(conexion, cierre);
 }
 
+// Hands the definition of every view among Nombres, and of the views those name in turn, to Revisa. A
+// view whose definition cannot be read is refused: what it calls cannot be known.
+void RevisaVistas(NvkConnection *conexion, QStringList nombres, bool barraEscapa,
+                  const std::function<void(const QString &, const QString &)> &revisa)
+{
+    const std::unique_ptr<TNVKZQuery> vistas =
+        AbreQry(conexion, QStringLiteral("SELECT UPPER(TABLE_NAME), VIEW_DEFINITION FROM information_schema.VIEWS"));
+    QHash<QString, QString> definiciones;
+    for (int fila = 0; fila < vistas->recordCount(); ++fila)
+        definiciones.insert(vistas->value(fila, 0).toString(), vistas->value(fila, 1).toString());
+    QSet<QString> revisadas;
+    while (!nombres.isEmpty()) {
+        const QString nombre = nombres.takeFirst();
+        if (!definiciones.contains(nombre) || revisadas.contains(nombre))
+            continue;
+        revisadas.insert(nombre);
+        const QString definicion = definiciones.value(nombre);
+        const QString vista = QStringLiteral("La vista %1").arg(nombre);
+        if (definicion.trimmed().isEmpty())
+            throw ELecturaRechazada(vista + QStringLiteral(" no deja leer su definición"));
+        revisa(definicion, vista);
+        nombres << NombresMencionados(definicion, barraEscapa);
+    }
+}
+
 void EjecutaMySql(NvkConnection *conexion, const QString &texto, const std::function<void()> &consulta)
 {
     conexion->connect();
@@ -162,19 +238,20 @@ void EjecutaMySql(NvkConnection *conexion, const QString &texto, const std::func
     if (!motivo.isEmpty())
         throw ELecturaRechazada(motivo);
 
-    const QStringList llamadas = FuncionesLlamadas(texto, barraEscapa);
-    if (!llamadas.isEmpty()) {
-        // A stored function may write files (SELECT ... INTO OUTFILE), which no transaction prevents.
-        const QStringList almacenadas =
-            Columna(conexion,
-                    QStringLiteral(
-                        "SELECT UPPER(ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_TYPE = 'FUNCTION'"));
-        for (const QString &llamada : llamadas) {
+    // A stored function may write files (SELECT ... INTO OUTFILE), which no transaction prevents; so may a
+    // view that calls one, however deep.
+    const QStringList almacenadas = Columna(
+        conexion,
+        QStringLiteral("SELECT UPPER(ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_TYPE = 'FUNCTION'"));
+    const auto rehusaLlamadas = [&](const QString &sentencia, const QString &donde) {
+        for (const QString &llamada : FuncionesLlamadas(sentencia, barraEscapa)) {
             if (almacenadas.contains(llamada))
                 throw ELecturaRechazada(
-                    QStringLiteral("La consulta llama a la función almacenada %1, que podría escribir").arg(llamada));
+                    QStringLiteral("%1 llama a la función almacenada %2, que podría escribir").arg(donde, llamada));
         }
-    }
+    };
+    rehusaLlamadas(texto, QStringLiteral("La consulta"));
+    RevisaVistas(conexion, NombresMencionados(texto, barraEscapa), barraEscapa, rehusaLlamadas);
     // Starting a transaction would commit one that is open: refuse instead of touching it.
     const std::unique_ptr<TNVKZQuery> transaccion =
         AbreQry(conexion, QStringLiteral("SHOW SESSION VARIABLES LIKE 'in_transaction'"));
@@ -199,7 +276,12 @@ void EjecutaSQLite(NvkConnection *conexion, const QString &texto, const std::fun
 QString MotivoNoLectura(const QString &Texto, bool BarraEscapa)
 {
     try {
-        return Motivo(Piezas(Texto, BarraEscapa));
+        for (const ComentarioConVersion lectura : {ComentarioConVersion::Codigo, ComentarioConVersion::Comentario}) {
+            const QString motivo = Motivo(Piezas(Texto, BarraEscapa, lectura));
+            if (!motivo.isEmpty())
+                return motivo;
+        }
+        return {};
     } catch (const ELecturaRechazada &error) {
         return error.message();
     }
@@ -208,11 +290,26 @@ QString MotivoNoLectura(const QString &Texto, bool BarraEscapa)
 QStringList FuncionesLlamadas(const QString &Texto, bool BarraEscapa)
 {
     QStringList nombres;
-    const QList<Pieza> piezas = Piezas(Texto, BarraEscapa);
-    for (qsizetype k = 0; k + 1 < piezas.size(); ++k) {
-        const Pieza &pieza = piezas[k];
-        if ((pieza.tipo == Pieza::Palabra || pieza.tipo == Pieza::Nombre) && EsSigno(piezas[k + 1], '('))
-            nombres << pieza.texto.toUpper();
+    for (const ComentarioConVersion lectura : {ComentarioConVersion::Codigo, ComentarioConVersion::Comentario}) {
+        const QList<Pieza> piezas = Piezas(Texto, BarraEscapa, lectura);
+        for (qsizetype k = 0; k + 1 < piezas.size(); ++k) {
+            const Pieza &pieza = piezas[k];
+            if ((pieza.tipo == Pieza::Palabra || pieza.tipo == Pieza::Nombre) && EsSigno(piezas[k + 1], '('))
+                nombres << pieza.texto.toUpper();
+        }
+    }
+    nombres.removeDuplicates();
+    return nombres;
+}
+
+QStringList NombresMencionados(const QString &Texto, bool BarraEscapa)
+{
+    QStringList nombres;
+    for (const ComentarioConVersion lectura : {ComentarioConVersion::Codigo, ComentarioConVersion::Comentario}) {
+        for (const Pieza &pieza : Piezas(Texto, BarraEscapa, lectura)) {
+            if (pieza.tipo == Pieza::Palabra || pieza.tipo == Pieza::Nombre)
+                nombres << pieza.texto.toUpper();
+        }
     }
     nombres.removeDuplicates();
     return nombres;

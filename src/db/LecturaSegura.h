@@ -18,18 +18,26 @@ FIDELOS_ERROR_CLASS(ELecturaRechazada, Exception)
 // The gate on the text alone. Empty when Texto is one SELECT or SHOW statement (a trailing ";" allowed)
 // without INTO, sequence functions (NEXTVAL, SETVAL, NEXT VALUE FOR), locking clauses (FOR UPDATE,
 // LOCK IN SHARE MODE) or GET_LOCK; otherwise the reason, in Spanish. The text is read as the server reads
-// it: /*!...*/ and /*M!...*/ hold code, "--" starts a comment only before a blank or control character
-// (1--1 is arithmetic), "#" starts a comment; an unterminated literal, quoted name or comment is refused.
+// it: /*!...*/ and /*M!...*/ hold code (one that names a server version is read both as code and as a
+// comment, since the server's version decides), "--" starts a comment only before a blank or control
+// character (1--1 is arithmetic), "#" starts a comment, a number with a fraction or an exponent ends at a
+// glued letter (1.1INTO is 1.1 INTO); an unterminated literal, quoted name or comment is refused.
 // BarraEscapa tells whether a backslash escapes the next character inside literals (it does not on SQLite
 // nor on a MySQL server in NO_BACKSLASH_ESCAPES mode).
 QString MotivoNoLectura(const QString &Texto, bool BarraEscapa = true);
 
-// The names written as function calls in Texto (a name, quoted or not, followed by "("), upper-cased.
+// The names written as function calls in Texto (a name, quoted or not, followed by "("), upper-cased, in
+// both readings of comments that name a server version.
 QStringList FuncionesLlamadas(const QString &Texto, bool BarraEscapa = true);
+
+// Every name in Texto (words and quoted names), upper-cased, in both readings: the tables and views a
+// statement may read among them.
+QStringList NombresMencionados(const QString &Texto, bool BarraEscapa = true);
 
 // Runs Consulta, which opens Texto on Conexion, as a read the server guarantees. On MySQL: the text
 // passes MotivoNoLectura under the connection's own backslash rule, calls no stored function (which could
-// write files), the connection holds no open transaction, and Consulta runs inside START TRANSACTION READ
-// ONLY, rolled back afterwards on every path. On SQLite: Consulta runs with PRAGMA query_only. Throws
-// ELecturaRechazada when the text is refused (nothing has run then); errors of Consulta pass through.
+// write files) nor reads a view that calls one (at any depth, from information_schema.VIEWS), the connection holds no
+// open transaction, and Consulta runs inside START TRANSACTION READ ONLY, rolled back afterwards on every path. On
+// SQLite: Consulta runs with PRAGMA query_only. Throws ELecturaRechazada when the text is refused (nothing has run
+// then); errors of Consulta pass through.
 void EjecutaSoloLectura(NvkConnection *Conexion, const QString &Texto, const std::function<void()> &Consulta);

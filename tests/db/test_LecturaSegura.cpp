@@ -65,7 +65,10 @@ void TestLecturaSegura::initTestCase()
               "RETURN 1; END"),
           QStringLiteral("CREATE FUNCTION Archiva() RETURNS INT BEGIN SELECT 1 INTO OUTFILE %1; RETURN 1; END")
               .arg(CadenaMySQL(outfile)),
-          QStringLiteral("CREATE PROCEDURE Borra() DELETE FROM Victima")})
+          QStringLiteral("CREATE PROCEDURE Borra() DELETE FROM Victima"),
+          QStringLiteral("CREATE VIEW VistaArchiva AS SELECT Archiva() AS a"),
+          QStringLiteral("CREATE VIEW VistaDeVista AS SELECT a FROM VistaArchiva"),
+          QStringLiteral("CREATE VIEW VistaLimpia AS SELECT ID, UPPER('x') AS u FROM Victima")})
         EjecutaSQL(mysql_.get(), sql);
 }
 
@@ -139,6 +142,14 @@ void TestLecturaSegura::textGate_data()
     QTest::newRow("lock tables") << "LOCK TABLES t WRITE" << true << false;
     QTest::newRow("do") << "DO 1" << true << false;
     QTest::newRow("empty") << "  -- nada\n" << true << false;
+    // A number with a fraction or an exponent ends at a glued letter, as the server reads it.
+    QTest::newRow("fraction glued to INTO") << "SELECT 1.1INTO OUTFILE 'x.txt'" << true << false;
+    QTest::newRow("exponent glued to INTO") << "SELECT 1e1INTO OUTFILE 'x.txt'" << true << false;
+    QTest::newRow("point fraction glued to INTO") << "SELECT .5INTO OUTFILE 'x.txt'" << true << false;
+    QTest::newRow("comparison glued to INTO") << "SELECT 1 = 1.0INTO DUMPFILE 'x.txt'" << true << false;
+    QTest::newRow("signed exponent glued to INTO") << "SELECT 2E+3INTO @v" << true << false;
+    QTest::newRow("digits and letters are a name") << "SELECT 1into, 2e FROM t" << true << true;
+    QTest::newRow("a qualified name after a dot") << "SELECT t.5a FROM t" << true << true;
 }
 
 void TestLecturaSegura::textGate()
@@ -192,6 +203,14 @@ void TestLecturaSegura::hostileStatementsChangeNothing_data()
     QTest::newRow("delete") << "DELETE FROM Victima" << false;
     QTest::newRow("show then delete") << "SHOW TABLES; DELETE FROM Victima" << false;
     QTest::newRow("handler") << "HANDLER Victima OPEN" << false;
+    QTest::newRow("fraction glued to INTO") << QStringLiteral("SELECT 1.1INTO OUTFILE %1").arg(file) << false;
+    QTest::newRow("exponent glued to INTO") << QStringLiteral("SELECT 1e1INTO OUTFILE %1").arg(file) << false;
+    QTest::newRow("point fraction glued to INTO") << QStringLiteral("SELECT .5INTO OUTFILE %1").arg(file) << false;
+    QTest::newRow("comparison glued to INTO") << QStringLiteral("SELECT 1 = 1.0INTO DUMPFILE %1").arg(file) << false;
+    QTest::newRow("stored function behind a version comment") << "SELECT Archiva/*!99999 x*/()" << false;
+    QTest::newRow("view calling a function that writes") << "SELECT * FROM VistaArchiva" << false;
+    QTest::newRow("view of such a view") << "SELECT * FROM `vistadevista`" << false;
+    QTest::newRow("a view that only reads") << "SELECT * FROM VistaLimpia" << true;
     QTest::newRow("delete behind a quote escape") << "SELECT 'a\\'; DELETE FROM Victima; -- '" << true;
     QTest::newRow("a plain comment") << "SELECT * FROM Victima /* ; DELETE FROM Victima */" << true;
     QTest::newRow("a plain read") << "SELECT ID, UPPER('x') FROM Victima" << true;

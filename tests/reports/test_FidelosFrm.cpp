@@ -489,8 +489,8 @@ private Q_SLOTS:
                         + QLatin1Char(' ') + mem->value(QStringLiteral("ID")).toString() + QLatin1Char(' ')
                         + mem->value(QStringLiteral("Titulo")).toString();
         // Gaps come from every aired audio regardless of key and kind, BOTONES and null kinds left out; an
-        // audio without an end leaves the previous end in place (two gaps from 10:20:15); a gap row sorts
-        // before the log row of the same second.
+        // audio without an end ends after its logged length (CM-2 at 11:00:00 for 30.4 s: the next gap
+        // starts at 11:00:30.4, not at 10:20:15); a gap row sorts before the log row of the same second.
         QCOMPARE(rows, (QStringList{
                            QStringLiteral("15 00:00:00 -1 LOCUCIÓN"),
                            QStringLiteral("15 10:00:00 1 Título CM-1"),
@@ -499,7 +499,7 @@ private Q_SLOTS:
                            QStringLiteral("15 10:06:00 14 Título CM-1"),
                            QStringLiteral("15 10:10:20 -1 LOCUCIÓN"),
                            QStringLiteral("15 10:20:15 -1 LOCUCIÓN"),
-                           QStringLiteral("15 10:20:15 -1 LOCUCIÓN"),
+                           QStringLiteral("15 11:00:30 -1 LOCUCIÓN"),
                            QStringLiteral("15 14:00:20 -1 LOCUCIÓN"),
                            QStringLiteral("16 00:00:00 11 Título CM-1"),
                        }));
@@ -695,12 +695,13 @@ private Q_SLOTS:
         Elige(*frm, QDate(2012, 1, 20), QDate(2012, 1, 20), QString(), true, false, true);
         frm->actMostrarExecute();
         QCOMPARE(Columna(*frm, ReporteModel::Clave),
-                 (QStringList{"", "DUR-30", "", "", "DUR-MENOS6", "DUR-26H", "DUR-SIN-FIN", "DUR-CERO", "", ""}));
+                 (QStringList{"", "DUR-30", "", "", "DUR-MENOS6", "DUR-26H", "DUR-SIN-FIN", "", "DUR-CERO", ""}));
         // Gaps: from midnight; after DUR-30; from DUR-MENOS6's end (11:00:00), which lies before its start;
-        // and from DUR-26H's end on the next day back to the two audios after it.
+        // from DUR-26H's end on the next day back to DUR-SIN-FIN; and from DUR-SIN-FIN's logged end
+        // (13:00:30.4, it has no FechaFin) to DUR-CERO.
         QCOMPARE(Columna(*frm, ReporteModel::DurAire),
                  (QStringList{"10:01:00", "00:00:30", "00:58:36", "01:00:00", "-00:00:06", "26:00:10", "00:00:30",
-                              "00:00:00", "-25:00:10", "-24:30:10"}));
+                              "00:29:29", "00:00:00", "-25:00:10"}));
         QSortFilterProxyModel ordenado;
         ordenado.setSourceModel(frm->findChild<QTableView *>(QStringLiteral("cxgReportes"))->model());
         ordenado.setSortRole(ReporteModel::RolValor);
@@ -708,7 +709,7 @@ private Q_SLOTS:
         QStringList porValor;
         for (int row = 0; row < ordenado.rowCount(); ++row)
             porValor << ordenado.index(row, ReporteModel::DurAire).data().toString();
-        QCOMPARE(porValor, (QStringList{"-25:00:10", "-24:30:10", "-00:00:06", "00:00:00", "00:00:30", "00:00:30",
+        QCOMPARE(porValor, (QStringList{"-25:00:10", "-00:00:06", "00:00:00", "00:00:30", "00:00:30", "00:29:29",
                                         "00:58:36", "01:00:00", "10:01:00", "26:00:10"}));
     }
 
