@@ -5,7 +5,7 @@
 // one). The tables are created and filled when they are missing.
 
 #include "MariadbClient.h"
-#include "PeakMemory.h"
+#include "common/PeakMemory.h"
 #include "QuickBench.h"
 
 #include "db/NvkDBUtils.h"

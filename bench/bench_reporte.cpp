@@ -8,7 +8,7 @@
 // missing.
 
 #include "MariadbClient.h"
-#include "PeakMemory.h"
+#include "common/PeakMemory.h"
 #include "QuickBench.h"
 
 #include "common/TestEnvironment.h"

@@ -76,6 +76,9 @@ QString DescribeFalla(QNetworkReply *reply, const QStringList &erroresSsl)
     return texto;
 }
 
+// What the network side may hold of a body before it is written.
+constexpr qint64 kBufferDeLectura = 1 << 20;
+
 }  // namespace
 
 // A catalogue is a few kilobytes; the close of the program waits on it.
@@ -101,6 +104,9 @@ void DescargaHTTPS(const QString &Address, QIODevice &Destino, const LimitesTran
 
     QNetworkAccessManager cliente;
     std::unique_ptr<QNetworkReply> reply(cliente.get(PeticionSegura(url)));
+    // The network side stops reading when this much waits to be written: a body that arrives faster than
+    // the disk takes it never piles up in memory.
+    reply->setReadBufferSize(kBufferDeLectura);
     QStringList erroresSsl;
     QString corte;  // why the transfer was cut short here
     std::exception_ptr falloProgreso;

@@ -1,5 +1,6 @@
 // The update catalogue client and the installation services against a real HTTPS server on loopback.
 
+#include "common/PeakMemory.h"
 #include "common/ServidorActualizaciones.h"
 #include "common/TestArchives.h"
 #include "common/TestPrompts.h"
@@ -668,6 +669,30 @@ private Q_SLOTS:
         QVERIFY2(!texto.contains(QLatin1String("200")), qPrintable(texto));  // never "HTTP 200 OK"
         QVERIFY(!QFileInfo::exists(archivo));
         QVERIFY(!ProgressWindowExists());
+    }
+
+    // A body far larger than memory should hold is written to disk as it comes: the peak memory of the
+    // program stays far below it.
+    void descargaGrandeNoLlenaLaMemoria()
+    {
+        IniFile(AppContext::iniPath())
+            .writeInteger(QStringLiteral("ACTUALIZACIONES"), QStringLiteral("TamanoMaximoMB"), 256);
+        IniFile(AppContext::iniPath())
+            .writeInteger(QStringLiteral("ACTUALIZACIONES"), QStringLiteral("TiempoMaximo"), 300);
+        const auto restaura = qScopeGuard([] {
+            for (const char *clave : {"TamanoMaximoMB", "TiempoMaximo"})
+                IniFile(AppContext::iniPath())
+                    .writeString(QStringLiteral("ACTUALIZACIONES"), QString::fromLatin1(clave), QString());
+        });
+        const QString archivo = trabajo.filePath(QStringLiteral("sinfin.bin"));
+        QString texto;
+        const qint64 inicio = PeakMemory::Begin();
+        QVERIFY(!DescargaArchivo(servidor.Base() + QStringLiteral("hostil/sinfin"), archivo, texto, true));
+        const qint64 pico = PeakMemory::PeakAbove(inicio);
+        QVERIFY2(texto.startsWith(QStringLiteral("ENetworkError: La respuesta excede el máximo de 268435456 bytes")),
+                 qPrintable(texto));
+        QVERIFY2(pico < 64 * 1024 * 1024, qPrintable(QStringLiteral("pico de %1 MB").arg(pico / (1024 * 1024))));
+        QVERIFY(!QFileInfo::exists(archivo));
     }
 
     void catalogoHostilDaUnCatalogoVacio_data()
