@@ -5,8 +5,8 @@
 // one). The tables are created and filled when they are missing.
 
 #include "MariadbClient.h"
-#include "common/PeakMemory.h"
 #include "QuickBench.h"
+#include "common/PeakMemory.h"
 
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"

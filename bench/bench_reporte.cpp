@@ -8,8 +8,8 @@
 // missing.
 
 #include "MariadbClient.h"
-#include "common/PeakMemory.h"
 #include "QuickBench.h"
+#include "common/PeakMemory.h"
 
 #include "common/TestEnvironment.h"
 #include "core/NvkStrings.h"
