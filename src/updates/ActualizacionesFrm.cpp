@@ -10,6 +10,7 @@
 #include "db/MuestraErrores.h"
 #include "forms/CoolPanel.h"
 #include "forms/NvkDBGrid.h"
+#include "platform/AppContext.h"
 #include "platform/CarpetaPrivada.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
@@ -120,6 +121,8 @@ TFrmActualizaciones::TFrmActualizaciones(Creation creation, QWidget *Owner)
 void TFrmActualizaciones::AgregaPrograma(const QString &Programa, int Version)
 {
     programas_.append({Programa, Version});
+    if (AppContext::isInstalled())
+        return;  // the system's package manager updates it: nothing is asked of the service
     TArchivosActualizacion archivos;
     const QString error = ArchivosPorActualizar(Programa, Version, archivos);
     if (!error.isEmpty())
@@ -146,6 +149,15 @@ void TFrmActualizaciones::LlenaTabla()
 
 void TFrmActualizaciones::MuestraActualizaciones(bool ReportNone)
 {
+    if (AppContext::isInstalled()) {
+        // Its files belong to the system's packages: the program never writes its own folder there.
+        if (ReportNone)
+            Prompts::messageBox(Prompts::Icon::Information, QString(),
+                                QStringLiteral("Este programa se actualiza con el administrador de paquetes del "
+                                               "sistema."),
+                                Prompts::Ok);
+        return;
+    }
     LlenaTabla();
     if (memActualizaciones_->recordCount() > 0) {
         if (exec() == Prompts::mrOk)
@@ -207,7 +219,7 @@ void TFrmActualizaciones::InstalaActualizaciones(const QString &Programa, int Ve
 
 void RevisaActualizacionesAlCerrar()
 {
-    if (Settings::updateServiceUrl().trimmed().isEmpty())
+    if (Settings::updateServiceUrl().trimmed().isEmpty() || AppContext::isInstalled())
         return;
     const auto ventana = TFrmBase::Create<TFrmActualizaciones>(nullptr);
     ventana->AgregaPrograma(QString(), -1);

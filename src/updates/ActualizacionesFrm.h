@@ -27,7 +27,9 @@ public:
     // Programa stands for NombreProducto, a Version of -1 for VersionMayor.
     void AgregaPrograma(const QString &Programa, int Version);
     // Lists the pending files and shows the window modally when there is any; otherwise, with ReportNone,
-    // says "No hay actualizaciones disponibles.", or why a catalogue could not be read when one could not. Accepting
+    // says "No hay actualizaciones disponibles.", or why a catalogue could not be read when one could not.
+    // An installed program (its files belong to the system's packages) asks the service nothing and
+    // installs nothing; with ReportNone it says that the package manager updates it. Accepting
     // installs the updates of every registered program and offers the errors of all of them together at the end.
     void MuestraActualizaciones(bool ReportNone);
 

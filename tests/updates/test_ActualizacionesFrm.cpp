@@ -3,6 +3,7 @@
 
 #include "common/ModalWindows.h"
 #include "common/ServidorActualizaciones.h"
+#include "common/TestInstallation.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
 #include "core/nvkDebugUtils.h"
@@ -326,6 +327,37 @@ private Q_SLOTS:
         QCOMPARE(QDir(carpeta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QCOMPARE(prompts->shown.size(), 0);
         QFile::remove(App(QStringLiteral("nuevo.bin")));
+    }
+
+    // Installed from the system's packages, the program's files belong to the package manager: the check
+    // at close asks the service nothing and writes nothing; a check asked for says where updates come from.
+    void instaladoSeActualizaConElSistema()
+    {
+        TestInstallation instalacion;
+        instalacion.useInThisProcess();
+        QVERIFY(QDir().mkpath(instalacion.userConfigDir()));  // as the first start leaves it
+        UsaServicio(servidor.Base());
+        servidor.PublicaCatalogo(
+            QStringLiteral("FIDELOS"), 1,
+            {Registro(QStringLiteral("nuevo.bin"), QStringLiteral("9.0.0.0"),
+                      servidor.PublicaArchivo(QStringLiteral("nuevo.bin"), "de la actualización"))});
+        servidor.PublicaCatalogo(QStringLiteral("norvik"), 0, {});
+        servidor.OlvidaPeticiones();
+
+        Respondedor respondedor(Acepta);
+        RevisaActualizacionesAlCerrar();
+        QCOMPARE(respondedor.mostradas(), 0);
+        QCOMPARE(prompts->shown.size(), 0);
+
+        const auto ventana = TFrmBase::Create<TFrmActualizaciones>(nullptr);
+        ventana->AgregaPrograma(QString(), -1);
+        ventana->MuestraActualizaciones(true);
+        QCOMPARE(respondedor.mostradas(), 0);
+        QCOMPARE(
+            prompts->texts(),
+            QStringList{QStringLiteral("Este programa se actualiza con el administrador de paquetes del sistema.")});
+        QCOMPARE(servidor.Peticiones(), QStringList());
+        QVERIFY(!QFileInfo::exists(instalacion.binDir() + QStringLiteral("nuevo.bin")));
     }
 
     // The close of the program waits a few seconds at most on a service that stalls or drips.
