@@ -190,9 +190,9 @@ bool AudioDecoder::convertFrame(AVFrame *frame)
     if (!resampler_ || resamplerFormat_ != frame->format
         || av_channel_layout_compare(&resamplerLayout_, &frame->ch_layout) != 0) {
         swr_free(&resampler_);
-        AVChannelLayout outLayout;
+        AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, channels_);
-        AVChannelLayout inLayout;
+        AVChannelLayout inLayout{};  // copying into it first frees what it holds: it must hold nothing
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
         else
