@@ -60,6 +60,9 @@ public:
     ReporteModel *modelo() const { return modelo_; }
     // "Constancia": the Constancia de transmisión of the ticked rows, into a folder the user chooses.
     void actConstanciaExecute();
+    // "Conciliar con pauta…": an order file reconciled with what the chosen Estación aired over the chosen
+    // days (every key, loaded for it), in a window of its own.
+    void actConciliarExecute();
     // "Reproducir audio": the recording of the focused row's spot, in the clip review window.
     void Reproduciraudio1Click();
     void actSalirExecute();
@@ -130,6 +133,7 @@ private:
     QAction *actGenerarArchivos_;
     QAction *actVerificarAire_;
     QAction *actConstancia_;
+    QAction *actConciliar_;
     QAction *actEstaciones_;
     QMenu *mnuReproducirSpot_;
     QAction *Reproduciraudio1_;

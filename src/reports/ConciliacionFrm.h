@@ -1,0 +1,48 @@
+#pragma once
+// The reconciliation of an order with what aired, as the report window shows it: one row per order line and
+// day, coloured by its outcome; the totals of each line, order and advertiser; and the missing slots owed
+// as make-goods. A double-click on a day lists its airings and what became of each. The table shown can be
+// exported to CSV or to Excel and printed.
+
+#include "pauta/Conciliacion.h"
+
+#include <QDialog>
+
+class QPrinter;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+
+class TfrmConciliacion : public QDialog {
+    Q_OBJECT
+
+public:
+    TfrmConciliacion(QWidget *owner, const QString &Estacion, ResultadoConciliacion Resultado);
+
+    const ResultadoConciliacion &Resultado() const { return resultado_; }
+
+    // The table of the tab shown, written to Archivo.
+    void ExportaCsv(const QString &Archivo) const;
+    void ExportaXls(const QString &Archivo) const;
+    void Imprime(QPrinter &Printer) const;
+
+    // The airings of the line day in row Fila of the days' table, in a window of their own.
+    void MuestraTransmisiones(int Fila);
+
+private:
+    void LlenaDias();
+    void LlenaTotales();
+    void LlenaFaltantes();
+    QTableView *Tabla(QStandardItemModel *Modelo, const QString &Nombre);
+    const QStandardItemModel *ModeloActual() const;
+    void actExportarCsvExecute();
+    void actExportarXlsExecute();
+    void actImprimirExecute();
+
+    ResultadoConciliacion resultado_;
+    QString estacion_;
+    QTabWidget *tabs_;
+    QStandardItemModel *dias_;
+    QStandardItemModel *totales_;
+    QStandardItemModel *faltantes_;
+};
