@@ -107,8 +107,10 @@ private Q_SLOTS:
                 ventana->reject();
             },
             &perdida);
-        const QRect celda = dias->visualRect(dias->model()->index(1, 0));
-        QTest::mouseDClick(dias->viewport(), Qt::LeftButton, {}, celda.center());
+        const QPoint celda = dias->visualRect(dias->model()->index(1, 0)).center();
+        // A double click follows a click on the same cell.
+        QTest::mouseClick(dias->viewport(), Qt::LeftButton, Qt::NoModifier, celda);
+        QTest::mouseDClick(dias->viewport(), Qt::LeftButton, Qt::NoModifier, celda);
         QVERIFY(!perdida);
         QCOMPARE(vistas, (QStringList{"07:00:00|0:00:30|CM-1|Pan de muerto|En franja|Sin verificar",
                                       "12:00:00|0:00:30|CM-1|Pan de muerto|Fuera de franja|Sin verificar"}));
