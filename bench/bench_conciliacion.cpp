@@ -86,14 +86,14 @@ int main(int argc, char **argv)
     QElapsedTimer reloj;
     reloj.start();
     const Pauta pauta = LecturaPauta::Lee(archivo);
-    const ResultadoConciliacion r =
-        Conciliacion::Concilia(pauta, reporte.Transmisiones(), kDesde, kHasta, false);
+    const ResultadoConciliacion r = Conciliacion::Concilia(pauta, reporte.Transmisiones(), kDesde, kHasta, false);
     const double segundos = reloj.nsecsElapsed() / 1e9;
 
-    std::printf("Order of %d lines against %d rows: %.3f s (limit %.1f s); %d line days, %d slots ordered, %d in "
-                "band, %d out of band, %d missing, %d extra\n",
-                lineas, filas, segundos, kLimitSeconds, int(r.dias.size()), r.total.ordenados, r.total.enFranja,
-                r.total.fueraDeFranja, r.total.faltantes, r.total.extra);
+    std::printf(
+        "Order of %d lines against %d rows: %.3f s (limit %.1f s); %d line days, %d slots ordered, %d in "
+        "band, %d out of band, %d missing, %d extra\n",
+        lineas, filas, segundos, kLimitSeconds, int(r.dias.size()), r.total.ordenados, r.total.enFranja,
+        r.total.fueraDeFranja, r.total.faltantes, r.total.extra);
     if (r.total.ordenados == 0 || r.total.enFranja == 0)
         return 1;
     return QuickBench::exitStatus(segundos <= kLimitSeconds);

@@ -78,7 +78,8 @@ ComandoCli ComandoConstancia()
     comando.nombre = QStringLiteral("constancia");
     comando.uso = QStringLiteral(
         "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] [--tipos c,o,l] "
-        "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar] [--pauta ARCHIVO]");
+        "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar] [--pauta "
+        "ARCHIVO]");
     comando.descripcion = QStringLiteral(
         "Escribe la constancia de transmisión del reporte en la carpeta destino. Se compone de: un PDF tamaño carta "
         "con cada transmisión, su fidelo y la huella SHA-256 de éste, los totales por clave y el bloque de firma "

@@ -11,11 +11,11 @@
 namespace {
 
 const QStringList Columnas = {
-    QStringLiteral("Tipo"),          QStringLiteral("Anunciante"),    QStringLiteral("Orden"),
-    QStringLiteral("Clave"),         QStringLiteral("Linea"),         QStringLiteral("Fecha"),
-    QStringLiteral("Dias"),          QStringLiteral("Franja"),        QStringLiteral("Ordenados"),
-    QStringLiteral("EnFranja"),      QStringLiteral("FueraDeFranja"), QStringLiteral("Incompletos"),
-    QStringLiteral("Faltantes"),     QStringLiteral("Extra"),         QStringLiteral("NoVerificados"),
+    QStringLiteral("Tipo"),      QStringLiteral("Anunciante"),    QStringLiteral("Orden"),
+    QStringLiteral("Clave"),     QStringLiteral("Linea"),         QStringLiteral("Fecha"),
+    QStringLiteral("Dias"),      QStringLiteral("Franja"),        QStringLiteral("Ordenados"),
+    QStringLiteral("EnFranja"),  QStringLiteral("FueraDeFranja"), QStringLiteral("Incompletos"),
+    QStringLiteral("Faltantes"), QStringLiteral("Extra"),         QStringLiteral("NoVerificados"),
 };
 
 using Registro = QList<std::pair<QString, QVariant>>;  // the fields that apply, by column name
@@ -67,8 +67,7 @@ QList<Registro> Registros(const ResultadoConciliacion &R)
             t.cifras);
     registros << ConCifras({{QStringLiteral("Tipo"), QStringLiteral("total")}}, R.total);
     for (const DiaConciliado *d : R.Faltantes())
-        registros << dia(QStringLiteral("faltante"), *d)
-                         + Registro{{QStringLiteral("Faltantes"), d->cifras.faltantes}};
+        registros << dia(QStringLiteral("faltante"), *d) + Registro{{QStringLiteral("Faltantes"), d->cifras.faltantes}};
     return registros;
 }
 

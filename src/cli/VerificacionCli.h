@@ -18,9 +18,9 @@ namespace VerificacionCli {
 QJsonObject Objeto(const ResultadoVerificacion &Resultado);
 
 // Checks every spot of the loaded Reporte that Alcance takes, or all (the gap rows have no audio: none for
-// them), and records each result in the loaded report. One entry per row of the report; the rows not reached when Ctrl+C stops the
-// run stay none, and false is returned. EArgumentoInvalido when the Estación's recording folder cannot be
-// read.
+// them), and records each result in the loaded report. One entry per row of the report; the rows not reached when
+// Ctrl+C stops the run stay none, and false is returned. EArgumentoInvalido when the Estación's recording folder cannot
+// be read.
 bool VerificaReporte(ReporteCli &Reporte, int VentanaSegundos, QList<std::optional<ResultadoVerificacion>> &PorFila,
                      const std::function<bool(int)> &Alcance = {});
 

@@ -319,12 +319,14 @@ void Maquetador::CumplimientoPauta()
         y_ += alto + Mm(1);
     };
     const auto cifras = [](const CifrasPauta &c) {
-        return QStringList{QString::number(c.ordenados), QString::number(c.enFranja),
+        return QStringList{QString::number(c.ordenados),     QString::number(c.enFranja),
                            QString::number(c.fueraDeFranja), QString::number(c.incompletos),
-                           QString::number(c.faltantes), QString::number(c.extra), QString::number(c.noVerificados)};
+                           QString::number(c.faltantes),     QString::number(c.extra),
+                           QString::number(c.noVerificados)};
     };
-    const QStringList titulos = {QStringLiteral("Ordenados"),   QStringLiteral("En franja"), QStringLiteral("Fuera de franja"),
-                                 QStringLiteral("Incompletos"), QStringLiteral("Faltantes"), QStringLiteral("Extra"),
+    const QStringList titulos = {QStringLiteral("Ordenados"),       QStringLiteral("En franja"),
+                                 QStringLiteral("Fuera de franja"), QStringLiteral("Incompletos"),
+                                 QStringLiteral("Faltantes"),       QStringLiteral("Extra"),
                                  QStringLiteral("No verificados")};
     const auto titulo = [&](const QString &texto) {
         Reserva(Mm(20));
@@ -361,9 +363,9 @@ void Maquetador::CumplimientoPauta()
         renglon(QStringList{t.anunciante, t.orden, QString(), QStringLiteral("Total de la orden")} + cifras(t.cifras),
                 Letra(TamanoTabla));
     for (const TotalPauta &t : r.porAnunciante)
-        renglon(QStringList{t.anunciante, QString(), QString(), QStringLiteral("Total del anunciante")}
-                    + cifras(t.cifras),
-                Letra(TamanoTabla));
+        renglon(
+            QStringList{t.anunciante, QString(), QString(), QStringLiteral("Total del anunciante")} + cifras(t.cifras),
+            Letra(TamanoTabla));
     renglon(QStringList{QStringLiteral("Total"), QString(), QString(), QString()} + cifras(r.total),
             Letra(TamanoTabla, true));
     y_ += Mm(4);

@@ -72,7 +72,7 @@ struct ResultadoConciliacion {
     Pauta pauta;
     QDate desde;
     QDate hasta;
-    bool soloVerificadas = false;     // only airings heard in the recording delivered
+    bool soloVerificadas = false;      // only airings heard in the recording delivered
     QList<Transmision> transmisiones;  // as given
     QList<DiaConciliado> dias;         // by order line, then by day
     QList<CifrasPauta> porLinea;       // one per order line

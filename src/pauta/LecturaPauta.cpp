@@ -95,7 +95,7 @@ QString Normaliza(const QString &Texto)
 
 enum Columna { Anunciante, Orden, Clave, Desde, Hasta, Dias, Franja, Cantidad, Duracion, Columnas };
 
-const char *const NombresColumnas[Columnas] = {"anunciante", "orden", "clave", "desde", "hasta",
+const char *const NombresColumnas[Columnas] = {"anunciante", "orden",  "clave",    "desde",   "hasta",
                                                "dias",       "franja", "cantidad", "duracion"};
 
 std::optional<QDate> LeeFecha(const QString &Texto)
@@ -114,11 +114,11 @@ std::optional<QDate> LeeFecha(const QString &Texto)
 int Dia(const QString &Texto)
 {
     static const QHash<QString, int> dias = {
-        {QStringLiteral("l"), 0},     {QStringLiteral("lunes"), 0},     {QStringLiteral("m"), 1},
-        {QStringLiteral("martes"), 1}, {QStringLiteral("x"), 2},        {QStringLiteral("mi"), 2},
-        {QStringLiteral("miercoles"), 2}, {QStringLiteral("j"), 3},     {QStringLiteral("jueves"), 3},
-        {QStringLiteral("v"), 4},     {QStringLiteral("viernes"), 4},   {QStringLiteral("s"), 5},
-        {QStringLiteral("sabado"), 5}, {QStringLiteral("d"), 6},        {QStringLiteral("domingo"), 6},
+        {QStringLiteral("l"), 0},         {QStringLiteral("lunes"), 0},   {QStringLiteral("m"), 1},
+        {QStringLiteral("martes"), 1},    {QStringLiteral("x"), 2},       {QStringLiteral("mi"), 2},
+        {QStringLiteral("miercoles"), 2}, {QStringLiteral("j"), 3},       {QStringLiteral("jueves"), 3},
+        {QStringLiteral("v"), 4},         {QStringLiteral("viernes"), 4}, {QStringLiteral("s"), 5},
+        {QStringLiteral("sabado"), 5},    {QStringLiteral("d"), 6},       {QStringLiteral("domingo"), 6},
     };
     return dias.value(Normaliza(Texto), -1);
 }
@@ -165,8 +165,9 @@ QList<FranjaPauta> LeeFranjas(const QString &Texto, QString &Motivo)
             return {};
         }
         if (ms(4) <= ms(1)) {
-            Motivo = QStringLiteral("la franja \"%1\" no termina después de empezar (una franja que pasa de la "
-                                    "medianoche se escribe como dos: 22:00-24:00 y 00:00-02:00 de otra línea)")
+            Motivo = QStringLiteral(
+                         "la franja \"%1\" no termina después de empezar (una franja que pasa de la "
+                         "medianoche se escribe como dos: 22:00-24:00 y 00:00-02:00 de otra línea)")
                          .arg(parte.trimmed());
             return {};
         }
@@ -232,8 +233,9 @@ LineaPauta LeeLinea(const Registro &Registro, const Encabezado &Encabezado, QStr
     if (const auto dias = LeeDias(campo(Dias)))
         linea.dias = *dias;
     else
-        Motivos << QStringLiteral("los días no son válidos: \"%1\" (se esperan L, M, X, J, V, S y D, separados por "
-                                  "comas o en rangos como L-V)")
+        Motivos << QStringLiteral(
+                       "los días no son válidos: \"%1\" (se esperan L, M, X, J, V, S y D, separados por "
+                       "comas o en rangos como L-V)")
                        .arg(campo(Dias));
     QString motivo;
     linea.franjas = LeeFranjas(campo(Franja), motivo);

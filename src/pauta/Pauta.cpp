@@ -27,10 +27,7 @@ bool FranjaPauta::Contiene(const QTime &Hora) const
 
 QString FranjaPauta::Texto() const { return Hora(inicioMs) + QLatin1Char('-') + Hora(finMs); }
 
-bool LineaPauta::Cubre(const QDate &Dia) const
-{
-    return Dia >= desde && Dia <= hasta && dias[Dia.dayOfWeek() - 1];
-}
+bool LineaPauta::Cubre(const QDate &Dia) const { return Dia >= desde && Dia <= hasta && dias[Dia.dayOfWeek() - 1]; }
 
 bool LineaPauta::EnFranja(const QTime &Hora) const
 {

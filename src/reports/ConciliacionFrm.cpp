@@ -28,16 +28,17 @@
 
 namespace {
 
-const QStringList TitulosCifras = {QStringLiteral("Ordenados"),   QStringLiteral("En franja"),
+const QStringList TitulosCifras = {QStringLiteral("Ordenados"),       QStringLiteral("En franja"),
                                    QStringLiteral("Fuera de franja"), QStringLiteral("Incompletos"),
-                                   QStringLiteral("Faltantes"),   QStringLiteral("Extra"),
+                                   QStringLiteral("Faltantes"),       QStringLiteral("Extra"),
                                    QStringLiteral("No verificados")};
 
 // "lun 02/03/2026": the day of the week beside the date, as the order's days are read.
 QString TextoDia(const QDate &Dia)
 {
     static const char *const nombres[] = {"lun", "mar", "mié", "jue", "vie", "sáb", "dom"};
-    return QString::fromUtf8(nombres[Dia.dayOfWeek() - 1]) + QLatin1Char(' ') + Dia.toString(QStringLiteral("dd/MM/yyyy"));
+    return QString::fromUtf8(nombres[Dia.dayOfWeek() - 1]) + QLatin1Char(' ')
+           + Dia.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 // Green: every slot aired in band; red: slots missing; amber: aired, but not all as ordered.
@@ -102,16 +103,16 @@ TfrmConciliacion::TfrmConciliacion(QWidget *owner, const QString &Estacion, Resu
 
     auto *layout = new QVBoxLayout(this);
     const CifrasPauta &t = resultado_.total;
-    auto *encabezado = new QLabel(
-        QStringLiteral("Estación: %1 · Pauta: %2 · del %3 al %4")
-            .arg(estacion_, QFileInfo(resultado_.pauta.archivo).fileName(),
-                 resultado_.desde.toString(QStringLiteral("dd/MM/yyyy")),
-                 resultado_.hasta.toString(QStringLiteral("dd/MM/yyyy"))),
-        this);
+    auto *encabezado = new QLabel(QStringLiteral("Estación: %1 · Pauta: %2 · del %3 al %4")
+                                      .arg(estacion_, QFileInfo(resultado_.pauta.archivo).fileName(),
+                                           resultado_.desde.toString(QStringLiteral("dd/MM/yyyy")),
+                                           resultado_.hasta.toString(QStringLiteral("dd/MM/yyyy"))),
+                                  this);
     makeBold(encabezado);
     layout->addWidget(encabezado);
-    QString resumen = QStringLiteral("%1 spots ordenados: %2 en franja, %3 fuera de franja, %4 incompletos, "
-                                     "%5 faltantes; %6 extra; %7 no verificados.")
+    QString resumen = QStringLiteral(
+                          "%1 spots ordenados: %2 en franja, %3 fuera de franja, %4 incompletos, "
+                          "%5 faltantes; %6 extra; %7 no verificados.")
                           .arg(t.ordenados)
                           .arg(t.enFranja)
                           .arg(t.fueraDeFranja)
@@ -150,7 +151,8 @@ TfrmConciliacion::TfrmConciliacion(QWidget *owner, const QString &Estacion, Resu
         connect(b, &QPushButton::clicked, accion, &QAction::trigger);
         botones->addWidget(b);
     };
-    boton(QStringLiteral("Exportar a &CSV…"), QStringLiteral("actExportarCsv"), &TfrmConciliacion::actExportarCsvExecute);
+    boton(QStringLiteral("Exportar a &CSV…"), QStringLiteral("actExportarCsv"),
+          &TfrmConciliacion::actExportarCsvExecute);
     boton(QStringLiteral("Exportar a &Excel…"), QStringLiteral("actExportarXls"),
           &TfrmConciliacion::actExportarXlsExecute);
     boton(QStringLiteral("&Imprimir…"), QStringLiteral("actImprimir"), &TfrmConciliacion::actImprimirExecute);
@@ -184,8 +186,8 @@ void TfrmConciliacion::LlenaDias()
                                      + TitulosCifras);
     for (const DiaConciliado &dia : std::as_const(resultado_.dias)) {
         const LineaPauta &linea = resultado_.pauta.lineas[dia.linea];
-        dias_->appendRow(Renglon({TextoDia(dia.dia), QString::number(linea.numero),
-                                  linea.anunciante, linea.orden, linea.clave, linea.TextoFranjas()},
+        dias_->appendRow(Renglon({TextoDia(dia.dia), QString::number(linea.numero), linea.anunciante, linea.orden,
+                                  linea.clave, linea.TextoFranjas()},
                                  &dia.cifras));
     }
 }
@@ -206,23 +208,23 @@ void TfrmConciliacion::LlenaTotales()
         totales_->appendRow(
             Renglon({QStringLiteral("Orden"), orden.anunciante, orden.orden, QString(), QString()}, &orden.cifras));
     for (const TotalPauta &anunciante : std::as_const(resultado_.porAnunciante))
-        totales_->appendRow(Renglon({QStringLiteral("Anunciante"), anunciante.anunciante, QString(), QString(), QString()},
-                                    &anunciante.cifras));
-    totales_->appendRow(Renglon({QStringLiteral("Pauta"), QString(), QString(), QString(), QString()},
-                                &resultado_.total, true));
+        totales_->appendRow(
+            Renglon({QStringLiteral("Anunciante"), anunciante.anunciante, QString(), QString(), QString()},
+                    &anunciante.cifras));
+    totales_->appendRow(
+        Renglon({QStringLiteral("Pauta"), QString(), QString(), QString(), QString()}, &resultado_.total, true));
 }
 
 void TfrmConciliacion::LlenaFaltantes()
 {
-    faltantes_->setHorizontalHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Línea"), QStringLiteral("Anunciante"),
-                                           QStringLiteral("Orden"), QStringLiteral("Clave"), QStringLiteral("Franja"),
-                                           QStringLiteral("Faltantes")});
+    faltantes_->setHorizontalHeaderLabels(
+        {QStringLiteral("Fecha"), QStringLiteral("Línea"), QStringLiteral("Anunciante"), QStringLiteral("Orden"),
+         QStringLiteral("Clave"), QStringLiteral("Franja"), QStringLiteral("Faltantes")});
     for (const DiaConciliado *dia : resultado_.Faltantes()) {
         const LineaPauta &linea = resultado_.pauta.lineas[dia->linea];
-        QList<QStandardItem *> celdas =
-            Renglon({TextoDia(dia->dia), QString::number(linea.numero),
-                     linea.anunciante, linea.orden, linea.clave, linea.TextoFranjas()},
-                    nullptr);
+        QList<QStandardItem *> celdas = Renglon({TextoDia(dia->dia), QString::number(linea.numero), linea.anunciante,
+                                                 linea.orden, linea.clave, linea.TextoFranjas()},
+                                                nullptr);
         auto *cuantos = new QStandardItem;
         cuantos->setData(dia->cifras.faltantes, Qt::DisplayRole);
         cuantos->setEditable(false);
@@ -276,8 +278,9 @@ void TfrmConciliacion::ExportaXls(const QString &Archivo) const
 void TfrmConciliacion::Imprime(QPrinter &Printer) const
 {
     const QStandardItemModel &modelo = *ModeloActual();
-    QString html = QStringLiteral("<h3>Conciliación con la pauta: %1</h3><p>%2</p>"
-                                  "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>")
+    QString html = QStringLiteral(
+                       "<h3>Conciliación con la pauta: %1</h3><p>%2</p>"
+                       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>")
                        .arg(tabs_->tabText(tabs_->currentIndex()).toHtmlEscaped(),
                             findChild<QLabel *>(QStringLiteral("lblResumen"))->text().toHtmlEscaped());
     for (const QString &titulo : Titulos(modelo))
@@ -288,11 +291,11 @@ void TfrmConciliacion::Imprime(QPrinter &Printer) const
         for (int c = 0; c < modelo.columnCount(); ++c) {
             const QModelIndex indice = modelo.index(fila, c);
             const QColor fondo = indice.data(Qt::BackgroundRole).value<QBrush>().color();
-            html += QStringLiteral("<td%1>%2</td>")
-                        .arg(indice.data(Qt::BackgroundRole).isValid()
-                                 ? QStringLiteral(" bgcolor=\"%1\"").arg(fondo.name())
-                                 : QString(),
-                             indice.data().toString().toHtmlEscaped());
+            html +=
+                QStringLiteral("<td%1>%2</td>")
+                    .arg(indice.data(Qt::BackgroundRole).isValid() ? QStringLiteral(" bgcolor=\"%1\"").arg(fondo.name())
+                                                                   : QString(),
+                         indice.data().toString().toHtmlEscaped());
         }
         html += QStringLiteral("</tr>");
     }
@@ -347,8 +350,9 @@ void TfrmConciliacion::MuestraTransmisiones(int Fila)
 
 void TfrmConciliacion::actExportarCsvExecute()
 {
-    const QString archivo = Prompts::handler().chooseSaveFile(QStringLiteral("Exporta la conciliación a CSV"), QString(),
-                                                              QStringLiteral("Archivos CSV (*.csv)"), QStringLiteral(".csv"));
+    const QString archivo =
+        Prompts::handler().chooseSaveFile(QStringLiteral("Exporta la conciliación a CSV"), QString(),
+                                          QStringLiteral("Archivos CSV (*.csv)"), QStringLiteral(".csv"));
     if (archivo.isEmpty())
         return;
     ExportaCsv(archivo);

@@ -17,8 +17,8 @@
 #include "forms/DebugToolsLauncher.h"
 #include "forms/EstacionFrm.h"
 #include "forms/IncrementalSearchTable.h"
-#include "platform/AppContext.h"
 #include "pauta/LecturaPauta.h"
+#include "platform/AppContext.h"
 #include "platform/Prompts.h"
 #include "reports/ArchivosSpots.h"
 #include "reports/ConciliacionFrm.h"
@@ -100,12 +100,13 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     actConstancia_->setToolTip(QStringLiteral("Constancia de transmisión de los renglones marcados"));
     actConciliar_ = new QAction(QStringLiteral("Conciliar con &pauta…"), this);
     actConciliar_->setObjectName(QStringLiteral("actConciliar"));
-    actConciliar_->setToolTip(QStringLiteral("Compara la pauta del anunciante con lo transmitido en los días elegidos"));
+    actConciliar_->setToolTip(
+        QStringLiteral("Compara la pauta del anunciante con lo transmitido en los días elegidos"));
     actEstaciones_ = new QAction(QStringLiteral("Estaciones"), this);
     actEstaciones_->setObjectName(QStringLiteral("actEstaciones"));
     actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones"));
-    for (QAction *action :
-         {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_, actConciliar_, actEstaciones_})
+    for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_,
+                            actConciliar_, actEstaciones_})
         addAction(action);
     connectAction(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
     connectAction(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
@@ -647,9 +648,9 @@ void TfrmFidelos::actConciliarExecute()
             transmitido.Carga(*conexion, origen, ajustes, true, [](const std::exception &e) { ShowException(e); });
             transmitido.TomaVerificaciones(reporte_);
             const QList<Transmision> transmisiones = transmitido.Transmisiones();
-            resultado = Conciliacion::Concilia(pauta, transmisiones, origen.opciones.filtro.desde,
-                                               origen.opciones.filtro.hasta,
-                                               Conciliacion::HayVerificacion(pauta, transmisiones));
+            resultado =
+                Conciliacion::Concilia(pauta, transmisiones, origen.opciones.filtro.desde, origen.opciones.filtro.hasta,
+                                       Conciliacion::HayVerificacion(pauta, transmisiones));
         }
         auto *ventana = new TfrmConciliacion(this, NombreEstacion(), std::move(*resultado));
         ventana->setAttribute(Qt::WA_DeleteOnClose);

@@ -65,7 +65,8 @@ void ReporteCargado::TomaVerificaciones(const ReporteCargado &Otro)
     if (!Cargado() || !Otro.Cargado() || Otro.Origen().estacion != Origen().estacion)
         return;
     for (int fila = 0; fila < filas_.recordCount(); ++fila) {
-        if (const auto otra = Otro.verificaciones_.constFind(ClaveDeFila(fila)); otra != Otro.verificaciones_.constEnd())
+        if (const auto otra = Otro.verificaciones_.constFind(ClaveDeFila(fila));
+            otra != Otro.verificaciones_.constEnd())
             verificaciones_.insert(otra.key(), *otra);
     }
 }

@@ -22,8 +22,8 @@ const QByteArray LineaCM2("Panadería;OC-2;CM-2;2012-01-31;2012-01-31;L-D;18:00-
 // The figures of the "total" record: ordered, in band, out of band, incompletos, missing, extra, unverified.
 QString TotalDe(const QString &Salida, const QString &Formato)
 {
-    const QStringList claves{"Ordenados", "EnFranja", "FueraDeFranja", "Incompletos", "Faltantes", "Extra",
-                             "NoVerificados"};
+    const QStringList claves{"Ordenados", "EnFranja", "FueraDeFranja", "Incompletos",
+                             "Faltantes", "Extra",    "NoVerificados"};
     for (const QString &linea : Salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         QStringList cifras;
         if (Formato == QLatin1String("csv")) {
@@ -119,11 +119,13 @@ private Q_SLOTS:
         QTest::newRow("one short, one missing, as csv")
             << Encabezado + LineaCM1 + LineaCM2 << QStringList{"--formato", "csv"} << 1 << "4 2 0 1 1 1 0"
             << "1 incompletos, 1 faltantes";
-        QTest::newRow("only the lines of --clave") << Encabezado + LineaCM1 + LineaCM2 << QStringList{"--clave", "cm-1"}
-                                                   << 0 << "2 2 0 0 0 1 0" << "";
-        QTest::newRow("broken lines")
-            << Encabezado + LineaCM1 + "Panadería;OC-2;CM-2;2012-01-31;2012-01-31;L-D;18:00-19:00;dos;30\n"
-            << QStringList{} << 2 << "" << "Línea 3: la cantidad no es un entero mayor que cero: \"dos\".";
+        QTest::newRow("only the lines of --clave")
+            << Encabezado + LineaCM1 + LineaCM2 << QStringList{"--clave", "cm-1"} << 0 << "2 2 0 0 0 1 0"
+            << "";
+        QTest::newRow("broken lines") << Encabezado + LineaCM1
+                                             + "Panadería;OC-2;CM-2;2012-01-31;2012-01-31;L-D;18:00-19:00;dos;30\n"
+                                      << QStringList{} << 2 << ""
+                                      << "Línea 3: la cantidad no es un entero mayor que cero: \"dos\".";
         QTest::newRow("no line of --clave") << Encabezado + LineaCM1 << QStringList{"--clave", "CM-9"} << 2 << ""
                                             << "La pauta no tiene líneas de la clave \"CM-9\".";
         QTest::newRow("unknown format") << Encabezado + LineaCM1 << QStringList{"--formato", "xml"} << 2 << ""
@@ -169,8 +171,9 @@ private Q_SLOTS:
     {
         QTemporaryDir destino;
         const QString archivo = Archivo(QStringLiteral("pauta.csv"), Encabezado + LineaCM1 + LineaCM2);
-        const CliFixture::Salida salida = CliFixture::Ejecuta(Argumentos(
-            QStringLiteral("constancia"), {QStringLiteral("--destino"), destino.path(), QStringLiteral("--pauta"), archivo}));
+        const CliFixture::Salida salida =
+            CliFixture::Ejecuta(Argumentos(QStringLiteral("constancia"), {QStringLiteral("--destino"), destino.path(),
+                                                                          QStringLiteral("--pauta"), archivo}));
         QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
         QProcess pdftotext;
         pdftotext.start(QStringLiteral("pdftotext"),
@@ -180,7 +183,8 @@ private Q_SLOTS:
         QVERIFY(pdftotext.waitForFinished(30000));
         const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
         QVERIFY2(texto.contains(QStringLiteral("Cumplimiento de la pauta")), qPrintable(texto));
-        QVERIFY2(texto.contains(QStringLiteral("Panadería OC-2 CM-2 L-D 18:00-19:00 2 0 0 1 1 0 0")), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("Panadería OC-2 CM-2 L-D 18:00-19:00 2 0 0 1 1 0 0")),
+                 qPrintable(texto));
         QVERIFY2(texto.contains(QStringLiteral("Total 4 2 0 1 1 1 0")), qPrintable(texto));
         QVERIFY2(texto.contains(QStringLiteral("Espacios faltantes (a reponer)")), qPrintable(texto));
         QVERIFY2(texto.contains(QStringLiteral("31/01/2012 OC-2 CM-2 18:00-19:00 1")), qPrintable(texto));

@@ -62,8 +62,8 @@ private Q_SLOTS:
             << Encabezado + "A;O1;CM-1;2026-03-02;2026-03-02;L-V;06:00-09:00;2;\n"
             << QStringList{"2026-03-02 07:00:00 30 CM-1", "2026-03-02 10:00:00 30 CM-1", "2026-03-02 11:00:00 30 CM-1",
                            "2026-03-02 07:30:00 30 CM-9", "2026-03-02 09:00:00 30 CM-1"}
-            << QDate(2026, 3, 1) << QDate(2026, 3, 31) << false
-            << QStringList{"2026-03-02 #1: 2 1 1 0 0 2 0"} << "2 1 1 0 0 2 0" << QStringList{};
+            << QDate(2026, 3, 1) << QDate(2026, 3, 31) << false << QStringList{"2026-03-02 #1: 2 1 1 0 0 2 0"}
+            << "2 1 1 0 0 2 0" << QStringList{};
 
         // Taking the airings in the order they aired would give both in-band ones to the wide band and leave
         // the 11:00 one out: two slots in band instead of three.
@@ -118,13 +118,12 @@ private Q_SLOTS:
 
         // A leap-year month end: the range cuts the order; the last second of a day is in a band ending at
         // 24:00 and the first second of the next day is not.
-        QTest::newRow("month end")
-            << Encabezado + "A;O1;CM-1;28/02/2024;2/3/2024;L-D;23:00-24:00;1;\n"
-            << QStringList{"2024-02-28 23:30:00 30 CM-1", "2024-02-29 23:59:59 30 CM-1", "2024-03-01 00:00:00 30 CM-1",
-                           "2024-03-02 23:00:00 30 CM-1"}
-            << QDate(2024, 2, 29) << QDate(2024, 3, 1) << false
-            << QStringList{"2024-02-29 #1: 1 1 0 0 0 0 0", "2024-03-01 #1: 1 0 1 0 0 0 0"} << "2 1 1 0 0 0 0"
-            << QStringList{};
+        QTest::newRow("month end") << Encabezado + "A;O1;CM-1;28/02/2024;2/3/2024;L-D;23:00-24:00;1;\n"
+                                   << QStringList{"2024-02-28 23:30:00 30 CM-1", "2024-02-29 23:59:59 30 CM-1",
+                                                  "2024-03-01 00:00:00 30 CM-1", "2024-03-02 23:00:00 30 CM-1"}
+                                   << QDate(2024, 2, 29) << QDate(2024, 3, 1) << false
+                                   << QStringList{"2024-02-29 #1: 1 1 0 0 0 0 0", "2024-03-01 #1: 1 0 1 0 0 0 0"}
+                                   << "2 1 1 0 0 0 0" << QStringList{};
 
         // More than a second short is incompleto; exactly a second short is not. A full airing at another
         // hour serves before a short one in band.
@@ -139,16 +138,16 @@ private Q_SLOTS:
 
         QTest::newRow("only what the airing check heard")
             << Encabezado + "A;O1;CM-1;2026-03-02;2026-03-02;L-D;06:00-09:00;2;\n"
-            << QStringList{"2026-03-02 07:00:00 30 CM-1 v", "2026-03-02 07:30:00 30 CM-1 n", "2026-03-02 08:00:00 30 CM-1",
-                           "2026-03-02 12:00:00 30 CM-1 v"}
-            << QDate(2026, 3, 2) << QDate(2026, 3, 2) << true
-            << QStringList{"2026-03-02 #1: 2 1 1 0 0 0 2"} << "2 1 1 0 0 0 2" << QStringList{};
+            << QStringList{"2026-03-02 07:00:00 30 CM-1 v", "2026-03-02 07:30:00 30 CM-1 n",
+                           "2026-03-02 08:00:00 30 CM-1", "2026-03-02 12:00:00 30 CM-1 v"}
+            << QDate(2026, 3, 2) << QDate(2026, 3, 2) << true << QStringList{"2026-03-02 #1: 2 1 1 0 0 0 2"}
+            << "2 1 1 0 0 0 2" << QStringList{};
 
-        QTest::newRow("nothing aired")
-            << Encabezado + "A;O1;CM-1;2026-03-30;2026-04-02;L-D;06:00-09:00;2;\n" << QStringList{}
-            << QDate(2026, 3, 31) << QDate(2026, 4, 1) << false
-            << QStringList{"2026-03-31 #1: 2 0 0 0 2 0 0", "2026-04-01 #1: 2 0 0 0 2 0 0"} << "4 0 0 0 4 0 0"
-            << QStringList{"2026-03-31 #1 06:00-09:00 x2", "2026-04-01 #1 06:00-09:00 x2"};
+        QTest::newRow("nothing aired") << Encabezado + "A;O1;CM-1;2026-03-30;2026-04-02;L-D;06:00-09:00;2;\n"
+                                       << QStringList{} << QDate(2026, 3, 31) << QDate(2026, 4, 1) << false
+                                       << QStringList{"2026-03-31 #1: 2 0 0 0 2 0 0", "2026-04-01 #1: 2 0 0 0 2 0 0"}
+                                       << "4 0 0 0 4 0 0"
+                                       << QStringList{"2026-03-31 #1 06:00-09:00 x2", "2026-04-01 #1 06:00-09:00 x2"};
     }
 
     void everyFigureOfEveryLineAndDay()
@@ -165,7 +164,8 @@ private Q_SLOTS:
                                                                Registro(registro), desde, hasta, soloVerificadas);
         QStringList obtenidos;
         for (const DiaConciliado &dia : r.dias)
-            obtenidos << dia.dia.toString(Qt::ISODate) + QStringLiteral(" #%1: ").arg(dia.linea + 1) + Cifras(dia.cifras);
+            obtenidos << dia.dia.toString(Qt::ISODate) + QStringLiteral(" #%1: ").arg(dia.linea + 1)
+                             + Cifras(dia.cifras);
         QCOMPARE(obtenidos, dias);
         QCOMPARE(Cifras(r.total), total);
         QStringList faltan;
@@ -181,7 +181,8 @@ private Q_SLOTS:
         for (const DiaConciliado &dia : r.dias) {
             listadas += int(dia.transmisiones.size());
             const CifrasPauta &c = dia.cifras;
-            QCOMPARE(int(dia.transmisiones.size()), c.enFranja + c.fueraDeFranja + c.incompletos + c.extra + c.noVerificados);
+            QCOMPARE(int(dia.transmisiones.size()),
+                     c.enFranja + c.fueraDeFranja + c.incompletos + c.extra + c.noVerificados);
         }
         QCOMPARE(listadas, r.total.enFranja + r.total.fueraDeFranja + r.total.incompletos + r.total.extra
                                + r.total.noVerificados);
@@ -194,11 +195,11 @@ private Q_SLOTS:
                                                                "Uno;O3;CM-3;2026-03-02;2026-03-03;L-D;06:00-09:00;1;\n"
                                                                "Uno;O1;CM-4;2026-04-01;2026-04-30;L-D;06:00-09:00;1;\n",
                                                   QStringLiteral("p.csv"));
-        const ResultadoConciliacion r = Conciliacion::Concilia(
-            pauta,
-            Registro({"2026-03-02 07:00:00 30 CM-1", "2026-03-03 07:00:00 30 CM-1", "2026-03-03 07:00:00 30 CM-2",
-                      "2026-03-03 10:00:00 30 CM-3"}),
-            QDate(2026, 3, 1), QDate(2026, 3, 31), false);
+        const ResultadoConciliacion r =
+            Conciliacion::Concilia(pauta,
+                                   Registro({"2026-03-02 07:00:00 30 CM-1", "2026-03-03 07:00:00 30 CM-1",
+                                             "2026-03-03 07:00:00 30 CM-2", "2026-03-03 10:00:00 30 CM-3"}),
+                                   QDate(2026, 3, 1), QDate(2026, 3, 31), false);
         QStringList lineas;
         for (const CifrasPauta &c : r.porLinea)
             lineas << Cifras(c);

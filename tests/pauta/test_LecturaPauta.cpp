@@ -32,10 +32,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("archivo");
         QTest::addColumn<QStringList>("lineas");
         QTest::newRow("commas, UTF-8 with BOM, quoted days")
-            << QByteArray("\xEF\xBB\xBF"
-                          "Anunciante,Orden,Clave,Desde,Hasta,Dias,Franja,Cantidad,Duracion\r\n"
-                          "Panadería Núñez,OC-1,CM-1,2026-03-01,2026-03-31,\"L,M,X,J,V\",06:00-09:00,2,30\r\n"
-                          "Panadería Núñez,OC-1,CM-2,01/03/2026,5/3/2026,S-D,06:00-09:00|17:30-20:00,1,\r\n")
+            << QByteArray(
+                   "\xEF\xBB\xBF"
+                   "Anunciante,Orden,Clave,Desde,Hasta,Dias,Franja,Cantidad,Duracion\r\n"
+                   "Panadería Núñez,OC-1,CM-1,2026-03-01,2026-03-31,\"L,M,X,J,V\",06:00-09:00,2,30\r\n"
+                   "Panadería Núñez,OC-1,CM-2,01/03/2026,5/3/2026,S-D,06:00-09:00|17:30-20:00,1,\r\n")
             << QStringList{"2|Panadería Núñez|OC-1|CM-1|2026-03-01|2026-03-31|L-V|06:00-09:00|2|30000",
                            "3|Panadería Núñez|OC-1|CM-2|2026-03-01|2026-03-05|S-D|06:00-09:00|17:30-20:00|1|-"};
         QTest::newRow("semicolons, Windows-1252, header in capitals with accents, extra column")
@@ -47,9 +48,10 @@ private Q_SLOTS:
             << QStringList{"2|Ferretería Peña|Ñ-7|CM-3|2026-03-02|2026-03-08|L,X,V|00:00-24:00|3|20500",
                            "4|Ferretería Peña|Ñ-7|CM-4|2026-03-02|2026-03-08|L,V-D|12:00:30-13:00|1|-"};
         QTest::newRow("columns in another order, UTF-8 without BOM, a quoted line break")
-            << QByteArray("clave;cantidad;franja;dias;hasta;desde;orden;anunciante\n"
-                          "CM-5;4;07:00-08:00;lunes-viernes;2026-02-28;2026-02-01;\"OC\n9\";Café\n"
-                          "CM-6;1;07:00-08:00;D;2026-02-28;2026-02-01;OC-9;Café\n")
+            << QByteArray(
+                   "clave;cantidad;franja;dias;hasta;desde;orden;anunciante\n"
+                   "CM-5;4;07:00-08:00;lunes-viernes;2026-02-28;2026-02-01;\"OC\n9\";Café\n"
+                   "CM-6;1;07:00-08:00;D;2026-02-28;2026-02-01;OC-9;Café\n")
             << QStringList{"2|Café|OC\n9|CM-5|2026-02-01|2026-02-28|L-V|07:00-08:00|4|-",
                            "4|Café|OC-9|CM-6|2026-02-01|2026-02-28|D|07:00-08:00|1|-"};
     }

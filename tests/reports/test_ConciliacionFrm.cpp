@@ -21,9 +21,10 @@ namespace {
 // Three days of one line: all in band, one out of band, one missing.
 ResultadoConciliacion Resultado()
 {
-    const Pauta pauta = LecturaPauta::DeBytes("Anunciante;Orden;Clave;Desde;Hasta;Dias;Franja;Cantidad;Duracion\n"
-                                              "Panadería;OC-1;CM-1;2026-03-02;2026-03-04;L-D;06:00-09:00;2;30\n",
-                                              QStringLiteral("/tmp/pauta de marzo.csv"));
+    const Pauta pauta = LecturaPauta::DeBytes(
+        "Anunciante;Orden;Clave;Desde;Hasta;Dias;Franja;Cantidad;Duracion\n"
+        "Panadería;OC-1;CM-1;2026-03-02;2026-03-04;L-D;06:00-09:00;2;30\n",
+        QStringLiteral("/tmp/pauta de marzo.csv"));
     QList<Transmision> transmisiones;
     for (const char *momento : {"2026-03-02T07:00:00", "2026-03-02T08:00:00", "2026-03-03T07:00:00",
                                 "2026-03-03T12:00:00", "2026-03-04T07:00:00", "2026-03-04T07:30:00"}) {
@@ -69,8 +70,8 @@ private Q_SLOTS:
                                      << QColor(0xD6, 0xEF, 0xD6);
         QTest::newRow("one out of band") << 1 << "mar 03/03/2026|2|Panadería|OC-1|CM-1|06:00-09:00|2|1|1|0|0|0|0"
                                          << QColor(0xFB, 0xEB, 0xB8);
-        QTest::newRow("one short, one missing") << 2 << "mié 04/03/2026|2|Panadería|OC-1|CM-1|06:00-09:00|2|0|0|1|1|0|0"
-                                                << QColor(0xF6, 0xCF, 0xCF);
+        QTest::newRow("one short, one missing")
+            << 2 << "mié 04/03/2026|2|Panadería|OC-1|CM-1|06:00-09:00|2|0|0|1|1|0|0" << QColor(0xF6, 0xCF, 0xCF);
     }
 
     void eachDayColouredByItsOutcome()
@@ -97,7 +98,8 @@ private Q_SLOTS:
         bool perdida = false;
         WhenModal<QDialog>(
             [&](QDialog *ventana) {
-                const QAbstractItemModel *modelo = ventana->findChild<QTableView *>(QStringLiteral("dbtvTransmisiones"))->model();
+                const QAbstractItemModel *modelo =
+                    ventana->findChild<QTableView *>(QStringLiteral("dbtvTransmisiones"))->model();
                 for (int fila = 0; fila < modelo->rowCount(); ++fila) {
                     QStringList celdas;
                     for (int c = 0; c < modelo->columnCount(); ++c)
@@ -131,9 +133,9 @@ private Q_SLOTS:
         const QString ruta = carpeta_.filePath(QStringLiteral("totales.xls"));
         frm_->ExportaXls(ruta);
         QString error;
-        const QJsonObject libro = ReadXls(ruta, &error, {QStringLiteral("0,5"), QStringLiteral("1,0"),
-                                                         QStringLiteral("1,4"), QStringLiteral("4,5"),
-                                                         QStringLiteral("4,9")});
+        const QJsonObject libro = ReadXls(ruta, &error,
+                                          {QStringLiteral("0,5"), QStringLiteral("1,0"), QStringLiteral("1,4"),
+                                           QStringLiteral("4,5"), QStringLiteral("4,9")});
         QVERIFY2(!libro.isEmpty(), qPrintable(error));
         QCOMPARE(libro.value(QStringLiteral("sheets")).toArray().first().toString(), QStringLiteral("Totales"));
         QCOMPARE(libro.value(QStringLiteral("nrows")).toInt(), 5);  // the heading, the line, order, advertiser, whole
