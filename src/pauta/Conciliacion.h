@@ -44,7 +44,6 @@ struct CifrasPauta {
     int extra = 0;
     int noVerificados = 0;
     CifrasPauta &operator+=(const CifrasPauta &Otras);
-    bool operator==(const CifrasPauta &) const = default;
     // Every ordered slot aired in band and in full.
     bool Cumplida() const { return enFranja == ordenados; }
 };

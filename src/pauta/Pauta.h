@@ -20,7 +20,6 @@ struct FranjaPauta {
     int finMs = 0;
     bool Contiene(const QTime &Hora) const;
     QString Texto() const;  // "06:00-09:00"
-    bool operator==(const FranjaPauta &) const = default;
 };
 
 struct LineaPauta {
