@@ -54,8 +54,10 @@ QColor ColorDe(const CifrasPauta &C)
 QList<QStandardItem *> Renglon(const QStringList &Textos, const CifrasPauta *Cifras, bool Negrita = false)
 {
     QList<QStandardItem *> celdas;
-    for (const QString &texto : Textos)
+    for (const QString &texto : Textos) {
         celdas << new QStandardItem(texto);
+        celdas.last()->setToolTip(texto);
+    }
     if (Cifras) {
         for (const int valor : {Cifras->ordenados, Cifras->enFranja, Cifras->fueraDeFranja, Cifras->incompletos,
                                 Cifras->faltantes, Cifras->extra, Cifras->noVerificados}) {
@@ -99,7 +101,7 @@ TfrmConciliacion::TfrmConciliacion(QWidget *owner, const QString &Estacion, Resu
 {
     setObjectName(QStringLiteral("frmConciliacion"));
     setWindowTitle(QStringLiteral("Conciliación con la pauta"));
-    resize(980, 600);
+    resize(1000, 640);
 
     auto *layout = new QVBoxLayout(this);
     const CifrasPauta &t = resultado_.total;
@@ -173,22 +175,49 @@ QTableView *TfrmConciliacion::Tabla(QStandardItemModel *Modelo, const QString &N
     tabla->setSelectionMode(QAbstractItemView::SingleSelection);
     tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabla->verticalHeader()->hide();
-    tabla->horizontalHeader()->setStretchLastSection(false);
-    tabla->resizeColumnsToContents();
+    tabla->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    // Every column in sight at once: the figures under titles of two lines, the names sharing what is left
+    // (cut short when they must; the whole text is in the tooltip and the exports).
+    QHeaderView *encabezado = tabla->horizontalHeader();
+    encabezado->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    encabezado->setFixedHeight(2 * fontMetrics().height() + 10);
+    const QStringList nombres = {QStringLiteral("Anunciante"), QStringLiteral("Orden"), QStringLiteral("Franja"),
+                                 QStringLiteral("Días y franja")};
+    for (int c = 0; c < Modelo->columnCount(); ++c) {
+        const QString titulo = Modelo->headerData(c, Qt::Horizontal).toString();
+        if (TitulosCifras.contains(titulo)) {
+            // As wide as its title in two lines at most, in the header's bold letters.
+            QFont letra = encabezado->font();
+            letra.setBold(true);
+            const QFontMetrics medida(letra);
+            const QStringList palabras = titulo.split(QLatin1Char(' '));
+            int ancho = medida.horizontalAdvance(titulo);
+            for (int corte = 1; corte < palabras.size(); ++corte)
+                ancho =
+                    std::min(ancho, std::max(medida.horizontalAdvance(palabras.mid(0, corte).join(QLatin1Char(' '))),
+                                             medida.horizontalAdvance(palabras.mid(corte).join(QLatin1Char(' ')))));
+            ancho = std::max(ancho, medida.horizontalAdvance(QStringLiteral("0000")));
+            encabezado->setSectionResizeMode(c, QHeaderView::Fixed);
+            tabla->setColumnWidth(c, ancho + 14);
+        } else {
+            encabezado->setSectionResizeMode(
+                c, nombres.contains(titulo) ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+        }
+    }
     return tabla;
 }
 
 void TfrmConciliacion::LlenaDias()
 {
     dias_->setHorizontalHeaderLabels(QStringList{QStringLiteral("Fecha"), QStringLiteral("Línea"),
-                                                 QStringLiteral("Anunciante"), QStringLiteral("Orden"),
-                                                 QStringLiteral("Clave"), QStringLiteral("Franja")}
+                                                 QStringLiteral("Anunciante"), QStringLiteral("Clave"),
+                                                 QStringLiteral("Franja")}
                                      + TitulosCifras);
     for (const DiaConciliado &dia : std::as_const(resultado_.dias)) {
         const LineaPauta &linea = resultado_.pauta.lineas[dia.linea];
-        dias_->appendRow(Renglon({TextoDia(dia.dia), QString::number(linea.numero), linea.anunciante, linea.orden,
-                                  linea.clave, linea.TextoFranjas()},
-                                 &dia.cifras));
+        dias_->appendRow(Renglon(
+            {TextoDia(dia.dia), QString::number(linea.numero), linea.anunciante, linea.clave, linea.TextoFranjas()},
+            &dia.cifras));
     }
 }
 
@@ -313,11 +342,12 @@ void TfrmConciliacion::MuestraTransmisiones(int Fila)
     const LineaPauta &linea = resultado_.pauta.lineas[dia.linea];
     QDialog ventana(this);
     ventana.setObjectName(QStringLiteral("frmTransmisionesDelDia"));
-    ventana.setWindowTitle(QStringLiteral("Transmisiones de %1 el %2 (línea %3, %4)")
-                               .arg(linea.clave, dia.dia.toString(QStringLiteral("dd/MM/yyyy")))
+    const QString titulo = QStringLiteral("Transmisiones de %1 el %2 (línea %3, %4)")
+                               .arg(linea.clave, TextoDia(dia.dia))
                                .arg(linea.numero)
-                               .arg(linea.TextoFranjas()));
-    ventana.resize(760, 320);
+                               .arg(linea.TextoFranjas());
+    ventana.setWindowTitle(titulo);
+    ventana.resize(860, 440);
     auto *modelo = new QStandardItemModel(&ventana);
     modelo->setHorizontalHeaderLabels({QStringLiteral("Hora"), QStringLiteral("Duración"), QStringLiteral("Clave"),
                                        QStringLiteral("Título"), QStringLiteral("Resultado"),
@@ -332,11 +362,15 @@ void TfrmConciliacion::MuestraTransmisiones(int Fila)
         modelo->appendRow(celdas);
     }
     auto *layout = new QVBoxLayout(&ventana);
+    auto *encabezado = new QLabel(titulo, &ventana);
+    makeBold(encabezado);
+    layout->addWidget(encabezado);
     auto *tabla = new QTableView(&ventana);
     tabla->setObjectName(QStringLiteral("dbtvTransmisiones"));
     tabla->setModel(modelo);
     tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabla->verticalHeader()->hide();
+    tabla->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     tabla->resizeColumnsToContents();
     tabla->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(tabla);

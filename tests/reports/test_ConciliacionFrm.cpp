@@ -66,12 +66,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("fila");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QColor>("color");
-        QTest::newRow("all in band") << 0 << "lun 02/03/2026|2|Panadería|OC-1|CM-1|06:00-09:00|2|2|0|0|0|0|0"
+        QTest::newRow("all in band") << 0 << "lun 02/03/2026|2|Panadería|CM-1|06:00-09:00|2|2|0|0|0|0|0"
                                      << QColor(0xD6, 0xEF, 0xD6);
-        QTest::newRow("one out of band") << 1 << "mar 03/03/2026|2|Panadería|OC-1|CM-1|06:00-09:00|2|1|1|0|0|0|0"
+        QTest::newRow("one out of band") << 1 << "mar 03/03/2026|2|Panadería|CM-1|06:00-09:00|2|1|1|0|0|0|0"
                                          << QColor(0xFB, 0xEB, 0xB8);
         QTest::newRow("one short, one missing")
-            << 2 << "mié 04/03/2026|2|Panadería|OC-1|CM-1|06:00-09:00|2|0|0|1|1|0|0" << QColor(0xF6, 0xCF, 0xCF);
+            << 2 << "mié 04/03/2026|2|Panadería|CM-1|06:00-09:00|2|0|0|1|1|0|0" << QColor(0xF6, 0xCF, 0xCF);
     }
 
     void eachDayColouredByItsOutcome()
