@@ -7,6 +7,7 @@
 #include "cli/ReporteCli.h"
 #include "cli/SalidaCli.h"
 #include "cli/VerificacionCli.h"
+#include "constancia/Csv.h"
 
 #include <QCommandLineParser>
 
@@ -37,6 +38,18 @@ int Ejecuta(const QCommandLineParser &Parser)
     const ResultadoConciliacion resultado = PautaCli::Concilia(*pauta, reporte, verificar);
     SalidaCli::Resultado(formato == QLatin1String("csv") ? FormatoConciliacion::Csv(resultado)
                                                          : FormatoConciliacion::Jsonl(resultado));
+    // What the airing check did not hear, with its status, as the Constancia lists it.
+    QStringList noVerificados;
+    for (const DiaConciliado &dia : resultado.dias) {
+        for (const TransmisionAsignada &asignada : dia.transmisiones) {
+            const Transmision &t = resultado.transmisiones[asignada.transmision];
+            if (asignada.destino == DestinoTransmision::NoVerificada)
+                noVerificados << QStringLiteral("  ") + Csv::FechaIso(t.fecha) + QLatin1Char(' ') + t.clave
+                                     + QStringLiteral(": ") + (t.aire ? t.textoAire : QStringLiteral("Sin verificar"));
+        }
+    }
+    if (!noVerificados.isEmpty())
+        SalidaCli::Linea(QStringLiteral("Spots no verificados al aire:\n") + noVerificados.join(QLatin1Char('\n')));
     const CifrasPauta &t = resultado.total;
     SalidaCli::Linea(QStringLiteral("Pauta: %1 spots ordenados; %2 en franja, %3 fuera de franja, %4 incompletos, "
                                     "%5 faltantes; %6 extra; %7 no verificados.")
