@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -158,6 +159,7 @@ TfrmConciliacion::TfrmConciliacion(QWidget *owner, const QString &Estacion, Resu
     boton(QStringLiteral("Exportar a &Excel…"), QStringLiteral("actExportarXls"),
           &TfrmConciliacion::actExportarXlsExecute);
     boton(QStringLiteral("&Imprimir…"), QStringLiteral("actImprimir"), &TfrmConciliacion::actImprimirExecute);
+    boton(QStringLiteral("C&onstancia…"), QStringLiteral("actConstancia"), &TfrmConciliacion::actConstanciaExecute);
     botones->addStretch(1);
     auto *cerrar = new QPushButton(QStringLiteral("Ce&rrar"), this);
     cerrar->setObjectName(QStringLiteral("btnCerrar"));
@@ -415,4 +417,43 @@ void TfrmConciliacion::actImprimirExecute()
     QPrintPreviewDialog vista(&impresora, this);
     connect(&vista, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { Imprime(*p); });
     vista.exec();
+}
+
+void TfrmConciliacion::EscribeConstancia(const QString &Carpeta) const
+{
+    QSet<QString> claves;
+    for (const LineaPauta &linea : resultado_.pauta.lineas)
+        claves.insert(Conciliacion::ClaveComparable(linea.clave));
+    QList<RenglonConstancia> renglones;
+    for (const Transmision &t : resultado_.transmisiones) {
+        const QDate dia = t.fecha.date();
+        if (dia < resultado_.desde || dia > resultado_.hasta
+            || !claves.contains(Conciliacion::ClaveComparable(t.clave)))
+            continue;
+        RenglonConstancia renglon;
+        renglon.fecha = t.fecha;
+        renglon.duracionMs = t.duracionMs;
+        renglon.clave = t.clave;
+        renglon.titulo = t.titulo;
+        if (t.aire)
+            renglon.verificacion = t.textoAire;
+        renglones << renglon;
+    }
+    DatosConstancia datos =
+        Constancia::Prepara(estacion_, resultado_.desde, resultado_.hasta, QString(), renglones, Carpeta);
+    datos.pauta = resultado_;
+    Constancia::Escribe(datos, Carpeta);
+}
+
+void TfrmConciliacion::actConstanciaExecute()
+{
+    const QString carpeta = Prompts::handler().chooseFolder(
+        QStringLiteral("Seleccione la carpeta donde se guardará la constancia"), QString());
+    if (carpeta.isEmpty())
+        return;
+    {
+        CursorEsperaPrincipal espera;
+        EscribeConstancia(carpeta);
+    }
+    Prompts::showMessage(QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n") + carpeta);
 }

@@ -8,6 +8,7 @@
 #include "reports/ConciliacionFrm.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardItemModel>
@@ -146,6 +147,23 @@ private Q_SLOTS:
         QCOMPARE(celdas[3].toArray().first().toDouble(), 6.0);
         QCOMPARE(celdas[3].toArray().at(1).toString(), QStringLiteral("number"));
         QCOMPARE(celdas[4].toArray().first().toDouble(), 1.0);
+    }
+
+    // The advertiser's Constancia: the airings of the order's keys over its days, and its figures.
+    void constanciaWithTheOrdersFigures()
+    {
+        const QString carpeta = carpeta_.filePath(QStringLiteral("constancia"));
+        QVERIFY(QDir().mkpath(carpeta));
+        frm_->EscribeConstancia(carpeta);
+        const QString base = carpeta + QStringLiteral("/Constancia_Radio Prueba_2026-03-01_2026-03-31");
+        QVERIFY(QFile::exists(carpeta + QStringLiteral("/SHA256SUMS")));
+        QCOMPARE(Contenido(base + QStringLiteral(".csv")).count(QStringLiteral("\r\n")), 1 + 5);
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {base + QStringLiteral(".pdf"), QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        QVERIFY2(texto.contains(QStringLiteral("Cumplimiento de la pauta")), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("Espacios faltantes (a reponer)")), qPrintable(texto));
     }
 
     void printsTheTableShown()
