@@ -303,18 +303,31 @@ void Maquetador::CumplimientoPauta()
     if (!datos_.pauta)
         return;
     const ResultadoConciliacion &r = *datos_.pauta;
-    // A table of its own: the name columns share the width, the seven figures take one share each.
-    const QList<double> partes = {0.2, 0.15, 0.12, 0.15, 0.055, 0.055, 0.055, 0.055, 0.055, 0.055, 0.055};
+    const QStringList titulos = {QStringLiteral("Ordenados"),       QStringLiteral("En franja"),
+                                 QStringLiteral("Fuera de franja"), QStringLiteral("Incompletos"),
+                                 QStringLiteral("Faltantes"),       QStringLiteral("Extra"),
+                                 QStringLiteral("No verificados")};
+    // A table of its own: each figure as wide as the longest word of its title, the names sharing the rest.
+    const QFontMetricsF negrita(Letra(TamanoTabla, true), dispositivo_);
+    QList<double> anchos;
+    double resto = area_.width();
+    for (const QString &titulo : titulos) {
+        double ancho = negrita.horizontalAdvance(QStringLiteral("00000"));
+        for (const QString &palabra : titulo.split(QLatin1Char(' ')))
+            ancho = std::max(ancho, negrita.horizontalAdvance(palabra));
+        anchos << ancho + Hueco() + 1;
+        resto -= anchos.last();
+    }
+    anchos = QList<double>{resto * 0.27, resto * 0.26, resto * 0.17, resto * 0.3} + anchos;
     const auto renglon = [&](const QStringList &celdas, const QFont &letra) {
         double alto = 0;
         for (int i = 0; i < celdas.size(); ++i)
-            alto = std::max(alto, Alto(celdas[i], letra, area_.width() * partes[i] - Hueco()));
+            alto = std::max(alto, Alto(celdas[i], letra, anchos[i] - Hueco()));
         Reserva(alto + Mm(1));
         double x = area_.left();
         for (int i = 0; i < celdas.size(); ++i) {
-            const double ancho = area_.width() * partes[i];
-            Texto(QRectF(x, y_, ancho - Hueco(), alto), celdas[i], letra, i >= 4 ? Qt::AlignRight : Qt::AlignLeft);
-            x += ancho;
+            Texto(QRectF(x, y_, anchos[i] - Hueco(), alto), celdas[i], letra, i >= 4 ? Qt::AlignRight : Qt::AlignLeft);
+            x += anchos[i];
         }
         y_ += alto + Mm(1);
     };
@@ -324,10 +337,6 @@ void Maquetador::CumplimientoPauta()
                            QString::number(c.faltantes),     QString::number(c.extra),
                            QString::number(c.noVerificados)};
     };
-    const QStringList titulos = {QStringLiteral("Ordenados"),       QStringLiteral("En franja"),
-                                 QStringLiteral("Fuera de franja"), QStringLiteral("Incompletos"),
-                                 QStringLiteral("Faltantes"),       QStringLiteral("Extra"),
-                                 QStringLiteral("No verificados")};
     const auto titulo = [&](const QString &texto) {
         Reserva(Mm(20));
         Texto(QRectF(area_.left(), y_, area_.width(), Mm(7)), texto, Letra(11, true));
