@@ -10,13 +10,24 @@
 
 namespace {
 
-const QStringList Columnas = {
-    QStringLiteral("Tipo"),      QStringLiteral("Anunciante"),    QStringLiteral("Orden"),
-    QStringLiteral("Clave"),     QStringLiteral("Linea"),         QStringLiteral("Fecha"),
-    QStringLiteral("Dias"),      QStringLiteral("Franja"),        QStringLiteral("Ordenados"),
-    QStringLiteral("EnFranja"),  QStringLiteral("FueraDeFranja"), QStringLiteral("Incompletos"),
-    QStringLiteral("Faltantes"), QStringLiteral("Extra"),         QStringLiteral("NoVerificados"),
-};
+// "Fuera de franja" as a column: "FueraDeFranja".
+QString NombreDeColumna(const QString &Titulo)
+{
+    QString nombre;
+    for (const QString &palabra : Titulo.split(QLatin1Char(' ')))
+        nombre += palabra.left(1).toUpper() + palabra.mid(1);
+    return nombre;
+}
+
+QStringList Columnas()
+{
+    QStringList columnas = {QStringLiteral("Tipo"),  QStringLiteral("Anunciante"), QStringLiteral("Orden"),
+                            QStringLiteral("Clave"), QStringLiteral("Linea"),      QStringLiteral("Fecha"),
+                            QStringLiteral("Dias"),  QStringLiteral("Franja")};
+    for (const QString &titulo : CifrasPauta::Titulos())
+        columnas << NombreDeColumna(titulo);
+    return columnas;
+}
 
 using Registro = QList<std::pair<QString, QVariant>>;  // the fields that apply, by column name
 
@@ -31,10 +42,10 @@ Registro DeLinea(const QString &Tipo, const LineaPauta &Linea)
 
 Registro ConCifras(Registro Campos, const CifrasPauta &C)
 {
-    Campos += {{QStringLiteral("Ordenados"), C.ordenados},         {QStringLiteral("EnFranja"), C.enFranja},
-               {QStringLiteral("FueraDeFranja"), C.fueraDeFranja}, {QStringLiteral("Incompletos"), C.incompletos},
-               {QStringLiteral("Faltantes"), C.faltantes},         {QStringLiteral("Extra"), C.extra},
-               {QStringLiteral("NoVerificados"), C.noVerificados}};
+    const QStringList titulos = CifrasPauta::Titulos();
+    const QList<int> valores = C.Valores();
+    for (qsizetype i = 0; i < titulos.size(); ++i)
+        Campos.append({NombreDeColumna(titulos[i]), valores[i]});
     return Campos;
 }
 
@@ -89,11 +100,12 @@ QString Jsonl(const ResultadoConciliacion &Resultado)
 
 QString Csv(const ResultadoConciliacion &Resultado)
 {
-    QString texto = ::Csv::Registro(Columnas);
+    const QStringList columnas = Columnas();
+    QString texto = ::Csv::Registro(columnas);
     for (const Registro &registro : Registros(Resultado)) {
-        QStringList campos(Columnas.size());
+        QStringList campos(columnas.size());
         for (const auto &[nombre, valor] : registro)
-            campos[Columnas.indexOf(nombre)] = valor.toString();
+            campos[columnas.indexOf(nombre)] = valor.toString();
         texto += ::Csv::Registro(campos);
     }
     return texto;

@@ -303,10 +303,7 @@ void Maquetador::CumplimientoPauta()
     if (!datos_.pauta)
         return;
     const ResultadoConciliacion &r = *datos_.pauta;
-    const QStringList titulos = {QStringLiteral("Ordenados"),       QStringLiteral("En franja"),
-                                 QStringLiteral("Fuera de franja"), QStringLiteral("Incompletos"),
-                                 QStringLiteral("Faltantes"),       QStringLiteral("Extra"),
-                                 QStringLiteral("No verificados")};
+    const QStringList titulos = CifrasPauta::Titulos();
     // A table of its own: each figure as wide as the longest word of its title, the names sharing the rest.
     const QFontMetricsF negrita(Letra(TamanoTabla, true), dispositivo_);
     QList<double> anchos;
@@ -332,10 +329,10 @@ void Maquetador::CumplimientoPauta()
         y_ += alto + Mm(1);
     };
     const auto cifras = [](const CifrasPauta &c) {
-        return QStringList{QString::number(c.ordenados),     QString::number(c.enFranja),
-                           QString::number(c.fueraDeFranja), QString::number(c.incompletos),
-                           QString::number(c.faltantes),     QString::number(c.extra),
-                           QString::number(c.noVerificados)};
+        QStringList textos;
+        for (const int valor : c.Valores())
+            textos << QString::number(valor);
+        return textos;
     };
     const auto titulo = [&](const QString &texto) {
         Reserva(Mm(20));

@@ -171,6 +171,18 @@ CifrasPauta &CifrasPauta::operator+=(const CifrasPauta &Otras)
     return *this;
 }
 
+QList<int> CifrasPauta::Valores() const
+{
+    return {ordenados, enFranja, fueraDeFranja, incompletos, faltantes, extra, noVerificados};
+}
+
+QStringList CifrasPauta::Titulos()
+{
+    return {QStringLiteral("Ordenados"),     QStringLiteral("En franja"), QStringLiteral("Fuera de franja"),
+            QStringLiteral("Incompletos"),   QStringLiteral("Faltantes"), QStringLiteral("Extra"),
+            QStringLiteral("No verificados")};
+}
+
 QList<const DiaConciliado *> ResultadoConciliacion::Faltantes() const
 {
     QList<const DiaConciliado *> faltantes;

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // One logged airing, as the report lists it.
@@ -44,6 +45,10 @@ struct CifrasPauta {
     int extra = 0;
     int noVerificados = 0;
     CifrasPauta &operator+=(const CifrasPauta &Otras);
+    // The figures in the order of Titulos(), and their names as the user reads them: "Ordenados", "En
+    // franja", "Fuera de franja", "Incompletos", "Faltantes", "Extra", "No verificados".
+    QList<int> Valores() const;
+    static QStringList Titulos();
     // Every ordered slot aired in band and in full.
     bool Cumplida() const { return enFranja == ordenados; }
 };

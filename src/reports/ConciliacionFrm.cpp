@@ -29,11 +29,6 @@
 
 namespace {
 
-const QStringList TitulosCifras = {QStringLiteral("Ordenados"),       QStringLiteral("En franja"),
-                                   QStringLiteral("Fuera de franja"), QStringLiteral("Incompletos"),
-                                   QStringLiteral("Faltantes"),       QStringLiteral("Extra"),
-                                   QStringLiteral("No verificados")};
-
 // "lun 02/03/2026": the day of the week beside the date, as the order's days are read.
 QString TextoDia(const QDate &Dia)
 {
@@ -60,8 +55,7 @@ QList<QStandardItem *> Renglon(const QStringList &Textos, const CifrasPauta *Cif
         celdas.last()->setToolTip(texto);
     }
     if (Cifras) {
-        for (const int valor : {Cifras->ordenados, Cifras->enFranja, Cifras->fueraDeFranja, Cifras->incompletos,
-                                Cifras->faltantes, Cifras->extra, Cifras->noVerificados}) {
+        for (const int valor : Cifras->Valores()) {
             auto *celda = new QStandardItem;
             celda->setData(valor, Qt::DisplayRole);
             celda->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -187,7 +181,7 @@ QTableView *TfrmConciliacion::Tabla(QStandardItemModel *Modelo, const QString &N
                                  QStringLiteral("Días y franja")};
     for (int c = 0; c < Modelo->columnCount(); ++c) {
         const QString titulo = Modelo->headerData(c, Qt::Horizontal).toString();
-        if (TitulosCifras.contains(titulo)) {
+        if (CifrasPauta::Titulos().contains(titulo)) {
             // As wide as its title in two lines at most, in the header's bold letters.
             QFont letra = encabezado->font();
             letra.setBold(true);
@@ -214,7 +208,7 @@ void TfrmConciliacion::LlenaDias()
     dias_->setHorizontalHeaderLabels(QStringList{QStringLiteral("Fecha"), QStringLiteral("Línea"),
                                                  QStringLiteral("Anunciante"), QStringLiteral("Clave"),
                                                  QStringLiteral("Franja")}
-                                     + TitulosCifras);
+                                     + CifrasPauta::Titulos());
     for (const DiaConciliado &dia : std::as_const(resultado_.dias)) {
         const LineaPauta &linea = resultado_.pauta.lineas[dia.linea];
         dias_->appendRow(Renglon(
@@ -228,7 +222,7 @@ void TfrmConciliacion::LlenaTotales()
     totales_->setHorizontalHeaderLabels(QStringList{QStringLiteral("Total de"), QStringLiteral("Anunciante"),
                                                     QStringLiteral("Orden"), QStringLiteral("Clave"),
                                                     QStringLiteral("Días y franja")}
-                                        + TitulosCifras);
+                                        + CifrasPauta::Titulos());
     for (int i = 0; i < resultado_.pauta.lineas.size(); ++i) {
         const LineaPauta &linea = resultado_.pauta.lineas[i];
         totales_->appendRow(Renglon({QStringLiteral("Línea %1").arg(linea.numero), linea.anunciante, linea.orden,
@@ -292,7 +286,7 @@ void TfrmConciliacion::ExportaXls(const QString &Archivo) const
     const QStringList titulos = Titulos(modelo);
     for (int c = 0; c < titulos.size(); ++c) {
         libro.SetText(0, c, titulos[c], TXlsWorkbook::csBold);
-        libro.SetColumnWidth(c, c < titulos.size() - TitulosCifras.size() ? 120 : 80);
+        libro.SetColumnWidth(c, CifrasPauta::Titulos().contains(titulos[c]) ? 80 : 120);
     }
     for (int fila = 0; fila < modelo.rowCount(); ++fila) {
         for (int c = 0; c < modelo.columnCount(); ++c) {
