@@ -372,7 +372,6 @@ QWidget *TfrmFidelos::CreaPanelInferior()
     row->addWidget(BotonDeAccion(actGenerarArchivos_, QStringLiteral("btnGenera"), pnlBotones_));
     row->addWidget(BotonDeAccion(actVerificarAire_, QStringLiteral("btnVerificarAire"), pnlBotones_));
     row->addWidget(BotonDeAccion(actConstancia_, QStringLiteral("btnConstancia"), pnlBotones_));
-    row->addWidget(BotonDeAccion(actConciliar_, QStringLiteral("btnConciliar"), pnlBotones_));
 
     auto *tiempo = new QGroupBox(QStringLiteral("Tiempo :"), pnlBotones_);
     auto *tiempoLayout = new QHBoxLayout(tiempo);
