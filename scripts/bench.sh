@@ -16,6 +16,7 @@ benchmarks=(
   bench_waveform
   bench_cuesearch
   bench_inifile
+  bench_conciliacion
 )
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

@@ -3,6 +3,7 @@
 
 #include "cli/ComandoCli.h"
 #include "cli/LoteCli.h"
+#include "cli/PautaCli.h"
 #include "cli/ReporteCli.h"
 #include "cli/SalidaCli.h"
 #include "cli/VerificacionCli.h"
@@ -40,6 +41,7 @@ int Ejecuta(const QCommandLineParser &Parser)
 {
     ReporteCli reporte(Parser, QStringLiteral("c"));
     const LoteCli lote(Parser, reporte);
+    const std::optional<Pauta> pauta = PautaCli::Lee(Parser);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
@@ -54,7 +56,9 @@ int Ejecuta(const QCommandLineParser &Parser)
             return cortes;
         estado = std::max(estado, cortes);
     }
-    const DatosConstancia datos = reporte.Reporte().PreparaConstancia({}, lote.Destino());
+    DatosConstancia datos = reporte.Reporte().PreparaConstancia({}, lote.Destino());
+    if (pauta)
+        datos.pauta = PautaCli::Concilia(*pauta, reporte, Parser.isSet(QStringLiteral("verificar")));
     if (!Constancia::Escribe(datos, lote.Destino(), SalidaCli::Interrumpido)) {
         SalidaCli::Error(QStringLiteral("Se canceló la constancia; la anterior queda como estaba."));
         return SalidaInterrumpida;
@@ -74,7 +78,8 @@ ComandoCli ComandoConstancia()
     comando.nombre = QStringLiteral("constancia");
     comando.uso = QStringLiteral(
         "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] [--tipos c,o,l] "
-        "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar]");
+        "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar] [--pauta "
+        "ARCHIVO]");
     comando.descripcion = QStringLiteral(
         "Escribe la constancia de transmisión del reporte en la carpeta destino. Se compone de: un PDF tamaño carta "
         "con cada transmisión, su fidelo y la huella SHA-256 de éste, los totales por clave y el bloque de firma "
@@ -84,12 +89,14 @@ ComandoCli ComandoConstancia()
         "--existentes: por omisión se conserva el que estaba); sin él, la constancia incluye los fidelos que "
         "ya estén en ella. Con --verificar revisa antes al aire cada spot (su audio se busca por nombre en la "
         "carpeta de audios de la Estación) y la constancia muestra el estado de cada uno; los spots no "
-        "verificados se listan en la salida de errores.");
+        "verificados se listan en la salida de errores. Con --pauta la constancia añade la sección \"Cumplimiento "
+        "de la pauta\", con las cifras de \"fidelos-cli conciliar\".");
     comando.opciones = ReporteCli::Opciones(QStringLiteral("c")) + LoteCli::Opciones();
     comando.opciones.append(
         {QStringLiteral("fidelos"), QStringLiteral("Genera antes los fidelos de todos los renglones.")});
     comando.opciones.append(
         {QStringLiteral("verificar"), QStringLiteral("Verifica al aire cada spot antes de escribir la constancia.")});
+    comando.opciones.append(PautaCli::Opcion());
     comando.pinta = true;  // the PDF
     comando.ejecuta = Ejecuta;
     return comando;

@@ -21,7 +21,8 @@
     X(ComandoReporte)       \
     X(ComandoFidelos)       \
     X(ComandoConstancia)    \
-    X(ComandoVerificacion)
+    X(ComandoVerificacion)  \
+    X(ComandoConciliacion)
 
 #define FIDELOS_DECLARA_COMANDO(Nombre) ComandoCli Nombre();
 FIDELOS_COMANDOS(FIDELOS_DECLARA_COMANDO)

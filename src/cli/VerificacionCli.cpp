@@ -26,7 +26,8 @@ QJsonObject Objeto(const ResultadoVerificacion &Resultado)
     return objeto;
 }
 
-bool VerificaReporte(ReporteCli &Reporte, int VentanaSegundos, QList<std::optional<ResultadoVerificacion>> &PorFila)
+bool VerificaReporte(ReporteCli &Reporte, int VentanaSegundos, QList<std::optional<ResultadoVerificacion>> &PorFila,
+                     const std::function<bool(int)> &Alcance)
 {
     const ConfigEstaciones::AjustesEstacion &estacion = Reporte.Estacion();
     if (estacion.rutaGrabex.isEmpty() || !QFileInfo(estacion.rutaGrabex).isDir())
@@ -35,7 +36,7 @@ bool VerificaReporte(ReporteCli &Reporte, int VentanaSegundos, QList<std::option
                 .arg(estacion.nombre, estacion.rutaGrabex));
     ReporteCargado &reporte = Reporte.Reporte();
     PorFila = QList<std::optional<ResultadoVerificacion>>(reporte.Filas().recordCount());
-    const ReporteCargado::SpotsDelReporte spots = reporte.SpotsParaVerificar({}, Reporte.Conexion());
+    const ReporteCargado::SpotsDelReporte spots = reporte.SpotsParaVerificar(Alcance, Reporte.Conexion());
     QHash<QString, QString> sinManuales;
     LoteVerificacion lote;
     lote.rutaGrabex = estacion.rutaGrabex;

@@ -84,7 +84,7 @@ DatosConstancia Prepara(const QString &Estacion, const QDate &Desde, const QDate
                         QList<RenglonConstancia> Renglones, const QString &Carpeta)
 {
     AsignaFidelos(Renglones, Carpeta, Estacion);
-    return {Estacion, Desde, Hasta, Clave, AppContext::now(), VersionPrograma(), std::move(Renglones)};
+    return {Estacion, Desde, Hasta, Clave, AppContext::now(), VersionPrograma(), std::move(Renglones), std::nullopt};
 }
 
 ArchivosConstancia Nombres(const DatosConstancia &Datos, const QString &Carpeta)

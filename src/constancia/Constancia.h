@@ -3,6 +3,8 @@
 // with its proof clip. Written into one folder as a PDF (letter size, in Spanish), the same table as CSV,
 // and SHA256SUMS over the clips, the CSV and the PDF; all three appear together or not at all.
 
+#include "pauta/Conciliacion.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -28,6 +30,8 @@ struct DatosConstancia {
     QDateTime generada;  // wall-clock moment of writing
     QString version;     // program version
     QList<RenglonConstancia> renglones;
+    // A Constancia made with an order shows, after the airings, how the order was fulfilled.
+    std::optional<ResultadoConciliacion> pauta;
 };
 
 struct ArchivosConstancia {

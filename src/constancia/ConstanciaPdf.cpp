@@ -3,6 +3,7 @@
 #include "constancia/Constancia.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QMap>
 #include <QPageLayout>
@@ -163,6 +164,7 @@ private:
     void Renglon(const QStringList &Celdas, const QFont &Letra);
     void Tabla();
     void Totales();
+    void CumplimientoPauta();
     void Firmas();
 
     const DatosConstancia &datos_;
@@ -187,6 +189,7 @@ int Maquetador::Recorre(QPainter *Pintor, QPdfWriter *Escritor, int Paginas)
     Encabezado();
     Tabla();
     Totales();
+    CumplimientoPauta();
     Firmas();
     Pie();
     return pagina_;
@@ -293,6 +296,103 @@ void Maquetador::Totales()
     }
     renglon(QStringLiteral("Total"), QString::number(transmisiones), Constancia::TextoDuracion(ms), Letra(9, true));
     y_ += Mm(6);
+}
+
+void Maquetador::CumplimientoPauta()
+{
+    if (!datos_.pauta)
+        return;
+    const ResultadoConciliacion &r = *datos_.pauta;
+    const QStringList titulos = CifrasPauta::Titulos();
+    // A table of its own: each figure as wide as the longest word of its title, the names sharing the rest.
+    const QFontMetricsF negrita(Letra(TamanoTabla, true), dispositivo_);
+    QList<double> anchos;
+    double resto = area_.width();
+    for (const QString &titulo : titulos) {
+        double ancho = negrita.horizontalAdvance(QStringLiteral("00000"));
+        for (const QString &palabra : titulo.split(QLatin1Char(' ')))
+            ancho = std::max(ancho, negrita.horizontalAdvance(palabra));
+        anchos << ancho + Hueco() + 1;
+        resto -= anchos.last();
+    }
+    anchos = QList<double>{resto * 0.27, resto * 0.26, resto * 0.17, resto * 0.3} + anchos;
+    const auto renglon = [&](const QStringList &celdas, const QFont &letra) {
+        double alto = 0;
+        for (int i = 0; i < celdas.size(); ++i)
+            alto = std::max(alto, Alto(celdas[i], letra, anchos[i] - Hueco()));
+        Reserva(alto + Mm(1));
+        double x = area_.left();
+        for (int i = 0; i < celdas.size(); ++i) {
+            Texto(QRectF(x, y_, anchos[i] - Hueco(), alto), celdas[i], letra, i >= 4 ? Qt::AlignRight : Qt::AlignLeft);
+            x += anchos[i];
+        }
+        y_ += alto + Mm(1);
+    };
+    const auto cifras = [](const CifrasPauta &c) {
+        QStringList textos;
+        for (const int valor : c.Valores())
+            textos << QString::number(valor);
+        return textos;
+    };
+    const auto titulo = [&](const QString &texto) {
+        Reserva(Mm(20));
+        Texto(QRectF(area_.left(), y_, area_.width(), Mm(7)), texto, Letra(11, true));
+        y_ += Mm(7);
+    };
+
+    titulo(QStringLiteral("Cumplimiento de la pauta"));
+    QString nota = QStringLiteral("Pauta %1, del %2 al %3.")
+                       .arg(QFileInfo(r.pauta.archivo).fileName(), r.desde.toString(QStringLiteral("dd/MM/yyyy")),
+                            r.hasta.toString(QStringLiteral("dd/MM/yyyy")));
+    if (r.soloVerificadas)
+        nota += QStringLiteral(" Sólo cuentan como transmitidos los spots escuchados en la grabación del aire.");
+    const double altoNota = Alto(nota, Letra(9), area_.width());
+    Texto(QRectF(area_.left(), y_, area_.width(), altoNota), nota, Letra(9));
+    y_ += altoNota + Mm(2);
+
+    renglon(QStringList{QStringLiteral("Anunciante"), QStringLiteral("Orden"), QStringLiteral("Clave"),
+                        QStringLiteral("Días y franja")}
+                + titulos,
+            Letra(TamanoTabla, true));
+    Linea(y_);
+    y_ += Mm(1);
+    for (int i = 0; i < r.pauta.lineas.size(); ++i) {
+        const LineaPauta &linea = r.pauta.lineas[i];
+        renglon(QStringList{linea.anunciante, linea.orden, linea.clave,
+                            linea.TextoDias() + QLatin1Char(' ') + linea.TextoFranjas()}
+                    + cifras(r.porLinea[i]),
+                Letra(TamanoTabla));
+    }
+    Linea(y_);
+    y_ += Mm(1);
+    for (const TotalPauta &t : r.porOrden)
+        renglon(QStringList{t.anunciante, t.orden, QString(), QStringLiteral("Total de la orden")} + cifras(t.cifras),
+                Letra(TamanoTabla));
+    for (const TotalPauta &t : r.porAnunciante)
+        renglon(
+            QStringList{t.anunciante, QString(), QString(), QStringLiteral("Total del anunciante")} + cifras(t.cifras),
+            Letra(TamanoTabla));
+    renglon(QStringList{QStringLiteral("Total"), QString(), QString(), QString()} + cifras(r.total),
+            Letra(TamanoTabla, true));
+    y_ += Mm(4);
+
+    const QList<const DiaConciliado *> faltantes = r.Faltantes();
+    if (faltantes.isEmpty())
+        return;
+    titulo(QStringLiteral("Espacios faltantes (a reponer)"));
+    const auto faltante = [&](const QStringList &celdas, const QFont &letra) {
+        renglon(celdas + QStringList(titulos.size() - 1), letra);
+    };
+    faltante({QStringLiteral("Fecha"), QStringLiteral("Orden"), QStringLiteral("Clave"), QStringLiteral("Franja"),
+              QStringLiteral("Faltantes")},
+             Letra(TamanoTabla, true));
+    for (const DiaConciliado *dia : faltantes) {
+        const LineaPauta &linea = r.pauta.lineas[dia->linea];
+        faltante({dia->dia.toString(QStringLiteral("dd/MM/yyyy")), linea.orden, linea.clave, linea.TextoFranjas(),
+                  QString::number(dia->cifras.faltantes)},
+                 Letra(TamanoTabla));
+    }
+    y_ += Mm(4);
 }
 
 void Maquetador::Firmas()

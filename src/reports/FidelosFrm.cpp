@@ -17,9 +17,11 @@
 #include "forms/DebugToolsLauncher.h"
 #include "forms/EstacionFrm.h"
 #include "forms/IncrementalSearchTable.h"
+#include "pauta/LecturaPauta.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
 #include "reports/ArchivosSpots.h"
+#include "reports/ConciliacionFrm.h"
 #include "reports/ReporteModel.h"
 #include "verify/VerificaSpots.h"
 
@@ -96,11 +98,15 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     actConstancia_ = new QAction(QStringLiteral("Constancia"), this);
     actConstancia_->setObjectName(QStringLiteral("actConstancia"));
     actConstancia_->setToolTip(QStringLiteral("Constancia de transmisión de los renglones marcados"));
+    actConciliar_ = new QAction(QStringLiteral("Conciliar con &pauta…"), this);
+    actConciliar_->setObjectName(QStringLiteral("actConciliar"));
+    actConciliar_->setToolTip(
+        QStringLiteral("Compara la pauta del anunciante con lo transmitido en los días elegidos"));
     actEstaciones_ = new QAction(QStringLiteral("Estaciones"), this);
     actEstaciones_->setObjectName(QStringLiteral("actEstaciones"));
     actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones"));
-    for (QAction *action :
-         {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_, actEstaciones_})
+    for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_,
+                            actConciliar_, actEstaciones_})
         addAction(action);
     connectAction(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
     connectAction(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
@@ -108,6 +114,7 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     connectAction(actGenerarArchivos_, &QAction::triggered, this, &TfrmFidelos::actGenerarArchivosExecute);
     connectAction(actVerificarAire_, &QAction::triggered, this, &TfrmFidelos::actVerificarAireExecute);
     connectAction(actConstancia_, &QAction::triggered, this, &TfrmFidelos::actConstanciaExecute);
+    connectAction(actConciliar_, &QAction::triggered, this, &TfrmFidelos::actConciliarExecute);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -299,7 +306,7 @@ void TfrmFidelos::DescartaReporte()
 
 void TfrmFidelos::ActualizaAcciones()
 {
-    for (QAction *action : {actMostrar_, actSalir_})
+    for (QAction *action : {actMostrar_, actSalir_, actConciliar_})
         action->setEnabled(!ocupado_);
     const bool vigente = Vigente();
     for (QAction *action : {actGenerarArchivos_, actVerificarAire_, actConstancia_, Reproduciraudio1_})
@@ -607,6 +614,49 @@ void TfrmFidelos::actConstanciaExecute()
         return;
     }
     Prompts::showMessage(QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n") + carpeta);
+}
+
+void TfrmFidelos::actConciliarExecute()
+{
+    if (ocupado_)
+        return;
+    commitTypedDates();
+    if (EstacionActual() < 0) {
+        Prompts::showError(QStringLiteral("Seleccione la Estación cuya transmisión se concilia con la pauta."));
+        return;
+    }
+    const QString archivo = Prompts::handler().chooseOpenFile(QStringLiteral("Seleccione la pauta del anunciante"),
+                                                              QString(), QStringLiteral("Pautas (*.csv *.CSV *.txt)"));
+    if (archivo.isEmpty())
+        return;
+    try {
+        const Pauta pauta = LecturaPauta::Lee(archivo);
+        std::optional<ResultadoConciliacion> resultado;
+        {
+            const Ocupacion ocupado(*this);
+            CursorEsperaPrincipal espera;
+            // Every key and kind of audio of the days chosen, whatever the grid shows; the airing checks
+            // already made on the grid's rows still count.
+            ConsultaReporte::Origen origen{EstacionActual(), NombreEstacion(), {}};
+            origen.opciones.filtro = {Fecha1_->date(), Fecha2_->date(), QString(), true, true};
+            const ConfigEstaciones::AjustesEstacion ajustes = AjustesDe(origen.estacion);
+            const auto conexion = ConectaA(ajustes.cabinaIP);
+            if (!conexion)
+                return;
+            ReporteCargado transmitido;
+            transmitido.Carga(*conexion, origen, ajustes, true, [](const std::exception &e) { ShowException(e); });
+            transmitido.TomaVerificaciones(reporte_);
+            const QList<Transmision> transmisiones = transmitido.Transmisiones();
+            resultado =
+                Conciliacion::Concilia(pauta, transmisiones, origen.opciones.filtro.desde, origen.opciones.filtro.hasta,
+                                       Conciliacion::HayVerificacion(pauta, transmisiones));
+        }
+        auto *ventana = new TfrmConciliacion(this, NombreEstacion(), std::move(*resultado));
+        ventana->setAttribute(Qt::WA_DeleteOnClose);
+        ventana->show();
+    } catch (const std::exception &e) {
+        ShowException(e);
+    }
 }
 
 void TfrmFidelos::Reproduciraudio1Click()

@@ -60,6 +60,11 @@ public:
     ReporteModel *modelo() const { return modelo_; }
     // "Constancia": the Constancia de transmisión of the ticked rows, into a folder the user chooses.
     void actConstanciaExecute();
+    // "Conciliar con pauta…": an order file reconciled with what the chosen Estación aired over the chosen
+    // days (every key, loaded for it), in a window of its own. The row of buttons has no room left at the
+    // window's smallest width, so the main window offers the action in its menu bar.
+    void actConciliarExecute();
+    QAction *actConciliar() const { return actConciliar_; }
     // "Reproducir audio": the recording of the focused row's spot, in the clip review window.
     void Reproduciraudio1Click();
     void actSalirExecute();
@@ -130,6 +135,7 @@ private:
     QAction *actGenerarArchivos_;
     QAction *actVerificarAire_;
     QAction *actConstancia_;
+    QAction *actConciliar_;
     QAction *actEstaciones_;
     QMenu *mnuReproducirSpot_;
     QAction *Reproduciraudio1_;

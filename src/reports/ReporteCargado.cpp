@@ -60,6 +60,17 @@ const ResultadoVerificacion *ReporteCargado::VerificacionDe(int Fila) const
 
 void ReporteCargado::BorraVerificaciones() { verificaciones_.clear(); }
 
+void ReporteCargado::TomaVerificaciones(const ReporteCargado &Otro)
+{
+    if (!Cargado() || !Otro.Cargado() || Otro.Origen().estacion != Origen().estacion)
+        return;
+    for (int fila = 0; fila < filas_.recordCount(); ++fila) {
+        if (const auto otra = Otro.verificaciones_.constFind(ClaveDeFila(fila));
+            otra != Otro.verificaciones_.constEnd())
+            verificaciones_.insert(otra.key(), *otra);
+    }
+}
+
 LoteFidelos ReporteCargado::Lote(int Margen, const QString &RutaGuardar,
                                  std::function<void(const QString &)> GuardaRutaGuardar) const
 {
@@ -97,6 +108,28 @@ DatosConstancia ReporteCargado::PreparaConstancia(const Incluye &Alcance, const 
     const ReporteSQL::Filtro &filtro = origen_->opciones.filtro;
     return Constancia::Prepara(origen_->nombreEstacion, filtro.desde, filtro.hasta, filtro.clave,
                                RenglonesConstancia(Alcance), Carpeta);
+}
+
+QList<Transmision> ReporteCargado::Transmisiones() const
+{
+    QList<Transmision> transmisiones;
+    transmisiones.reserve(filas_.recordCount());
+    const int fecha = filas_.fieldIndex(QStringLiteral("Fecha"));
+    const int clave = filas_.fieldIndex(QStringLiteral("Clave"));
+    const int titulo = filas_.fieldIndex(QStringLiteral("Titulo"));
+    for (int fila = 0; fila < filas_.recordCount(); ++fila) {
+        Transmision transmision;
+        transmision.fecha = filas_.value(fila, fecha).toDateTime();
+        transmision.duracionMs = ConsultaReporte::DuracionAireMs(filas_, fila);
+        transmision.clave = filas_.value(fila, clave).toString();
+        transmision.titulo = filas_.value(fila, titulo).toString();
+        if (const ResultadoVerificacion *aire = verificaciones_.isEmpty() ? nullptr : VerificacionDe(fila)) {
+            transmision.aire = aire->estado;
+            transmision.textoAire = TextoVerificacion(*aire);
+        }
+        transmisiones.append(transmision);
+    }
+    return transmisiones;
 }
 
 QList<RenglonConstancia> ReporteCargado::RenglonesConstancia(const Incluye &Alcance) const

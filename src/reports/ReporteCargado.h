@@ -8,6 +8,7 @@
 #include "constancia/Constancia.h"
 #include "db/ConfigEstaciones.h"
 #include "db/MemTable.h"
+#include "pauta/Conciliacion.h"
 #include "reports/ConsultaReporte.h"
 #include "verify/VerificaSpots.h"
 
@@ -50,6 +51,8 @@ public:
     void PonVerificacion(int Fila, const ResultadoVerificacion &Resultado);
     const ResultadoVerificacion *VerificacionDe(int Fila) const;
     void BorraVerificaciones();
+    // Takes the airing checks that Otro holds for rows also loaded here (the same start and ID).
+    void TomaVerificaciones(const ReporteCargado &Otro);
 
     // The batch of clips of the rows, each ticked row checked on air and not verified with its warning line.
     // Margen and RutaGuardar (the folder offered, or the one to cut into) are the caller's; GuardaRutaGuardar
@@ -67,6 +70,9 @@ public:
 
     // The rows that Alcance takes as Constancia rows, each with the status of its airing check.
     QList<RenglonConstancia> RenglonesConstancia(const Incluye &Alcance) const;
+
+    // Every row as an airing to reconcile with an order, with the status of its airing check when one ran.
+    QList<Transmision> Transmisiones() const;
 
     // The Constancia of those rows for the loaded report's Estación, range and key, to be written into
     // Carpeta (each row with its clip there, when there is one).

@@ -64,6 +64,7 @@ void TFrmFidelosMain::Create()
 
     reportWindow_ = new TfrmFidelos(this, dbConfig_, qryEstaciones_, LeeSegundos());
     setCentralWidget(reportWindow_);
+    menuBar()->addAction(reportWindow_->actConciliar());
     reportWindow_->show();
 }
 

@@ -24,6 +24,7 @@ LAYERS = [
     "support",
     "updates",
     "clips",
+    "pauta",
     "constancia",
     "reports",
     "shell",

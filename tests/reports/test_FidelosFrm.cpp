@@ -17,6 +17,7 @@
 #include "forms/ProgressWindowDisplay.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
+#include "reports/ConciliacionFrm.h"
 #include "reports/FidelosFrm.h"
 #include "reports/ReporteModel.h"
 #include "reports/ReporteSQL.h"
@@ -36,6 +37,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -689,6 +691,32 @@ private Q_SLOTS:
 
     // Lengths a time of day cannot hold are shown signed, hours beyond a day included, and the model
     // orders the column by value.
+    // "Conciliar con pauta…" loads every key and kind of the chosen days itself, whatever the grid shows.
+    void reconcilesTheChosenDaysWithAnOrder()
+    {
+        QTemporaryDir carpeta;
+        QFile pauta(carpeta.filePath(QStringLiteral("pauta.csv")));
+        QVERIFY(pauta.open(QIODevice::WriteOnly));
+        pauta.write(
+            "Anunciante;Orden;Clave;Desde;Hasta;Dias;Franja;Cantidad;Duracion\n"
+            "A;O-1;CM-2;2012-01-15;2012-01-16;L-D;11:00-12:00;1;30\n"
+            "A;O-1;TX-1;2012-01-15;2012-01-15;L-D;10:00-11:00;1;\n");
+        pauta.close();
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 16), QStringLiteral("ZZZ"), false, false, true);
+        prompts_->answer(pauta.fileName());
+        QVERIFY(Accion(*frm, "actConciliar")->text().contains(QStringLiteral("&pauta")));
+        Accion(*frm, "actConciliar")->trigger();
+        const auto *ventana = frm->findChild<TfrmConciliacion *>();
+        QVERIFY2(ventana, qPrintable(prompts_->shown.isEmpty() ? QString() : prompts_->shown.last().text));
+        const CifrasPauta &total = ventana->Resultado().total;
+        QCOMPARE(total.ordenados, 3);
+        QCOMPARE(total.enFranja, 2);
+        QCOMPARE(total.faltantes, 1);
+        QCOMPARE(ventana->Resultado().Faltantes().constFirst()->dia, QDate(2012, 1, 16));
+        QCOMPARE(frm->memReporte()->recordCount(), 0);  // the grid stays as it was
+    }
+
     void lengthsShownSigned()
     {
         auto frm = NuevaVentana();

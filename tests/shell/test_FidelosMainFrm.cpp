@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -299,6 +300,17 @@ private Q_SLOTS:
         // The user's file is left as it was.
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
+    }
+
+    // The menu bar offers the report window's reconciliation with an order, Alt+P its own letter there.
+    void menuBarOffersTheReconciliation()
+    {
+        TFrmFidelosMain main;
+        QStringList textos;
+        for (const QAction *accion : main.menuBar()->actions())
+            textos << accion->text();
+        QCOMPARE(textos, (QStringList{QStringLiteral("Salir"), QStringLiteral("Conciliar con &pauta…")}));
+        QCOMPARE(main.menuBar()->actions().last(), main.reportWindow()->actConciliar());
     }
 
     // The report window shows every control whole, none over another, at its smallest and on a full HD
