@@ -4,10 +4,14 @@
 #include "forms/NvkDBGrid.h"
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -180,6 +184,28 @@ void TGridPrinter::Print(QPrinter &Printer) const
     painter.end();
 }
 
+namespace {
+
+// The preview opens at two thirds of the screen, too narrow for its toolbar on a small screen (1024 px): the
+// print button would hide behind "»". The window takes the toolbar's width, within the screen, and the
+// toolbar's icons shrink when even the whole screen is too narrow for them.
+void FitToolBar(QPrintPreviewDialog &Preview)
+{
+    auto *toolBar = Preview.findChild<QToolBar *>();
+    const QScreen *screen = Preview.screen();
+    if (!toolBar || !screen)
+        return;
+    const int frame = Preview.frameGeometry().width() - Preview.geometry().width();
+    const int available = screen->availableGeometry().width() - frame;
+    const int margins = Preview.layout() ? Preview.layout()->contentsMargins().left() * 2 : 0;
+    if (toolBar->sizeHint().width() + margins > available)
+        toolBar->setIconSize(toolBar->iconSize() * 2 / 3);
+    const int width = std::min(available, std::max(Preview.width(), toolBar->sizeHint().width() + margins));
+    Preview.resize(width, Preview.height());
+}
+
+}  // namespace
+
 void TGridPrinter::Preview(QWidget *Parent)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -188,5 +214,6 @@ void TGridPrinter::Preview(QWidget *Parent)
     preview.setObjectName(QStringLiteral("GridPrinterPreview"));
     preview.setWindowTitle(reportTitle_);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) { Print(*target); });
+    FitToolBar(preview);
     preview.exec();
 }

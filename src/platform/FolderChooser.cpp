@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -18,30 +17,25 @@ public:
         setOption(QFileDialog::ShowDirsOnly);
         setFileMode(QFileDialog::Directory);
         nameEdit_ = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (nameEdit_)
-            nameEdit_->installEventFilter(this);
     }
 
+    // Enter in the name field (the field has the focus) opens what it names; the button, or Enter with the
+    // field empty, chooses.
     void accept() override
     {
-        if (Typed().isEmpty() || Exists(Typed()))
+        // Read first: the question about a missing folder takes the focus away.
+        const bool enterInField = nameEdit_ && nameEdit_->hasFocus();
+        const QString typed = Typed();
+        if (typed.isEmpty()) {
             QFileDialog::accept();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == nameEdit_ && event->type() == QEvent::KeyPress && !Typed().isEmpty()) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (Exists(Typed())) {
-                    setDirectory(Typed());
-                    nameEdit_->clear();
-                }
-                return true;
-            }
+        } else if (!Exists(typed)) {
+            return;
+        } else if (enterInField) {
+            setDirectory(typed);
+            nameEdit_->clear();
+        } else {
+            QFileDialog::accept();
         }
-        return QFileDialog::eventFilter(watched, event);
     }
 
 private:
