@@ -12,6 +12,7 @@
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -327,7 +328,8 @@ QString TFrmFidelosPlayer::NombrePropuesto(const QDateTime &ClipStart) const
     if (!propuesta_.inicio.isValid())
         return ClipStart.toString(QStringLiteral("yyyyMMddHHmmss")) + sufijo;
     // The batch's name, with the recording's extension as the cut gives it.
-    QString nombre = NombreFidelo(propuesta_.carpeta, propuesta_.nombreEstacion, propuesta_.inicio);
+    const QString carpeta = QFileInfo(propuesta_.carpeta).isDir() ? propuesta_.carpeta : QDir::homePath();
+    QString nombre = NombreFidelo(carpeta, propuesta_.nombreEstacion, propuesta_.inicio);
     nombre.chop(QStringLiteral(".m4a").size());
     return nombre + sufijo;
 }

@@ -28,7 +28,7 @@ struct PropuestaFidelo {
     QDateTime fin;     // the spot's logged end; invalid when the log has none
     int margen = 0;    // the seconds kept after the end
     QString nombreEstacion;
-    QString carpeta;                                     // where the Estación's clips were last written
+    QString carpeta;  // where the Estación's clips were last written (the home folder when none is)
     std::function<void(const QString &)> guardaCarpeta;  // stores the folder the clip is written to
 };
 

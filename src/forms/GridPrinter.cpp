@@ -186,22 +186,21 @@ void TGridPrinter::Print(QPrinter &Printer) const
 
 namespace {
 
-// The preview opens at two thirds of the screen, too narrow for its toolbar on a small screen (1024 px): the
-// print button would hide behind "»". The window takes the toolbar's width, within the screen, and the
-// toolbar's icons shrink when even the whole screen is too narrow for them.
+// The preview opened too narrow for its toolbar on a small screen (1024 px): the print button hid behind "»".
+// It opens as wide as its toolbar and most of the screen's height, within the screen; the toolbar's icons
+// shrink when even the whole screen is too narrow for them.
 void FitToolBar(QPrintPreviewDialog &Preview)
 {
     auto *toolBar = Preview.findChild<QToolBar *>();
     const QScreen *screen = Preview.screen();
     if (!toolBar || !screen)
         return;
-    const int frame = Preview.frameGeometry().width() - Preview.geometry().width();
-    const int available = screen->availableGeometry().width() - frame;
-    const int margins = Preview.layout() ? Preview.layout()->contentsMargins().left() * 2 : 0;
-    if (toolBar->sizeHint().width() + margins > available)
+    const QRect area = screen->availableGeometry();
+    constexpr int kFrame = 16;  // the window's border, which the window system adds
+    const int margins = (Preview.layout() ? Preview.layout()->contentsMargins().left() * 2 : 0) + kFrame;
+    if (toolBar->sizeHint().width() + margins > area.width())
         toolBar->setIconSize(toolBar->iconSize() * 2 / 3);
-    const int width = std::min(available, std::max(Preview.width(), toolBar->sizeHint().width() + margins));
-    Preview.resize(width, Preview.height());
+    Preview.resize(std::min(area.width() - kFrame, toolBar->sizeHint().width() + margins), area.height() * 4 / 5);
 }
 
 }  // namespace

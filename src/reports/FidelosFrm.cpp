@@ -556,6 +556,10 @@ void TfrmFidelos::actMostrarExecute()
                             QStringLiteral("No se ha seleccionado el tipo de audio a desplegar."), Prompts::Ok);
         return;
     }
+    if (EstacionActual() < 0) {
+        PideEstacion();
+        return;
+    }
     std::exception_ptr error;
     {
         const Ocupacion ocupado(*this);
@@ -563,13 +567,9 @@ void TfrmFidelos::actMostrarExecute()
         try {
             // What the rows will belong to, read before anything can change the choices meanwhile.
             const ConsultaReporte::Origen origen{EstacionActual(), NombreEstacion(), OpcionesElegidas()};
-            if (origen.estacion < 0) {
-                PideEstacion();
-            } else {
-                const ConfigEstaciones::AjustesEstacion ajustes = AjustesDe(origen.estacion);
-                if (const auto conexion = ConectaA(ajustes.cabinaIP))
-                    reporte_.Carga(*conexion, origen, ajustes, true, [](const std::exception &e) { ShowException(e); });
-            }
+            const ConfigEstaciones::AjustesEstacion ajustes = AjustesDe(origen.estacion);
+            if (const auto conexion = ConectaA(ajustes.cabinaIP))
+                reporte_.Carga(*conexion, origen, ajustes, true, [](const std::exception &e) { ShowException(e); });
         } catch (...) {
             error = std::current_exception();
         }
