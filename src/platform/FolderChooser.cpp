@@ -19,21 +19,16 @@ public:
         nameEdit_ = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     }
 
-    // Enter in the name field (the field has the focus) opens what it names; the button, or Enter with the
-    // field empty, chooses.
+    // Enter in the name field (the field has the focus) opens the folder it names; a folder that does not
+    // exist yet is created, when the user wants it, and chosen; the button, or Enter with the field empty,
+    // chooses.
     void accept() override
     {
-        // Read first: the question about a missing folder takes the focus away.
-        const bool enterInField = nameEdit_ && nameEdit_->hasFocus();
         const QString typed = Typed();
-        if (typed.isEmpty()) {
-            QFileDialog::accept();
-        } else if (!Exists(typed)) {
-            return;
-        } else if (enterInField) {
+        if (!typed.isEmpty() && QFileInfo(typed).isDir() && nameEdit_->hasFocus()) {
             setDirectory(typed);
             nameEdit_->clear();
-        } else {
+        } else if (typed.isEmpty() || Exists(typed)) {
             QFileDialog::accept();
         }
     }
@@ -59,10 +54,10 @@ private:
             Prompts::showError(QStringLiteral("\"%1\" no es una carpeta.").arg(QDir::toNativeSeparators(Folder)));
             return false;
         }
-        if (Prompts::messageBox(
-                Prompts::Icon::Question, QString(),
-                QStringLiteral("La carpeta \"%1\" no existe. ¿Desea crearla?").arg(QDir::toNativeSeparators(Folder)),
-                Prompts::Yes | Prompts::No)
+        if (Prompts::messageBox(Prompts::Icon::Question, QString(),
+                                QStringLiteral("La carpeta \"%1\" no existe. ¿Desea crearla y elegirla?")
+                                    .arg(QDir::toNativeSeparators(Folder)),
+                                Prompts::Yes | Prompts::No)
             != Prompts::mrYes)
             return false;
         if (!QDir().mkpath(Folder)) {

@@ -1,5 +1,5 @@
-// The folder chooser of a real run: Enter in its name field opens the folder typed there (a missing one
-// created first when the user wants it), and Enter with the field empty chooses the folder shown.
+// The folder chooser of a real run: Enter in its name field opens the folder typed there (a missing one is
+// created, when the user wants it, and chosen), and Enter with the field empty chooses the folder shown.
 
 #include "common/ModalWindows.h"
 #include "common/TestPrompts.h"
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(prompts_->shown.isEmpty());
     }
 
-    // A typed folder that does not exist is created, and opened, only when the user says so.
+    // A typed folder that does not exist is created, and chosen, only when the user says so.
     void missingFolderCreatedOnRequest_data()
     {
         QTest::addColumn<QString>("name");
@@ -109,25 +109,25 @@ private Q_SLOTS:
         QFETCH(int, answer);
         const QString folder = QDir::cleanPath(root_.filePath(name));
         prompts_->answer(answer);
-        QString shownAfter;
+        bool stillOpen = false;
         bool missed = false;
         WhenModal<QFileDialog>(
             [&](QFileDialog *dialog) {
                 TypeAndEnter(dialog, name);
-                shownAfter = Shown(dialog);
-                dialog->reject();
+                stillOpen = dialog->isVisible();
+                if (stillOpen)
+                    dialog->reject();
             },
             &missed);
         const QString chosen = ChooseFolder(nullptr, QStringLiteral("Carpeta"), root_.path());
         QVERIFY(!missed);
-        QCOMPARE(
-            prompts_->texts(),
-            QStringList{
-                QStringLiteral("La carpeta \"%1\" no existe. ¿Desea crearla?").arg(QDir::toNativeSeparators(folder))});
+        QCOMPARE(prompts_->texts(),
+                 QStringList{QStringLiteral("La carpeta \"%1\" no existe. ¿Desea crearla y elegirla?")
+                                 .arg(QDir::toNativeSeparators(folder))});
         const bool created = answer == Prompts::mrYes;
         QCOMPARE(QFileInfo(folder).isDir(), created);
-        QCOMPARE(shownAfter, created ? folder : QDir::cleanPath(root_.path()));
-        QVERIFY(chosen.isEmpty());
+        QCOMPARE(stillOpen, !created);
+        QCOMPARE(QDir::cleanPath(chosen), created ? folder : QString());
     }
 };
 
