@@ -15,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    QtSpanish::UseSpanishDates();
     MemoryPolicy::Install();
     FormatSettings::Install();
     FidelosApplication app(argc, argv);

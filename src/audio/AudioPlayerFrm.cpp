@@ -3,6 +3,7 @@
 #include "audio/NvkDXPlayer.h"
 #include "core/ActionHandler.h"
 #include "forms/CoolPanel.h"
+#include "forms/GlyphButtonKey.h"
 #include "platform/Prompts.h"
 
 #include <QEvent>
@@ -110,6 +111,9 @@ TFrmAudioPlayer::TFrmAudioPlayer(Creation creation, QWidget *Owner)
     player->SetPlayerNumber(-1);
     strip->SetPlayer(player);
 
+    GiveAltKey(btnPlay_, Qt::Key_R, QStringLiteral("Reproducir"));
+    GiveAltKey(btnPause_, Qt::Key_P, QStringLiteral("Pausa"));
+    GiveAltKey(btnStop_, Qt::Key_D, QStringLiteral("Detener"));
     connectAction(btnPlay_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnPlayClick);
     connectAction(btnPause_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnPauseClick);
     connectAction(btnStop_, &QToolButton::clicked, this, &TFrmAudioPlayer::btnStopClick);

@@ -8,6 +8,7 @@
 #include "forms/OkCancelFrm.h"
 
 #include <QDateTime>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -71,8 +72,9 @@ private:
     TNvkDXPlayer *NvkDXPlayer_;
 };
 
-// Makes a window of the player class to show (TFrmAudioPlayer or a class derived from it).
-using TAudioPlayerClass = std::unique_ptr<TFrmAudioPlayer> (*)();
+// Makes a window of the player class to show (TFrmAudioPlayer or a class derived from it), prepared as its
+// caller needs it before it opens the file.
+using TAudioPlayerClass = std::function<std::unique_ptr<TFrmAudioPlayer>()>;
 
 template <class Form>
 std::unique_ptr<TFrmAudioPlayer> AudioPlayerClass()

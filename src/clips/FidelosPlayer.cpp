@@ -2,13 +2,17 @@
 
 #include "audio/NvkDXPlayer.h"
 #include "clips/ConfiguracionMP4Box.h"
+#include "clips/GeneracionFidelos.h"
 #include "clips/OndaraUtils.h"
 #include "core/ActionHandler.h"
 #include "db/MuestraErrores.h"
 #include "forms/CoolPanel.h"
+#include "forms/DateTimeTyping.h"
+#include "forms/GlyphButtonKey.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -57,6 +61,7 @@ QTimeEdit *timeEditor(const QString &name, QWidget *parent)
     editor->setObjectName(name);
     editor->setDisplayFormat(TimeFormat);
     editor->setKeyboardTracking(true);
+    AllowTypingAnywhere(editor);
     return editor;
 }
 
@@ -72,27 +77,26 @@ TFrmFidelosPlayer::TFrmFidelosPlayer(Creation creation, QWidget *Owner)
       JvSpeedButton1_(glyphButton(QStringLiteral("JvSpeedButton1"), QStyle::SP_MediaSeekBackward, pnlMain(), true)),
       JvSpeedButton2_(glyphButton(QStringLiteral("JvSpeedButton2"), QStyle::SP_MediaSeekForward, pnlMain(), true)),
       GroupBox1_(new QGroupBox(QStringLiteral("Grabar fidelo"), pnlMain())),
-      Label1_(new QLabel(QStringLiteral("Hora de inicio:"), GroupBox1_)),
-      Label2_(new QLabel(QStringLiteral("Hora de fin:"), GroupBox1_)),
+      Label1_(new QLabel(QStringLiteral("Hora de &inicio:"), GroupBox1_)),
+      Label2_(new QLabel(QStringLiteral("Hora de &fin:"), GroupBox1_)),
       lblHorarioLimite_(new QLabel(QStringLiteral("Entre x y y hora"), GroupBox1_)),
       edTimeInicio_(timeEditor(QStringLiteral("edTimeInicio"), GroupBox1_)),
       edTimeFin_(timeEditor(QStringLiteral("edTimeFin"), GroupBox1_)),
       btnSetinicio_(glyphButton(QStringLiteral("btnSetinicio"), QStyle::SP_ArrowLeft, GroupBox1_, false)),
       btnSetFin_(glyphButton(QStringLiteral("btnSetFin"), QStyle::SP_ArrowLeft, GroupBox1_, false)),
-      btnGenera_(new QPushButton(QStringLiteral("Generar archivo"), GroupBox1_))
+      btnGenera_(new QPushButton(QStringLiteral("&Generar archivo"), GroupBox1_))
 {
     setObjectName(QStringLiteral("FrmFidelosPlayer"));
     setWindowTitle(QStringLiteral("Reproducir fidelo .."));
     resize(442, 284);
 
     NvkAudioProgress()->SetVisibleElements(veTimeLeft | veLevels);
-    JvSpeedButton1_->setToolTip(QStringLiteral("Retroceder 10 segundos"));
-    JvSpeedButton2_->setToolTip(QStringLiteral("Adelantar 30 segundos"));
-    btnSetinicio_->setToolTip(QStringLiteral("Tomar la hora de inicio de la posición actual"));
-    btnSetFin_->setToolTip(QStringLiteral("Tomar la hora de fin de la posición actual"));
-    // Glyph buttons: a screen reader reads what the tooltip says.
-    for (QToolButton *button : {JvSpeedButton1_, JvSpeedButton2_, btnSetinicio_, btnSetFin_})
-        button->setAccessibleName(button->toolTip());
+    GiveAltKey(JvSpeedButton1_, Qt::Key_T, QStringLiteral("Retroceder 10 segundos"));
+    GiveAltKey(JvSpeedButton2_, Qt::Key_E, QStringLiteral("Adelantar 30 segundos"));
+    GiveAltKey(btnSetinicio_, Qt::Key_N, QStringLiteral("Tomar la hora de inicio de la posición actual"));
+    GiveAltKey(btnSetFin_, Qt::Key_M, QStringLiteral("Tomar la hora de fin de la posición actual"));
+    Label1_->setBuddy(edTimeInicio_);
+    Label2_->setBuddy(edTimeFin_);
 
     GroupBox1_->setObjectName(QStringLiteral("GroupBox1"));
     Label1_->setObjectName(QStringLiteral("Label1"));
@@ -235,7 +239,7 @@ void TFrmFidelosPlayer::RefreshLimits()
     FOpenedOn = FileName();
     ShowLimits();
     SetEditorMoment(edTimeInicio_, FSpanStart.addSecs(StartSecond()));
-    SetEditorMoment(edTimeFin_, FSpanEnd);
+    SetEditorMoment(edTimeFin_, propuesta_.fin.isValid() ? propuesta_.fin.addSecs(propuesta_.margen) : FSpanEnd);
 }
 
 void TFrmFidelosPlayer::ShowLimits()
@@ -317,6 +321,19 @@ void TFrmFidelosPlayer::GoTo(const Grabacion &Recording, const QDateTime &At, bo
         NvkDXPlayer()->Play();
 }
 
+QString TFrmFidelosPlayer::NombrePropuesto(const QDateTime &ClipStart) const
+{
+    const QString extension = QFileInfo(FileName()).suffix();
+    const QString sufijo = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    if (!propuesta_.inicio.isValid())
+        return ClipStart.toString(QStringLiteral("yyyyMMddHHmmss")) + sufijo;
+    // The batch's name, with the recording's extension as the cut gives it.
+    const QString carpeta = QFileInfo(propuesta_.carpeta).isDir() ? propuesta_.carpeta : QDir::homePath();
+    QString nombre = NombreFidelo(carpeta, propuesta_.nombreEstacion, propuesta_.inicio);
+    nombre.chop(QStringLiteral(".m4a").size());
+    return nombre + sufijo;
+}
+
 void TFrmFidelosPlayer::btnGeneraClick()
 {
     const QDateTime clipStart = EditorMoment(edTimeInicio_);
@@ -342,12 +359,12 @@ void TFrmFidelosPlayer::btnGeneraClick()
         FGenerating = false;
         btnGenera_->setEnabled(true);
     });
-    const QString extension = QFileInfo(FileName()).suffix();
-    const QString proposed = clipStart.toString(QStringLiteral("yyyyMMddHHmmss"))
-                             + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
-    QString destination = Prompts::handler().chooseSaveFile(QStringLiteral("Guardar fidelo como.."), proposed,
-                                                            QStringLiteral("*.m4a"), QStringLiteral(".m4a"));
+    QString destination =
+        Prompts::handler().chooseSaveFile(QStringLiteral("Guardar fidelo como.."), NombrePropuesto(clipStart),
+                                          QStringLiteral("*.m4a"), QStringLiteral(".m4a"));
     if (!destination.isEmpty()) {
+        if (propuesta_.guardaCarpeta)
+            propuesta_.guardaCarpeta(QFileInfo(destination).absolutePath() + QLatin1Char('/'));
         QStringList errors;
         HerramientaDeCorte tool(LeeConfiguracionMP4Box());
         if (CutClip(Archive(), tool, destination, 0, clipStart, clipStart.msecsTo(clipEnd), errors))

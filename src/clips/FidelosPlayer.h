@@ -14,16 +14,32 @@
 #include "audio/NvkDXPlayer.h"  // completes the player type the strip points to
 #include "recordings/IndiceGrabaciones.h"
 
+#include <functional>
 #include <memory>
 
 class QGroupBox;
 class QPushButton;
 class QTimeEdit;
 
+// What a report row proposes for its clip, so that "Generar archivo" pressed at once gives the clip the
+// batch would cut, where the batch would put it.
+struct PropuestaFidelo {
+    QDateTime inicio;  // the spot's start: names the file as the batch names it
+    QDateTime fin;     // the spot's logged end; invalid when the log has none
+    int margen = 0;    // the seconds kept after the end
+    QString nombreEstacion;
+    QString carpeta;  // where the Estación's clips were last written (the home folder when none is)
+    std::function<void(const QString &)> guardaCarpeta;  // stores the folder the clip is written to
+};
+
 class TFrmFidelosPlayer : public TFrmAudioPlayer {
     Q_OBJECT
 
 public:
+    // Before the window opens its recording. Without one the end editor starts at the end of the
+    // recording and the file is named after the clip's start, in the working folder.
+    void PonPropuesta(PropuestaFidelo Propuesta) { propuesta_ = std::move(Propuesta); }
+
     // Each does the inherited step, then refreshes the limits.
     void OpenFile(const QString &FileName) override;
     void SetTimeOffset(const QDateTime &Value) override;
@@ -90,6 +106,8 @@ private:
     void JvSpeedButton1Click();
     void JvSpeedButton2Click();
     void btnGeneraClick();
+    // The file "Guardar fidelo como.." offers for a clip from ClipStart.
+    QString NombrePropuesto(const QDateTime &ClipStart) const;
 
     bool FGenerating = false;
     // The stretch of clock time that can be cut: from the start of the earliest recording played to the
@@ -98,6 +116,7 @@ private:
     QDateTime FSpanEnd;
     QDateTime FLastStart;
     QString FOpenedOn;  // the recording the window opened on
+    PropuestaFidelo propuesta_;
     std::unique_ptr<IndiceGrabaciones> archive_;
 
     QToolButton *JvSpeedButton1_;

@@ -6,6 +6,7 @@
 #include "constancia/Csv.h"
 #include "constancia/EscrituraAtomica.h"
 #include "constancia/Sha256Sums.h"
+#include "core/FormatSettings.h"
 #include "core/nvkUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
@@ -128,16 +129,6 @@ bool Escribe(const DatosConstancia &Datos, const QString &Carpeta, const std::fu
     return true;
 }
 
-QString TextoDuracion(const std::optional<qint64> &Ms)
-{
-    if (!Ms)
-        return QString();
-    const qint64 segundos = std::abs(*Ms) / 1000;
-    return QStringLiteral("%1%2:%3:%4")
-        .arg(*Ms < 0 && segundos > 0 ? QStringLiteral("-") : QString())
-        .arg(segundos / 3600)
-        .arg(segundos / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
-}
+QString TextoDuracion(const std::optional<qint64> &Ms) { return Ms ? FormatSettings::TextoDuracion(*Ms) : QString(); }
 
 }  // namespace Constancia

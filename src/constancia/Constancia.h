@@ -60,7 +60,7 @@ ArchivosConstancia Nombres(const DatosConstancia &Datos, const QString &Carpeta)
 // previous Constancia then stays as it was.
 bool Escribe(const DatosConstancia &Datos, const QString &Carpeta, const std::function<bool()> &Cancelado = {});
 
-// "0:00:30", "-0:00:05", "26:00:10": signed hours, minutes and seconds (the fraction left out).
+// The length as every window shows it (FormatSettings::TextoDuracion); empty when unknown.
 QString TextoDuracion(const std::optional<qint64> &Ms);
 
 }  // namespace Constancia

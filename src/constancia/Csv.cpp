@@ -10,12 +10,9 @@ QString FechaIso(const QDateTime &Momento)
 
 QString Segundos(qint64 Ms)
 {
-    if (Ms % 1000 == 0)
-        return QString::number(Ms / 1000);
-    QString texto = QString::number(double(Ms) / 1000.0, 'f', 3);
-    while (texto.endsWith(QLatin1Char('0')))
-        texto.chop(1);
-    return texto;
+    const qint64 absoluto = Ms < 0 ? -Ms : Ms;
+    return (Ms < 0 ? QStringLiteral("-") : QString()) + QString::number(absoluto / 1000) + QLatin1Char('.')
+           + QString::number(absoluto % 1000).rightJustified(3, QLatin1Char('0'));
 }
 
 QString Campo(const QString &Valor)

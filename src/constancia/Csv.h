@@ -9,7 +9,8 @@ namespace Csv {
 
 // Values as the machine-readable outputs (CSV and JSON lines) write them: a moment in ISO 8601 without a
 // zone, milliseconds only when not zero (2012-01-31T14:25:30, 2012-01-31T14:25:30.250), and a length in
-// seconds, signed, with its fraction only when it has one (30, -5, 30.4).
+// seconds, signed, always with three decimals after a dot whatever the locale (30.000, -5.000, 30.383): a
+// column holds one number format.
 QString FechaIso(const QDateTime &Momento);
 QString Segundos(qint64 Ms);
 

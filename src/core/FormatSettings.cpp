@@ -20,9 +20,9 @@ void Install() { QLocale::setDefault(Locale()); }
 
 QString TextoDuracion(qint64 Ms)
 {
-    const qint64 segundos = (Ms < 0 ? -Ms : Ms) / 1000;
+    const qint64 segundos = ((Ms < 0 ? -Ms : Ms) + 500) / 1000;
     const auto dos = [](qint64 n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
-    return (Ms <= -1000 ? QStringLiteral("-") : QString()) + dos(segundos / 3600) + QLatin1Char(':')
+    return (Ms < 0 && segundos > 0 ? QStringLiteral("-") : QString()) + dos(segundos / 3600) + QLatin1Char(':')
            + dos(segundos / 60 % 60) + QLatin1Char(':') + dos(segundos % 60);
 }
 

@@ -15,8 +15,10 @@ inline const QString ShortDateFormat = QStringLiteral("dd/MM/yyyy");
 inline const QString LongTimeFormat = QStringLiteral("HH:mm:ss");
 inline const QString DateTimeFormat = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
-// A signed length as hours, minutes and seconds, the fraction of a second dropped: "00:00:30",
-// "-00:00:06", "26:00:10". Lengths a time of day cannot hold (negative, a day or more) are shown too.
+// A signed length as hours, minutes and seconds, rounded to the nearest second (a half away from zero):
+// "00:00:30" for 30.383 s, "00:00:31" for 30.5 s, "-00:00:06", "26:00:10". Lengths a time of day cannot hold
+// (negative, a day or more) are shown too. Every length shown to the user goes through here, so one spot
+// reads the same in the grid, the summaries and the Constancia; the exact value is in the CSV.
 QString TextoDuracion(qint64 Ms);
 
 // Spanish (Mexico) with the separators above, for numbers and sizes shown to the user ("8,293", "3.7 GB")

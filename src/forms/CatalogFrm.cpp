@@ -52,7 +52,7 @@ TFrmCatalog::TFrmCatalog(Creation creation, QWidget *Owner, const TFrmItemClass 
       actNewItem_(new QAction(this)),
       actEditItem_(new QAction(this)),
       actDeleteItem_(new QAction(this)),
-      actBuscar_(new QAction(QStringLiteral("Buscar"), this)),
+      actBuscar_(new QAction(QStringLiteral("Bu&scar"), this)),
       actShowItem_(new QAction(QStringLiteral("Mostrar"), this)),
       mnuCatalog_(new QMenu(this)),
       qryCatalog_(new TNVKZQuery(this))

@@ -3,6 +3,7 @@
 #include "core/ActionHandler.h"
 #include "forms/BoldFont.h"
 #include "forms/DataSource.h"
+#include "forms/GlyphButtonKey.h"
 #include "platform/Prompts.h"
 
 #include <QGridLayout>
@@ -86,14 +87,11 @@ TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
     }
     btnRutaGrabex_->setObjectName(QStringLiteral("btnRutaGrabex"));
     btnRutaFidelos_->setObjectName(QStringLiteral("btnRutaFidelos"));
-    // "..." says nothing to a screen reader nor, at first sight, to a new user.
-    btnRutaGrabex_->setToolTip(QStringLiteral("Elegir la carpeta de las grabaciones"));
-    btnRutaGrabex_->setAccessibleName(btnRutaGrabex_->toolTip());
-    btnRutaFidelos_->setToolTip(QStringLiteral("Elegir la carpeta donde se generan los fidelos"));
-    btnRutaFidelos_->setAccessibleName(btnRutaFidelos_->toolTip());
     btnRutaAudios_->setObjectName(QStringLiteral("btnRutaAudios"));
-    btnRutaAudios_->setToolTip(QStringLiteral("Elegir la carpeta de los audios de los spots"));
-    btnRutaAudios_->setAccessibleName(btnRutaAudios_->toolTip());
+    // "..." says nothing to a screen reader nor, at first sight, to a new user, and has no mnemonic.
+    GiveAltKey(btnRutaGrabex_, Qt::Key_G, QStringLiteral("Elegir la carpeta de las grabaciones"));
+    GiveAltKey(btnRutaFidelos_, Qt::Key_F, QStringLiteral("Elegir la carpeta donde se generan los fidelos"));
+    GiveAltKey(btnRutaAudios_, Qt::Key_U, QStringLiteral("Elegir la carpeta de los audios de los spots"));
     connectAction(btnRutaAudios_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaAudiosClick);
     connectAction(btnRutaGrabex_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaGrabexClick);
     connectAction(btnRutaFidelos_, &QPushButton::clicked, this, &TfrmEstacion::btnRutaFidelosClick);

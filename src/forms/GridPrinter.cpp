@@ -4,10 +4,14 @@
 #include "forms/NvkDBGrid.h"
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -180,6 +184,27 @@ void TGridPrinter::Print(QPrinter &Printer) const
     painter.end();
 }
 
+namespace {
+
+// The preview opened too narrow for its toolbar on a small screen (1024 px): the print button hid behind "»".
+// It opens as wide as its toolbar and most of the screen's height, within the screen; the toolbar's icons
+// shrink when even the whole screen is too narrow for them.
+void FitToolBar(QPrintPreviewDialog &Preview)
+{
+    auto *toolBar = Preview.findChild<QToolBar *>();
+    const QScreen *screen = Preview.screen();
+    if (!toolBar || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    constexpr int kFrame = 16;  // the window's border, which the window system adds
+    const int margins = (Preview.layout() ? Preview.layout()->contentsMargins().left() * 2 : 0) + kFrame;
+    if (toolBar->sizeHint().width() + margins > area.width())
+        toolBar->setIconSize(toolBar->iconSize() * 2 / 3);
+    Preview.resize(std::min(area.width() - kFrame, toolBar->sizeHint().width() + margins), area.height() * 4 / 5);
+}
+
+}  // namespace
+
 void TGridPrinter::Preview(QWidget *Parent)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -188,5 +213,6 @@ void TGridPrinter::Preview(QWidget *Parent)
     preview.setObjectName(QStringLiteral("GridPrinterPreview"));
     preview.setWindowTitle(reportTitle_);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) { Print(*target); });
+    FitToolBar(preview);
     preview.exec();
 }

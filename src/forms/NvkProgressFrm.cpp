@@ -105,7 +105,7 @@ TNvkfrmProgress::TNvkfrmProgress() : QWidget(nullptr, Qt::Dialog | Qt::Customize
     setObjectName(QStringLiteral("NvkfrmProgress"));
     setWindowTitle(QStringLiteral("Por favor espere..."));
 
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     btnCancelar->setGeometry(kCancelLeft, 0, kCancelWidth, kCancelHeight);
     btnCancelar->hide();

@@ -18,7 +18,7 @@ TFrmViewStringList::TFrmViewStringList(Creation creation, QWidget *Owner)
       lblPrompt_(new QLabel(pnlMain())),
       memStrings_(new QPlainTextEdit(pnlMain())),
       btnGuardar_(new QPushButton(pnlMain())),
-      actGuardar_(new QAction(QStringLiteral("Guardar"), this))
+      actGuardar_(new QAction(QStringLiteral("&Guardar"), this))
 {
     setObjectName(QStringLiteral("FrmViewStringList"));
     lblPrompt_->setObjectName(QStringLiteral("lblPrompt"));

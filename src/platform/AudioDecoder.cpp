@@ -190,9 +190,10 @@ bool AudioDecoder::convertFrame(AVFrame *frame)
     if (!resampler_ || resamplerFormat_ != frame->format
         || av_channel_layout_compare(&resamplerLayout_, &frame->ch_layout) != 0) {
         swr_free(&resampler_);
+        // Zeroed: copying into a layout first frees what it holds, which must not be stack garbage.
         AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, channels_);
-        AVChannelLayout inLayout{};  // copying into it first frees what it holds: it must hold nothing
+        AVChannelLayout inLayout{};
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
         else

@@ -1,5 +1,6 @@
 #include "platform/QtPrompts.h"
 
+#include "platform/FolderChooser.h"
 #include "platform/TextMetrics.h"
 
 #include <QApplication>
@@ -128,7 +129,7 @@ int QtPrompts::askChoice(Icon icon, const QString &caption, const QString &text,
 QString QtPrompts::chooseFolder(const QString &caption, const QString &startFolder)
 {
     const NormalCursor cursor;
-    return QFileDialog::getExistingDirectory(dialogParent(), caption, startFolder);
+    return ChooseFolder(dialogParent(), caption, startFolder);
 }
 
 QString QtPrompts::chooseSaveFile(const QString &caption, const QString &startPath, const QString &filter,

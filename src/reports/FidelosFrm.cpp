@@ -14,8 +14,10 @@
 #include "forms/ActionButton.h"
 #include "forms/BoldFont.h"
 #include "forms/CatalogGridFrm.h"
+#include "forms/DateTimeTyping.h"
 #include "forms/DebugToolsLauncher.h"
 #include "forms/EstacionFrm.h"
+#include "forms/GlyphButtonKey.h"
 #include "forms/IncrementalSearchTable.h"
 #include "pauta/LecturaPauta.h"
 #include "platform/AppContext.h"
@@ -47,11 +49,12 @@
 
 namespace {
 
-QLabel *Etiqueta(const QString &texto, QWidget *parent, bool negrita = false)
+QLabel *Etiqueta(const QString &texto, QWidget *parent, bool negrita = false, QWidget *campo = nullptr)
 {
     auto *label = new QLabel(texto, parent);
     if (negrita)
         makeBold(label);
+    label->setBuddy(campo);
     return label;
 }
 
@@ -92,19 +95,21 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     actSalir_->setObjectName(QStringLiteral("actSalir"));
     actGenerarArchivos_ = new QAction(QStringLiteral("&Generar archivos"), this);
     actGenerarArchivos_->setObjectName(QStringLiteral("actGenerarArchivos"));
-    actVerificarAire_ = new QAction(QStringLiteral("Verificar al aire"), this);
+    actVerificarAire_ = new QAction(QStringLiteral("&Verificar al aire"), this);
     actVerificarAire_->setObjectName(QStringLiteral("actVerificarAire"));
     actVerificarAire_->setToolTip(QStringLiteral("Busca el audio de cada spot marcado en la grabación del aire"));
-    actConstancia_ = new QAction(QStringLiteral("Constancia"), this);
+    actConstancia_ = new QAction(QStringLiteral("&Constancia"), this);
     actConstancia_->setObjectName(QStringLiteral("actConstancia"));
     actConstancia_->setToolTip(QStringLiteral("Constancia de transmisión de los renglones marcados"));
     actConciliar_ = new QAction(QStringLiteral("Conciliar con &pauta…"), this);
     actConciliar_->setObjectName(QStringLiteral("actConciliar"));
     actConciliar_->setToolTip(
         QStringLiteral("Compara la pauta del anunciante con lo transmitido en los días elegidos"));
-    actEstaciones_ = new QAction(QStringLiteral("Estaciones"), this);
+    actEstaciones_ = new QAction(QStringLiteral("&Estaciones"), this);
     actEstaciones_->setObjectName(QStringLiteral("actEstaciones"));
-    actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones"));
+    actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones (Alt+E)"));
+    // Its button shows "...": the key is the action's own.
+    actEstaciones_->setShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_E)));
     for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_,
                             actConciliar_, actEstaciones_})
         addAction(action);
@@ -151,7 +156,7 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(6, 4, 6, 4);
 
-    auto *grupoEstacion = new QGroupBox(QStringLiteral("Estación:"), panel);
+    auto *grupoEstacion = new QGroupBox(QStringLiteral("Estac&ión:"), panel);
     auto *estacion = new QHBoxLayout(grupoEstacion);
     estacion->setContentsMargins(6, 2, 6, 2);
     cbEstaciones_ = new QComboBox(grupoEstacion);
@@ -163,7 +168,7 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     btnEstaciones->setObjectName(QStringLiteral("btnEstaciones"));
     btnEstaciones->setDefaultAction(actEstaciones_);
     btnEstaciones->setText(QStringLiteral("..."));
-    btnEstaciones->setAccessibleName(actEstaciones_->toolTip());
+    btnEstaciones->setAccessibleName(QStringLiteral("Manejo de estaciones"));
     estacion->addWidget(cbEstaciones_, 1);
     estacion->addWidget(btnEstaciones);
     row->addWidget(grupoEstacion, 1);
@@ -181,6 +186,7 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
         picker->setDisplayFormat(FormatSettings::ShortDateFormat);
         // A date is never cut ("14/12/20"): the picker keeps the width of its whole text.
         picker->setMinimumWidth(picker->sizeHint().width());
+        AllowTypingAnywhere(picker);
         connect(picker, &QDateEdit::dateChanged, this, [this, picker] { pickerChanged(picker); });
         connect(picker, &QDateEdit::editingFinished, this, [this, picker] { pickerFinished(picker); });
     }
@@ -189,11 +195,11 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     edClave_->setMinimumWidth(edClave_->fontMetrics().averageCharWidth() * 10);
     edClave_->setMaximumWidth(edClave_->fontMetrics().averageCharWidth() * 30);
     connect(edClave_, &QLineEdit::returnPressed, actMostrar_, &QAction::trigger);
-    fechas->addWidget(Etiqueta(QStringLiteral("Desde:"), grupoFiltros, true));
+    fechas->addWidget(Etiqueta(QStringLiteral("&Desde:"), grupoFiltros, true, Fecha1_));
     fechas->addWidget(Fecha1_);
-    fechas->addWidget(Etiqueta(QStringLiteral("Hasta:"), grupoFiltros, true));
+    fechas->addWidget(Etiqueta(QStringLiteral("&Hasta:"), grupoFiltros, true, Fecha2_));
     fechas->addWidget(Fecha2_);
-    fechas->addWidget(Etiqueta(QStringLiteral("Clave:"), grupoFiltros, true));
+    fechas->addWidget(Etiqueta(QStringLiteral("C&lave:"), grupoFiltros, true, edClave_));
     fechas->addWidget(edClave_, 1);
     fechas->addWidget(BotonDeAccion(actMostrar_, QStringLiteral("btnAvanzado"), grupoFiltros));
     fechas->addStretch(1);
@@ -201,12 +207,12 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     filtros->setContentsMargins(6, 2, 6, 2);
 
     auto *tipos = new QHBoxLayout;
-    chkComerciales_ = new QCheckBox(QStringLiteral("Comerciales"), grupoFiltros);
+    chkComerciales_ = new QCheckBox(QStringLiteral("C&omerciales"), grupoFiltros);
     chkComerciales_->setObjectName(QStringLiteral("chkComerciales"));
     chkComerciales_->setChecked(true);
-    chkOtrosAudios_ = new QCheckBox(QStringLiteral("Canciones y otros audios"), grupoFiltros);
+    chkOtrosAudios_ = new QCheckBox(QStringLiteral("C&anciones y otros audios"), grupoFiltros);
     chkOtrosAudios_->setObjectName(QStringLiteral("chkOtrosAudios"));
-    chkLocuciones_ = new QCheckBox(QStringLiteral("Locuciones"), grupoFiltros);
+    chkLocuciones_ = new QCheckBox(QStringLiteral("Loc&uciones"), grupoFiltros);
     chkLocuciones_->setObjectName(QStringLiteral("chkLocuciones"));
     tipos->addWidget(chkComerciales_);
     tipos->addWidget(chkOtrosAudios_);
@@ -215,14 +221,12 @@ QWidget *TfrmFidelos::CreaPanelSuperior()
     auto *todos = new QToolButton(grupoFiltros);
     todos->setObjectName(QStringLiteral("SpeedButton1"));
     todos->setText(QStringLiteral("✔"));
-    todos->setToolTip(QStringLiteral("Seleccionar todos"));
-    todos->setAccessibleName(todos->toolTip());
+    GiveAltKey(todos, Qt::Key_T, QStringLiteral("Seleccionar todos"));
     connectAction(todos, &QToolButton::clicked, this, [this] { MarcaTodos(1); });
     auto *ninguno = new QToolButton(grupoFiltros);
     ninguno->setObjectName(QStringLiteral("SpeedButton2"));
     ninguno->setText(QStringLiteral("✘"));
-    ninguno->setToolTip(QStringLiteral("No seleccionar ninguno"));
-    ninguno->setAccessibleName(ninguno->toolTip());
+    GiveAltKey(ninguno, Qt::Key_N, QStringLiteral("No seleccionar ninguno"));
     connectAction(ninguno, &QToolButton::clicked, this, [this] { MarcaTodos(0); });
     tipos->addWidget(todos);
     tipos->addWidget(ninguno);
@@ -325,6 +329,8 @@ void TfrmFidelos::CreaRejilla()
     dbtvReportes_->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbtvReportes_->setSelectionMode(QAbstractItemView::SingleSelection);
     dbtvReportes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One Tab stop: the arrows move inside the grid, Tab goes on to the buttons below.
+    dbtvReportes_->setTabKeyNavigation(false);
     dbtvReportes_->setSortingEnabled(false);
     dbtvReportes_->setWordWrap(false);
     dbtvReportes_->verticalHeader()->hide();
@@ -357,6 +363,7 @@ void TfrmFidelos::CreaRejilla()
     lblPie_ = new QLabel(pie);
     lblPie_->setObjectName(QStringLiteral("lblPie"));
     connect(modelo_, &QAbstractItemModel::modelReset, this, &TfrmFidelos::ActualizaPie);
+    connect(modelo_, &QAbstractItemModel::dataChanged, this, &TfrmFidelos::ActualizaPie);
     ActualizaPie();
 }
 
@@ -373,7 +380,7 @@ QWidget *TfrmFidelos::CreaPanelInferior()
     row->addWidget(BotonDeAccion(actVerificarAire_, QStringLiteral("btnVerificarAire"), pnlBotones_));
     row->addWidget(BotonDeAccion(actConstancia_, QStringLiteral("btnConstancia"), pnlBotones_));
 
-    auto *tiempo = new QGroupBox(QStringLiteral("Tiempo :"), pnlBotones_);
+    auto *tiempo = new QGroupBox(QStringLiteral("Tiem&po :"), pnlBotones_);
     auto *tiempoLayout = new QHBoxLayout(tiempo);
     tiempoLayout->setContentsMargins(6, 0, 6, 2);
     edSegundos_ = new QSpinBox(tiempo);
@@ -491,10 +498,37 @@ void TfrmFidelos::followPicker(QDateEdit *picker)
 void TfrmFidelos::actEstacionesExecute()
 {
     OpenCatalog<TFrmCatalogGrid>(nullptr, &TfrmEstacion::Class(), QString(), nullptr);
+    LeeEstaciones();
+}
+
+void TfrmFidelos::LeeEstaciones()
+{
     Estaciones_->close();
     Estaciones_->open();
     LlenaEstaciones();
     cbEstacionesPropertiesChange();
+}
+
+void TfrmFidelos::PideEstacion()
+{
+    if (cbEstaciones_->count() > 0) {
+        Prompts::messageBox(Prompts::Icon::Information, QString(),
+                            QStringLiteral("Elija la estación de la que quiere ver el reporte."), Prompts::Ok);
+        cbEstaciones_->setFocus();
+        return;
+    }
+    // On a first start Config.db holds no Estación yet: the way on is to define one.
+    if (Prompts::messageBox(Prompts::Icon::Question, QString(),
+                            QStringLiteral("No hay ninguna estación definida.\r\n\r\n"
+                                           "¿Desea definir una ahora (nombre, computadora de los reportes y "
+                                           "carpeta de las grabaciones)?"),
+                            Prompts::Yes | Prompts::No)
+        != Prompts::mrYes)
+        return;
+    const int nueva = TfrmEstacion::Class().NewItem({});
+    LeeEstaciones();
+    if (nueva >= 0)
+        cbEstaciones_->setCurrentIndex(cbEstaciones_->findData(nueva));
 }
 
 ConfigEstaciones::AjustesEstacion TfrmFidelos::AjustesDe(int Estacion) const
@@ -529,6 +563,10 @@ void TfrmFidelos::actMostrarExecute()
                             QStringLiteral("No se ha seleccionado el tipo de audio a desplegar."), Prompts::Ok);
         return;
     }
+    if (EstacionActual() < 0) {
+        PideEstacion();
+        return;
+    }
     std::exception_ptr error;
     {
         const Ocupacion ocupado(*this);
@@ -536,20 +574,16 @@ void TfrmFidelos::actMostrarExecute()
         try {
             // What the rows will belong to, read before anything can change the choices meanwhile.
             const ConsultaReporte::Origen origen{EstacionActual(), NombreEstacion(), OpcionesElegidas()};
-            if (origen.nombreEstacion.isEmpty()) {
-                Prompts::messageBox(Prompts::Icon::Information, QString(),
-                                    QStringLiteral("Escriba el nombre de la computadora que tiene los reportes"),
-                                    Prompts::Ok);
-            } else {
-                const ConfigEstaciones::AjustesEstacion ajustes = AjustesDe(origen.estacion);
-                if (const auto conexion = ConectaA(ajustes.cabinaIP))
-                    reporte_.Carga(*conexion, origen, ajustes, true, [](const std::exception &e) { ShowException(e); });
-            }
+            const ConfigEstaciones::AjustesEstacion ajustes = AjustesDe(origen.estacion);
+            if (const auto conexion = ConectaA(ajustes.cabinaIP))
+                reporte_.Carga(*conexion, origen, ajustes, true, [](const std::exception &e) { ShowException(e); });
         } catch (...) {
             error = std::current_exception();
         }
         if (reporte_.Filas().isActive())
             reporte_.Filas().first();
+        // A new report is read from its first row, wherever the last one was left.
+        dbtvReportes_->scrollToTop();
     }
     if (error) {
         try {
@@ -670,10 +704,23 @@ void TfrmFidelos::Reproduciraudio1Click()
         AddError(errores, QStringLiteral("No se encuentra la ruta de los archivos de grabex."));
     } else {
         const MemTable &filas = reporte_.Filas();
-        const int fila = dbtvReportes_->currentIndex().isValid() ? dbtvReportes_->currentIndex().row() : filas.recNo();
-        const QDateTime fecha = filas.value(std::max(fila, 0), filas.fieldIndex(QStringLiteral("Fecha"))).toDateTime();
+        const int fila =
+            std::max(dbtvReportes_->currentIndex().isValid() ? dbtvReportes_->currentIndex().row() : filas.recNo(), 0);
         const QString ruta = rutaGrabex.endsWith(QLatin1Char('/')) ? rutaGrabex : rutaGrabex + QLatin1Char('/');
-        PlayRecordingAt(ruta, -1, &AudioPlayerClass<TFrmFidelosPlayer>, fecha);
+        PropuestaFidelo propuesta;
+        propuesta.inicio = filas.value(fila, filas.fieldIndex(QStringLiteral("Fecha"))).toDateTime();
+        if (const std::optional<qint64> ms = ConsultaReporte::DuracionAireMs(filas, fila))
+            propuesta.fin = propuesta.inicio.addMSecs(*ms);
+        propuesta.margen = edSegundos_->value();
+        propuesta.nombreEstacion = reporte_.Origen().nombreEstacion;
+        propuesta.carpeta = reporte_.Estacion().rutaGuardar;
+        propuesta.guardaCarpeta = [this](const QString &carpeta) { reporte_.GuardaRutaGuardar(config_, carpeta); };
+        const auto ventana = [&propuesta]() -> std::unique_ptr<TFrmAudioPlayer> {
+            auto frm = TFrmBase::Create<TFrmFidelosPlayer>(nullptr);
+            frm->PonPropuesta(propuesta);
+            return frm;
+        };
+        PlayRecordingAt(ruta, -1, ventana, propuesta.inicio);
     }
     if (!errores.isEmpty()) {
         QString texto = QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n");
@@ -706,9 +753,17 @@ void TfrmFidelos::MarcaTodos(int Valor)
 
 void TfrmFidelos::ActualizaPie()
 {
-    // The footer counts the rows under the Fecha column.
+    // The footer counts the rows and the ticked ones under the Fecha column.
     QHeaderView *header = dbtvReportes_->horizontalHeader();
-    lblPie_->setText(QString::number(modelo_->rowCount()));
+    const int filas = modelo_->rowCount();
+    int marcadas = 0;
+    for (int fila = 0; fila < filas; ++fila)
+        marcadas += reporte_.Marcada(fila) ? 1 : 0;
+    const QLocale numeros = FormatSettings::Locale();
+    lblPie_->setText(
+        (filas == 1 ? QStringLiteral("1 transmisión") : numeros.toString(filas) + QStringLiteral(" transmisiones"))
+        + QStringLiteral(", ")
+        + (marcadas == 1 ? QStringLiteral("1 marcada") : numeros.toString(marcadas) + QStringLiteral(" marcadas")));
     lblPie_->adjustSize();
     const int x = dbtvReportes_->frameWidth() + header->sectionViewportPosition(ReporteModel::Fecha);
     lblPie_->move(x + 4, (lblPie_->parentWidget()->height() - lblPie_->height()) / 2);

@@ -82,6 +82,10 @@ private:
     QWidget *CreaPanelInferior();
     void CreaRejilla();
     void LlenaEstaciones();
+    // Reads the list of Estaciones again from Config.db.
+    void LeeEstaciones();
+    // "&Mostrar" without an Estación: asks for one, or offers to define the first.
+    void PideEstacion();
     void cbEstacionesPropertiesChange();
     void Fecha1Change();
     void Fecha2Change();

@@ -300,11 +300,11 @@ private Q_SLOTS:
         QCOMPARE(lineas.size(), 4);
         QCOMPARE(lineas[0], QStringLiteral("Fecha,Duracion,Clave,Titulo,Verificacion,Fidelo,SHA256"));
         const QString hash = Sha256(destino.filePath(QStringLiteral("Radio Prueba_20120115_100100.m4a")));
-        QCOMPARE(
-            lineas[1],
-            QStringLiteral("2012-01-15T10:01:00,30,CM-1,Anuncio CM-1,Sin verificar,Radio Prueba_20120115_100100.m4a,")
-                + hash);
-        QCOMPARE(lineas[3], QStringLiteral("2012-01-15T11:01:00,30,CM-3,Anuncio CM-3,Sin verificar,,"));
+        QCOMPARE(lineas[1],
+                 QStringLiteral(
+                     "2012-01-15T10:01:00,30.000,CM-1,Anuncio CM-1,Sin verificar,Radio Prueba_20120115_100100.m4a,")
+                     + hash);
+        QCOMPARE(lineas[3], QStringLiteral("2012-01-15T11:01:00,30.000,CM-3,Anuncio CM-3,Sin verificar,,"));
 
         // The PDF read back: heading, every row, the clip's short hash, totals, signature block, one page.
         const QString texto = TextoPdf(destino.filePath(base + QStringLiteral(".pdf")));

@@ -189,23 +189,23 @@ private Q_SLOTS:
         const QStringList lineas = salida.stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(lineas.contains(QStringLiteral(
             "{\"Fecha\":\"2012-01-15T10:00:00\",\"ID\":1,\"TipoAudio\":2,\"Clave\":\"CM-1\",\"Titulo\":\"Título CM-1\","
-            "\"Descripcion\":\"Intérprete\",\"Fuente\":\"AUTOMATICO\",\"DurAire\":30}")));
-        // No end: the stored length, with its fraction.
+            "\"Descripcion\":\"Intérprete\",\"Fuente\":\"AUTOMATICO\",\"DurAire\":30.000}")));
+        // No end: the stored length, with its fraction; every length with three decimals.
         QVERIFY(lineas.contains(QStringLiteral(
             "{\"Fecha\":\"2012-01-15T11:00:00\",\"ID\":4,\"TipoAudio\":2,\"Clave\":\"CM-1\",\"Titulo\":\"Título CM-1\","
-            "\"Descripcion\":\"Intérprete\",\"Fuente\":\"AUTOMATICO\",\"DurAire\":30.4}")));
+            "\"Descripcion\":\"Intérprete\",\"Fuente\":\"AUTOMATICO\",\"DurAire\":30.400}")));
         QVERIFY(lineas.contains(QStringLiteral(
             "{\"Fecha\":\"2012-01-15T12:00:00\",\"ID\":5,\"TipoAudio\":7,\"Clave\":\"TX,1\",\"Titulo\":\"Promoción "
-            "\\\"Año, nuevo\\\"\",\"Descripcion\":\"Intérprete\",\"Fuente\":\"AUTOMATICO\",\"DurAire\":20}")));
+            "\\\"Año, nuevo\\\"\",\"Descripcion\":\"Intérprete\",\"Fuente\":\"AUTOMATICO\",\"DurAire\":20.000}")));
         // The gap from midnight to the first audio, and the overlap of CM-2 with M-1: a negative length.
         QCOMPARE(lineas.first(),
                  QStringLiteral("{\"Fecha\":\"2012-01-15T00:00:00\",\"ID\":-1,\"TipoAudio\":-1,\"Clave\":\"\","
                                 "\"Titulo\":\"LOCUCIÓN\",\"Descripcion\":\"LOCUCIÓN\",\"Fuente\":\"LOCUCIÓN\","
-                                "\"DurAire\":36000}"));
+                                "\"DurAire\":36000.000}"));
         QVERIFY(lineas.contains(
             QStringLiteral("{\"Fecha\":\"2012-01-15T10:03:35\",\"ID\":-1,\"TipoAudio\":-1,\"Clave\":\"\","
                            "\"Titulo\":\"LOCUCIÓN\",\"Descripcion\":\"LOCUCIÓN\",\"Fuente\":\"LOCUCIÓN\","
-                           "\"DurAire\":-5}")));
+                           "\"DurAire\":-5.000}")));
         for (const QString &linea : lineas)
             QVERIFY2(QJsonDocument::fromJson(linea.toUtf8()).isObject(), qPrintable(linea));
     }
@@ -220,9 +220,9 @@ private Q_SLOTS:
         const QStringList lineas = salida.stdoutText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lineas.size(), 6);
         QCOMPARE(lineas[0], QStringLiteral("Fecha,ID,TipoAudio,Clave,Titulo,Descripcion,Fuente,DurAire"));
-        QCOMPARE(lineas[1], QStringLiteral("2012-01-15T10:00:00,1,2,CM-1,Título CM-1,Intérprete,AUTOMATICO,30"));
+        QCOMPARE(lineas[1], QStringLiteral("2012-01-15T10:00:00,1,2,CM-1,Título CM-1,Intérprete,AUTOMATICO,30.000"));
         QVERIFY(lineas.contains(QStringLiteral(
-            "2012-01-15T12:00:00,5,7,\"TX,1\",\"Promoción \"\"Año, nuevo\"\"\",Intérprete,AUTOMATICO,20")));
+            "2012-01-15T12:00:00,5,7,\"TX,1\",\"Promoción \"\"Año, nuevo\"\"\",Intérprete,AUTOMATICO,20.000")));
     }
 
     // "Constancia" in the report window: the ticked rows, the same table as the command line's.

@@ -7,6 +7,7 @@
 #include "audio/NvkDXPlayer.h"
 #include "clips/FidelosPlayer.h"
 #include "clips/PlayRecording.h"
+#include "common/ShortcutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "forms/CoolPanel.h"
@@ -136,6 +137,7 @@ private Q_SLOTS:
     void checksBeforeCutting_data();
     void checksBeforeCutting();
     void cutsTheChosenSeconds();
+    void everyButtonHasItsOwnAltKey();
     void cancelledSaveCutsNothing();
     void recordingInASubfolder();
     void recordingPastMidnight();
@@ -462,6 +464,20 @@ void TestFidelosPlayer::cutsTheChosenSeconds()
         QCOMPARE(reading.marks[k].second, (65 + k) % ClockRecording::clockSeconds);
         QVERIFY2(std::fabs(reading.marks[k].at - (k + 0.5)) <= 0.07, qPrintable(QString::number(reading.marks[k].at)));
     }
+}
+
+// Every button of the window, the glyph buttons among them, has an Alt key of its own.
+void TestFidelosPlayer::everyButtonHasItsOwnAltKey()
+{
+    const QStringList faults = ShortcutCheck::Faults(window_.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QCOMPARE(window_->JvSpeedButton1()->toolTip(), QStringLiteral("Retroceder 10 segundos (Alt+T)"));
+    QApplication::setActiveWindow(window_.get());
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    seekTo(65.4);
+    window_->edTimeInicio()->setFocus();
+    QTest::keyClick(window_->edTimeInicio(), Qt::Key_M, Qt::AltModifier);  // the end from the playing position
+    QTRY_COMPARE(window_->edTimeFin()->time(), QTime(14, 1, 6));           // the click comes a moment after the key
 }
 
 void TestFidelosPlayer::cancelledSaveCutsNothing()

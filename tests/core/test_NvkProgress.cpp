@@ -99,7 +99,7 @@ private Q_SLOTS:
 
         QPushButton *cancel = cancelButton();
         QVERIFY(cancel);
-        QCOMPARE(cancel->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(cancel->text(), QStringLiteral("&Cancelar"));
         QCOMPARE(cancel->size(), QSize(75, 25));
         QVERIFY(!cancel->isVisible());
     }

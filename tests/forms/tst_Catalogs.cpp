@@ -7,6 +7,7 @@
 #include "XlsReader.h"
 #include "common/LayoutCheck.h"
 #include "common/ModalWindows.h"
+#include "common/ShortcutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
@@ -185,6 +186,7 @@ private Q_SLOTS:
     void openCatalogIsModal();
     void shellMuestraEstaciones();
     void windowsShowTheirContentUnclipped();
+    void everyButtonHasItsOwnAltKey();
     void windowsWholeAtTheirSizes_data();
     void windowsWholeAtTheirSizes();
 
@@ -462,6 +464,17 @@ void TestCatalogs::folderEndings()
     QVERIFY(id > 0);
     QCOMPARE(field(id, QStringLiteral("RutaGrabex")).toString(), stored);
     QCOMPARE(field(id, QStringLiteral("RutaGuardar")).toString(), stored);
+}
+
+// The catalog and the editor: every button and action with an Alt key of its own.
+void TestCatalogs::everyButtonHasItsOwnAltKey()
+{
+    const auto catalog = openCatalog();
+    QStringList faults = ShortcutCheck::Faults(catalog.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    const auto editor = TFrmBase::Create<TfrmEstacion>(nullptr);
+    faults = ShortcutCheck::Faults(editor.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void TestCatalogs::cancelledFolderBrowserKeepsTheField()

@@ -2,6 +2,7 @@
 // window prompts that show it for MuestraTexto.
 
 #include "common/ModalWindows.h"
+#include "common/ShortcutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestFiles.h"
 #include "common/TestPrompts.h"
@@ -72,8 +73,10 @@ void TestViewStringList::content()
     // The memo's popup menu is the save action alone, the same action as the small button's.
     QCOMPARE(memo->contextMenuPolicy(), Qt::ActionsContextMenu);
     QCOMPARE(memo->actions(), QList<QAction *>{form->actGuardar()});
-    QCOMPARE(form->actGuardar()->text(), QStringLiteral("Guardar"));
-    QCOMPARE(form->btnGuardar()->text(), QStringLiteral("Guardar"));
+    QCOMPARE(form->actGuardar()->text(), QStringLiteral("&Guardar"));
+    QCOMPARE(form->btnGuardar()->text(), QStringLiteral("&Guardar"));
+    const QStringList faults = ShortcutCheck::Faults(form.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     // The heading runs across the top, the button sits at the top right, the memo fills the rest.
     const QRect button = form->btnGuardar()->geometry();
     const QRect memoRect = memo->geometry();

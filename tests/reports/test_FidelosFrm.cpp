@@ -6,9 +6,11 @@
 #include "LogFixture.h"
 #include "StoppableServer.h"
 #include "clips/ClockRecording.h"
+#include "common/ShortcutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 
+#include "clips/FidelosPlayer.h"
 #include "core/NvkProgress.h"
 #include "core/NvkStrings.h"
 #include "core/Settings.h"
@@ -32,12 +34,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -729,7 +734,7 @@ private Q_SLOTS:
         // (13:00:30.4, it has no FechaFin) to DUR-CERO.
         QCOMPARE(Columna(*frm, ReporteModel::DurAire),
                  (QStringList{"10:01:00", "00:00:30", "00:58:36", "01:00:00", "-00:00:06", "26:00:10", "00:00:30",
-                              "00:29:29", "00:00:00", "-25:00:10"}));
+                              "00:29:30", "00:00:00", "-25:00:10"}));
         QSortFilterProxyModel ordenado;
         ordenado.setSourceModel(frm->findChild<QTableView *>(QStringLiteral("cxgReportes"))->model());
         ordenado.setSortRole(ReporteModel::RolValor);
@@ -737,7 +742,7 @@ private Q_SLOTS:
         QStringList porValor;
         for (int row = 0; row < ordenado.rowCount(); ++row)
             porValor << ordenado.index(row, ReporteModel::DurAire).data().toString();
-        QCOMPARE(porValor, (QStringList{"-25:00:10", "-00:00:06", "00:00:00", "00:00:30", "00:00:30", "00:29:29",
+        QCOMPARE(porValor, (QStringList{"-25:00:10", "-00:00:06", "00:00:00", "00:00:30", "00:00:30", "00:29:30",
                                         "00:58:36", "01:00:00", "10:01:00", "26:00:10"}));
     }
 
@@ -752,8 +757,7 @@ private Q_SLOTS:
         Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, false, false);
         frm->findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(-1);
         frm->actMostrarExecute();
-        QCOMPARE(prompts_->texts(),
-                 QStringList{QStringLiteral("Escriba el nombre de la computadora que tiene los reportes")});
+        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("Elija la estación de la que quiere ver el reporte.")});
     }
 
     void unreachableHostNamesTheStoredHost()
@@ -1012,6 +1016,184 @@ private Q_SLOTS:
         frm->MarcaTodos(1);
         for (int row = 0; row < mem->recordCount(); ++row)
             QCOMPARE(mem->value(row, seleccionado).toInt(), 1);
+    }
+
+    // The footer counts the rows and the ticked ones, and follows every tick.
+    void footerCountsRowsAndTicks()
+    {
+        auto frm = NuevaVentana();
+        auto *pie = frm->findChild<QLabel *>(QStringLiteral("lblPie"));
+        QCOMPARE(pie->text(), QStringLiteral("0 transmisiones, 0 marcadas"));
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, true, false);
+        frm->actMostrarExecute();
+        const int filas = frm->memReporte()->recordCount();
+        QVERIFY(filas > 2);
+        QCOMPARE(pie->text(), QStringLiteral("%1 transmisiones, %1 marcadas").arg(filas));
+        frm->MarcaTodos(0);
+        QCOMPARE(pie->text(), QStringLiteral("%1 transmisiones, 0 marcadas").arg(filas));
+        auto *grid = frm->findChild<QTableView *>(QStringLiteral("cxgReportes"));
+        QVERIFY(grid->model()->setData(grid->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(pie->text(), QStringLiteral("%1 transmisiones, 1 marcada").arg(filas));
+        QVERIFY(grid->model()->setData(grid->model()->index(2, 0), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(pie->text(), QStringLiteral("%1 transmisiones, 2 marcadas").arg(filas));
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QStringLiteral("CM-2"), true, false, false);
+        frm->actMostrarExecute();
+        QCOMPARE(pie->text(), QStringLiteral("1 transmisión, 1 marcada"));
+    }
+
+    // A new report is shown from its first row, wherever the grid was scrolled to.
+    void newReportShownFromTheTop()
+    {
+        auto frm = NuevaVentana();
+        frm->resize(1000, 400);
+        frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+        Elige(*frm, QDate(2012, 1, 1), QDate(2012, 3, 31), QString(), true, true, true);
+        frm->actMostrarExecute();
+        auto *grid = frm->findChild<QTableView *>(QStringLiteral("cxgReportes"));
+        grid->scrollToBottom();
+        QVERIFY(grid->verticalScrollBar()->value() > 0);
+        Elige(*frm, QDate(2012, 1, 1), QDate(2012, 3, 31), QString(), true, true, false);
+        frm->actMostrarExecute();
+        QVERIFY(grid->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+    }
+
+    // Without an Estación, "&Mostrar" says what is missing: on a first start (none defined) it offers to
+    // define one, otherwise it asks to choose one.
+    void mostrarWithoutEstacion()
+    {
+        const auto ninguna = AbreQry(config_.get(), QStringLiteral("SELECT ID, Nombre FROM Estaciones WHERE 0"));
+        TfrmFidelos primera(nullptr, config_.get(), ninguna.get(), 40);
+        prompts_->answer(Prompts::mrNo);
+        primera.actMostrarExecute();
+        QCOMPARE(prompts_->shown.size(), 1);
+        QCOMPARE(prompts_->shown[0].text,
+                 QStringLiteral("No hay ninguna estación definida.\r\n\r\n¿Desea definir una ahora (nombre, "
+                                "computadora de los reportes y carpeta de las grabaciones)?"));
+        QCOMPARE(prompts_->shown[0].buttons, int(Prompts::Yes | Prompts::No));
+        QVERIFY(!primera.memReporte()->isActive());
+    }
+
+    // "Reproducir audio" opens the review window ready to cut what the batch would: the end editor at the
+    // spot's logged end plus the margin, and "Guardar fidelo como.." offering the batch's file name in the
+    // folder the Estación's clips went to last; the folder chosen there becomes that folder.
+    void reviewWindowProposesTheBatchClip()
+    {
+        QTemporaryDir carpeta;
+        EjecutaSQL(config_.get(), QStringLiteral("UPDATE Estaciones SET RutaGuardar = %1 WHERE ID = %2")
+                                      .arg(CadenaSQL(carpeta.path() + QLatin1Char('/')))
+                                      .arg(idDos_));
+        auto frm = NuevaVentana(1);
+        Elige(*frm, QDate(2012, 1, 20), QDate(2012, 1, 20), QStringLiteral("DUR-30"), true, false, false);
+        frm->actMostrarExecute();
+        frm->findChild<QSpinBox *>(QStringLiteral("edSegundos"))->setValue(25);
+        QTemporaryDir otra;
+        const QString elegido = otra.filePath(QStringLiteral("spot.m4a"));
+        prompts_->answer(elegido);
+        QTime inicio, fin;
+        bool visto = false;
+        auto *poll = new QTimer(frm.get());
+        connect(poll, &QTimer::timeout, this, [&] {
+            auto *player = qobject_cast<TFrmFidelosPlayer *>(QApplication::activeModalWidget());
+            if (!player || !player->isVisible())
+                return;
+            poll->stop();
+            visto = true;
+            inicio = player->edTimeInicio()->time();
+            fin = player->edTimeFin()->time();
+            player->btnGenera()->click();
+            player->btnCancelar()->click();
+        });
+        poll->start(20);
+        frm->Reproduciraudio1Click();
+        QVERIFY(visto);
+        QCOMPARE(inicio, QTime(10, 1, 0));
+        QCOMPARE(fin, QTime(10, 1, 55));
+        QCOMPARE(prompts_->shown.constFirst().kind, QStringLiteral("save"));
+        QCOMPARE(prompts_->shown.constFirst().text, carpeta.path() + QStringLiteral("/Radio Dos_20120120_100100.m4a"));
+        QCOMPARE(RutaGuardar(idDos_), otra.path() + QLatin1Char('/'));
+        QVERIFY(QFileInfo::exists(elegido));
+    }
+
+    // Every button and action of the window has an Alt key of its own.
+    void everyButtonHasItsOwnAltKey()
+    {
+        auto frm = NuevaVentana();
+        const QStringList faults = ShortcutCheck::Faults(frm.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The grid is one Tab stop: Tab leaves it for the buttons below, the arrows move inside it.
+    void gridIsOneTabStop()
+    {
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), true, true, false);
+        frm->actMostrarExecute();
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        auto *grid = frm->findChild<QTableView *>(QStringLiteral("cxgReportes"));
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnGenera"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Backtab);
+        QVERIFY(QApplication::focusWidget() != grid);
+        QVERIFY(!grid->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // Digits typed into a date go in wherever the caret stands, put there by a click or the arrows.
+    void digitsTypedWhereverTheCaretIs_data()
+    {
+        QTest::addColumn<QString>("caret");  // what puts it there: "click:<text before it>" or keys
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("click inside the day") << "click:1"
+                                              << "05" << QDate(2012, 3, 5);
+        QTest::newRow("click after the day") << "click:14"
+                                             << "2" << QDate(2012, 3, 2);
+        QTest::newRow("click inside the month") << "click:14/0"
+                                                << "04" << QDate(2012, 4, 14);
+        QTest::newRow("click at the end of the year") << "click:14/03/2012"
+                                                      << "2015" << QDate(2015, 3, 14);
+        QTest::newRow("click, then a whole date") << "click:1"
+                                                  << "20012013" << QDate(2013, 1, 20);
+        QTest::newRow("Home and Right") << "home-right"
+                                        << "2" << QDate(2012, 3, 2);
+    }
+
+    void digitsTypedWhereverTheCaretIs()
+    {
+        QFETCH(QString, caret);
+        QFETCH(QString, keys);
+        QFETCH(QDate, date);
+        auto frm = NuevaVentana();
+        Elige(*frm, QDate(2012, 3, 14), QDate(2012, 3, 14), QString(), true, false, false);
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        auto *picker = frm->findChild<QDateEdit *>(QStringLiteral("Fecha1"));
+        auto *edit = picker->findChild<QLineEdit *>();
+        if (caret.startsWith(QLatin1String("click:"))) {
+            const int x = edit->fontMetrics().horizontalAdvance(caret.mid(6)) + 3;
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+            QCOMPARE(edit->cursorPosition(), caret.size() - 6);
+        } else {
+            picker->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(picker, Qt::Key_Home);
+            QTest::keyClick(picker, Qt::Key_Right);
+        }
+        QVERIFY(!edit->hasSelectedText());
+        QTest::keyClicks(picker, keys);
+        QTest::keyClick(picker, Qt::Key_Return);
+        QCOMPARE(picker->date(), date);
     }
 };
 

@@ -2,6 +2,7 @@
 // report window, the margin seconds kept in the INI file, and a missing or damaged Config.db.
 
 #include "common/LayoutCheck.h"
+#include "common/ShortcutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestInstallation.h"
 #include "common/TestPrompts.h"
@@ -84,6 +85,15 @@ private Q_SLOTS:
         QCOMPARE(estaciones->count(), 2);
         QCOMPARE(estaciones->itemText(0), QStringLiteral("Estéreo Azul"));  // ordered by name
         QCOMPARE(estaciones->currentIndex(), -1);                           // none chosen at start
+    }
+
+    // The report window in the shell, as the user meets it: every button and action with an Alt key of its
+    // own.
+    void everyButtonHasItsOwnAltKey()
+    {
+        TFrmFidelosMain main;
+        const QStringList faults = ShortcutCheck::Faults(&main);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // The Config.db the shell opens is where an Estación's settings are read and its clip folder stored.

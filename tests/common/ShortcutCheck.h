@@ -1,0 +1,17 @@
+#pragma once
+// Whether every button of a window can be pressed from the keyboard: each button, and each action the window
+// holds, has an Alt key (a mnemonic in its text or a shortcut of its own), and no key of the window reaches
+// two of them (nor a label's or a group's field).
+
+#include <QStringList>
+
+class QWidget;
+
+namespace ShortcutCheck {
+
+// One line per fault among the buttons that show with the window, the actions added to it, the labels with
+// a field and the titled groups: "btnGenera: no Alt key", "Alt+C: Constancia, Comerciales". A button and the
+// action it shows are one control.
+QStringList Faults(QWidget *window);
+
+}  // namespace ShortcutCheck
