@@ -101,7 +101,7 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     actConstancia_ = new QAction(QStringLiteral("&Constancia"), this);
     actConstancia_->setObjectName(QStringLiteral("actConstancia"));
     actConstancia_->setToolTip(QStringLiteral("Constancia de transmisión de los renglones marcados"));
-    actConciliar_ = new QAction(QStringLiteral("Conciliar con &pauta…"), this);
+    actConciliar_ = new QAction(QStringLiteral("Concilia&r con pauta…"), this);
     actConciliar_->setObjectName(QStringLiteral("actConciliar"));
     actConciliar_->setToolTip(
         QStringLiteral("Compara la pauta del anunciante con lo transmitido en los días elegidos"));

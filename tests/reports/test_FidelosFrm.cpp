@@ -710,7 +710,7 @@ private Q_SLOTS:
         auto frm = NuevaVentana();
         Elige(*frm, QDate(2012, 1, 15), QDate(2012, 1, 16), QStringLiteral("ZZZ"), false, false, true);
         prompts_->answer(pauta.fileName());
-        QVERIFY(Accion(*frm, "actConciliar")->text().contains(QStringLiteral("&pauta")));
+        QVERIFY(Accion(*frm, "actConciliar")->text().contains(QStringLiteral("Concilia&r")));
         Accion(*frm, "actConciliar")->trigger();
         const auto *ventana = frm->findChild<TfrmConciliacion *>();
         QVERIFY2(ventana, qPrintable(prompts_->shown.isEmpty() ? QString() : prompts_->shown.last().text));

@@ -312,14 +312,14 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), content);
     }
 
-    // The menu bar offers the report window's reconciliation with an order, Alt+P its own letter there.
+    // The menu bar offers the report window's reconciliation with an order, Alt+R its own letter there.
     void menuBarOffersTheReconciliation()
     {
         TFrmFidelosMain main;
         QStringList textos;
         for (const QAction *accion : main.menuBar()->actions())
             textos << accion->text();
-        QCOMPARE(textos, (QStringList{QStringLiteral("Salir"), QStringLiteral("Conciliar con &pauta…")}));
+        QCOMPARE(textos, (QStringList{QStringLiteral("Salir"), QStringLiteral("Concilia&r con pauta…")}));
         QCOMPARE(main.menuBar()->actions().last(), main.reportWindow()->actConciliar());
     }
 
