@@ -416,6 +416,21 @@ private Q_SLOTS:
     void ctrlCStopsCleanly()
     {
         QFETCH(QStringList, comando);
+        // The tool kept running for the batch cuts these 40 clips within the first second, before a
+        // Ctrl+C could come in the middle: here it runs once per clip, each a little slower.
+        QTemporaryDir herramientas;
+        const QString lenta = herramientas.filePath(QStringLiteral("mp4box-lenta"));
+        QFile guion(lenta);
+        QVERIFY(guion.open(QIODevice::WriteOnly));
+        guion.write("#!/bin/sh\n[ \"$1\" = -batch ] && exit 2\nsleep 0.2\nexec '"
+                    + QFile::encodeName(QFileInfo(CliFixture::Programa()).path() + QStringLiteral("/mp4box"))
+                    + "' \"$@\"\n");
+        guion.close();
+        QVERIFY(guion.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QString ini = carpeta_.filePath(QStringLiteral("fidelos.ini"));
+        IniFile(ini).writeString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH"), lenta);
+        const auto restaura = qScopeGuard(
+            [&ini] { IniFile(ini).writeString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH"), QString()); });
         QTemporaryDir destino;
         QProcess proceso;
         proceso.setProgram(CliFixture::Programa());
