@@ -46,6 +46,9 @@ private Q_SLOTS:
 private:
     std::unique_ptr<NvkConnection> connect() const;
     std::unique_ptr<TNVKZQuery> row(NvkConnection *connection, qint64 id) const;
+    // A fresh test database on the server without strict mode, whose settings become the INI's; none when
+    // that server is not running.
+    static std::unique_ptr<NvkConnection> freshLenientDatabase();
 
     std::unique_ptr<QTemporaryDir> appDir_;
     TestPrompts *prompts_ = nullptr;
@@ -63,6 +66,12 @@ std::unique_ptr<NvkConnection> TestActivityLog::connect() const
 std::unique_ptr<TNVKZQuery> TestActivityLog::row(NvkConnection *connection, qint64 id) const
 {
     return AbreQry(connection, QStringLiteral("SELECT * FROM ActivityLog WHERE ID = %1").arg(id));
+}
+
+std::unique_ptr<NvkConnection> TestActivityLog::freshLenientDatabase()
+{
+    const TestEnvironment::MySqlServer lenient = TestEnvironment::lenientMysqlServer();
+    return lenient.available() ? TestEnvironment::freshDatabase(lenient, kDatabase) : nullptr;
 }
 
 void TestActivityLog::initTestCase()
@@ -256,14 +265,11 @@ void TestActivityLog::repairNeverTruncates()
     QFETCH(QString, column);
     QFETCH(QString, wider);
     QFETCH(QString, value);
-    const TestEnvironment::MySqlServer lenient = TestEnvironment::lenientMysqlServer();
-    if (!lenient.available())
-        QFAIL(
-            "The lenient MariaDB server is not running: run the tests with scripts/test.sh "
-            "(FIDELOS_TEST_MYSQL_LENIENT_HOST/PORT are not set).");
     const auto restore = qScopeGuard([this] { TestEnvironment::writeMySqlSettings(server_); });
-    std::unique_ptr<NvkConnection> connection = TestEnvironment::freshDatabase(lenient, kDatabase);
-    QVERIFY(connection);
+    std::unique_ptr<NvkConnection> connection = freshLenientDatabase();
+    QVERIFY2(connection,
+             "The lenient MariaDB server is not running: run the tests with scripts/test.sh "
+             "(FIDELOS_TEST_MYSQL_LENIENT_HOST/PORT are not set).");
 
     CreaActivityLog(connection.get(), QStringLiteral("ActivityLog"));
     EjecutaSQL(connection.get(), QStringLiteral("ALTER TABLE ActivityLog MODIFY %1 %2").arg(column, wider));
@@ -303,14 +309,11 @@ void TestActivityLog::insertNeverTruncates()
 {
     QFETCH(QString, accion);
     QFETCH(QString, usuario);
-    const TestEnvironment::MySqlServer lenient = TestEnvironment::lenientMysqlServer();
-    if (!lenient.available())
-        QFAIL(
-            "The lenient MariaDB server is not running: run the tests with scripts/test.sh "
-            "(FIDELOS_TEST_MYSQL_LENIENT_HOST/PORT are not set).");
     const auto restore = qScopeGuard([this] { TestEnvironment::writeMySqlSettings(server_); });
-    std::unique_ptr<NvkConnection> connection = TestEnvironment::freshDatabase(lenient, kDatabase);
-    QVERIFY(connection);
+    std::unique_ptr<NvkConnection> connection = freshLenientDatabase();
+    QVERIFY2(connection,
+             "The lenient MariaDB server is not running: run the tests with scripts/test.sh "
+             "(FIDELOS_TEST_MYSQL_LENIENT_HOST/PORT are not set).");
     CreaActivityLog(connection.get(), QStringLiteral("ActivityLog"));
     SetTablaRevisada(true);
 

@@ -115,8 +115,8 @@ private Q_SLOTS:
         QTest::mouseClick(dias->viewport(), Qt::LeftButton, Qt::NoModifier, celda);
         QTest::mouseDClick(dias->viewport(), Qt::LeftButton, Qt::NoModifier, celda);
         QVERIFY(!perdida);
-        QCOMPARE(vistas, (QStringList{"07:00:00|0:00:30|CM-1|Pan de muerto|En franja|Sin verificar",
-                                      "12:00:00|0:00:30|CM-1|Pan de muerto|Fuera de franja|Sin verificar"}));
+        QCOMPARE(vistas, (QStringList{"07:00:00|00:00:30|CM-1|Pan de muerto|En franja|Sin verificar",
+                                      "12:00:00|00:00:30|CM-1|Pan de muerto|Fuera de franja|Sin verificar"}));
     }
 
     void exportsTheTableShownToCsv()
