@@ -51,15 +51,7 @@ int Ejecuta(const QCommandLineParser &Parser)
     if (!noVerificados.isEmpty())
         SalidaCli::Linea(QStringLiteral("Spots no verificados al aire:\n") + noVerificados.join(QLatin1Char('\n')));
     const CifrasPauta &t = resultado.total;
-    SalidaCli::Linea(QStringLiteral("Pauta: %1 spots ordenados; %2 en franja, %3 fuera de franja, %4 incompletos, "
-                                    "%5 faltantes; %6 extra; %7 no verificados.")
-                         .arg(t.ordenados)
-                         .arg(t.enFranja)
-                         .arg(t.fueraDeFranja)
-                         .arg(t.incompletos)
-                         .arg(t.faltantes)
-                         .arg(t.extra)
-                         .arg(t.noVerificados));
+    SalidaCli::Linea(QStringLiteral("Pauta: %1 spots ordenados; ").arg(t.ordenados) + t.TextoResultados());
     return t.Cumplida() ? SalidaExito : SalidaConFallas;
 }
 

@@ -171,6 +171,19 @@ CifrasPauta &CifrasPauta::operator+=(const CifrasPauta &Otras)
     return *this;
 }
 
+QString CifrasPauta::TextoResultados() const
+{
+    return QStringLiteral(
+               "%1 en franja, %2 fuera de franja, %3 incompletos, %4 faltantes; %5 extra; %6 no "
+               "verificados.")
+        .arg(enFranja)
+        .arg(fueraDeFranja)
+        .arg(incompletos)
+        .arg(faltantes)
+        .arg(extra)
+        .arg(noVerificados);
+}
+
 QList<int> CifrasPauta::Valores() const
 {
     return {ordenados, enFranja, fueraDeFranja, incompletos, faltantes, extra, noVerificados};

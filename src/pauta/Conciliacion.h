@@ -51,6 +51,9 @@ struct CifrasPauta {
     static QStringList Titulos();
     // Every ordered slot aired in band and in full.
     bool Cumplida() const { return enFranja == ordenados; }
+    // The outcomes after the ordered count, as the summaries write them: "2 en franja, 1 fuera de franja,
+    // 0 incompletos, 1 faltantes; 3 extra; 0 no verificados."
+    QString TextoResultados() const;
 };
 
 struct TransmisionAsignada {

@@ -107,16 +107,7 @@ TfrmConciliacion::TfrmConciliacion(QWidget *owner, const QString &Estacion, Resu
                                   this);
     makeBold(encabezado);
     layout->addWidget(encabezado);
-    QString resumen = QStringLiteral(
-                          "%1 spots ordenados: %2 en franja, %3 fuera de franja, %4 incompletos, "
-                          "%5 faltantes; %6 extra; %7 no verificados.")
-                          .arg(t.ordenados)
-                          .arg(t.enFranja)
-                          .arg(t.fueraDeFranja)
-                          .arg(t.incompletos)
-                          .arg(t.faltantes)
-                          .arg(t.extra)
-                          .arg(t.noVerificados);
+    QString resumen = QStringLiteral("%1 spots ordenados: ").arg(t.ordenados) + t.TextoResultados();
     if (resultado_.soloVerificadas)
         resumen += QStringLiteral(" Sólo cuentan los spots escuchados en la grabación del aire.");
     auto *lblResumen = new QLabel(resumen, this);
