@@ -11,6 +11,7 @@
 #include "forms/GlyphButtonKey.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
+#include "recordings/DuracionAudio.h"
 
 #include <QDir>
 #include <QEvent>
@@ -237,9 +238,25 @@ void TFrmFidelosPlayer::RefreshLimits()
     FSpanEnd = FileEnd();
     FLastStart = FSpanStart;
     FOpenedOn = FileName();
+    const QDateTime proposedEnd = propuesta_.fin.isValid() ? propuesta_.fin.addSecs(propuesta_.margen) : FSpanEnd;
+    ReachEnd(proposedEnd);
     ShowLimits();
     SetEditorMoment(edTimeInicio_, FSpanStart.addSecs(StartSecond()));
-    SetEditorMoment(edTimeFin_, propuesta_.fin.isValid() ? propuesta_.fin.addSecs(propuesta_.margen) : FSpanEnd);
+    SetEditorMoment(edTimeFin_, proposedEnd);
+}
+
+void TFrmFidelosPlayer::ReachEnd(const QDateTime &End)
+{
+    Grabacion next;
+    if (End <= FSpanEnd || !Archive().NextRecording(CurrentRecording(), NvkDXPlayer()->GetDuration(), next))
+        return;
+    double seconds = 0;
+    QString error;
+    GetAudioDuration(next.Archivo, seconds, error);
+    if (!error.isEmpty() || seconds <= 0)
+        return;
+    FLastStart = next.Inicio;
+    FSpanEnd = next.Inicio.addSecs(std::llround(seconds * 1000.0) / 1000);
 }
 
 void TFrmFidelosPlayer::ShowLimits()

@@ -93,6 +93,9 @@ private:
     QDateTime EditorMoment(const QTimeEdit *Editor) const;
     // The stretch becomes the recording playing; the editors take the spot's start and its end.
     void RefreshLimits();
+    // The stretch takes in the recording that goes on from the one playing when End lies past it, so a
+    // spot's end plus the margin can be cut across the hour without playing there first.
+    void ReachEnd(const QDateTime &End);
     // The limits text and the editors' range, from the stretch.
     void ShowLimits();
     void PlaceControls();  // the strip and the jump buttons keep their row at the top

@@ -1,5 +1,6 @@
 #include "platform/FolderChooser.h"
 
+#include "platform/FileDialogFit.h"
 #include "platform/Prompts.h"
 
 #include <QDir>
@@ -13,9 +14,9 @@ class FolderDialog : public QFileDialog {
 public:
     FolderDialog(QWidget *parent, const QString &caption, const QString &start) : QFileDialog(parent, caption, start)
     {
-        setOption(QFileDialog::DontUseNativeDialog);
         setOption(QFileDialog::ShowDirsOnly);
         setFileMode(QFileDialog::Directory);
+        FitFileDialog(*this);
         nameEdit_ = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     }
 

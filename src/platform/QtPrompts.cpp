@@ -1,6 +1,8 @@
 #include "platform/QtPrompts.h"
 
+#include "platform/FileDialogFit.h"
 #include "platform/FolderChooser.h"
+#include "platform/Mnemonics.h"
 #include "platform/TextMetrics.h"
 
 #include <QApplication>
@@ -116,12 +118,13 @@ int QtPrompts::askChoice(Icon icon, const QString &caption, const QString &text,
                     QMessageBox::NoButton, dialogParent());
     ScrollLongText(box, text);
     WidenForCaption(box);
+    const QStringList labels = WithMnemonics(QStringList(choices) << QStringLiteral("&Cancelar"));
     QList<QAbstractButton *> buttons;
-    for (const QString &choice : choices)
-        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    for (qsizetype i = 0; i < choices.size(); ++i)
+        buttons << box.addButton(labels.at(i), QMessageBox::AcceptRole);
     if (!buttons.isEmpty())
         box.setDefaultButton(qobject_cast<QPushButton *>(buttons.constFirst()));
-    box.setEscapeButton(box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+    box.setEscapeButton(box.addButton(labels.constLast(), QMessageBox::RejectRole));
     box.exec();
     return int(buttons.indexOf(box.clickedButton()));
 }
@@ -139,6 +142,7 @@ QString QtPrompts::chooseSaveFile(const QString &caption, const QString &startPa
     QFileDialog dialog(dialogParent(), caption, startPath, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix.startsWith(QLatin1Char('.')) ? defaultSuffix.mid(1) : defaultSuffix);
+    FitFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -147,7 +151,12 @@ QString QtPrompts::chooseSaveFile(const QString &caption, const QString &startPa
 QString QtPrompts::chooseOpenFile(const QString &caption, const QString &startPath, const QString &filter)
 {
     const NormalCursor cursor;
-    return QFileDialog::getOpenFileName(dialogParent(), caption, startPath, filter);
+    QFileDialog dialog(dialogParent(), caption, startPath, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    FitFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 bool QtPrompts::askPassword(const QString &caption, const QString &prompt, QString &value)

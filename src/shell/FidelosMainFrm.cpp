@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -34,6 +35,8 @@ TFrmFidelosMain::TFrmFidelosMain(QWidget *parent)
 
     QAction *salir = menuBar()->addAction(QStringLiteral("Salir"));
     salir->setObjectName(QStringLiteral("Salir1"));
+    // Every letter of "Salir" is already an Alt key of the report window this window holds.
+    salir->setShortcut(QKeySequence::Quit);
     connectAction(salir, &QAction::triggered, this, [this] { close(); });
 
     resize(1009, 592 + menuBar()->sizeHint().height());

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMap>
+#include <QMenuBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -46,7 +47,12 @@ QStringList Faults(QWidget *window)
         if (button->window() == window && button->isVisibleTo(window))
             add(Identity(button), Key(button));
     }
-    for (const QAction *action : window->actions()) {
+    QList<QAction *> actions = window->actions();
+    for (const QMenuBar *bar : window->findChildren<QMenuBar *>()) {
+        if (bar->window() == window)
+            actions += bar->actions();
+    }
+    for (const QAction *action : actions) {
         if (!action->isSeparator() && action->isVisible())
             add(Plain(action->text()),
                 action->shortcut().isEmpty() ? QKeySequence::mnemonic(action->text()) : action->shortcut());

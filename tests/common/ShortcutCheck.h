@@ -1,7 +1,7 @@
 #pragma once
 // Whether every button of a window can be pressed from the keyboard: each button, and each action the window
-// holds, has an Alt key (a mnemonic in its text or a shortcut of its own), and no key of the window reaches
-// two of them (nor a label's or a group's field).
+// holds or shows in its menu bar, has an Alt key (a mnemonic in its text or a shortcut of its own), and no
+// key of the window reaches two of them (nor a label's or a group's field).
 
 #include <QStringList>
 

@@ -1,7 +1,8 @@
 // The message boxes of a real run: their caption is never cut by the title bar; a question with several
-// answers shows them in order beside Cancelar, the first one the default.
+// answers shows them in order beside Cancelar, the first one the default, each with an Alt key of its own.
 
 #include "common/ModalWindows.h"
+#include "platform/Mnemonics.h"
 #include "platform/QtPrompts.h"
 
 #include <QAbstractButton>
@@ -45,14 +46,35 @@ private Q_SLOTS:
         QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     }
 
+    // Answers named when the question is asked get the first free letter, a word's first letter preferred.
+    void answersGetTheirOwnAltKeys_data()
+    {
+        QTest::addColumn<QStringList>("etiquetas");
+        QTest::addColumn<QStringList>("esperadas");
+        QTest::newRow("word starts") << QStringList{"Omitir", "Conservar ambos", "&Cancelar"}
+                                     << QStringList{"&Omitir", "Conservar &ambos", "&Cancelar"};
+        QTest::newRow("a marked label keeps its key")
+            << QStringList{"Re&emplazar", "Repetir"} << QStringList{"Re&emplazar", "&Repetir"};
+        QTest::newRow("a literal & stays one") << QStringList{"A & B", "a"} << QStringList{"&A && B", "a"};
+        QTest::newRow("no letter left") << QStringList{"ab", "ba", "ab"} << QStringList{"&ab", "&ba", "ab"};
+    }
+    void answersGetTheirOwnAltKeys()
+    {
+        QFETCH(QStringList, etiquetas);
+        QFETCH(QStringList, esperadas);
+        QCOMPARE(WithMnemonics(etiquetas), esperadas);
+    }
+
     void choiceAnswers_data()
     {
         QTest::addColumn<QString>("gesto");  // the button clicked, or a key
         QTest::addColumn<int>("respuesta");
-        QTest::newRow("first") << "Omitir" << 0;
-        QTest::newRow("second") << "Conservar ambos" << 1;
-        QTest::newRow("third") << "Reemplazar" << 2;
-        QTest::newRow("Cancelar") << "Cancelar" << -1;
+        QTest::newRow("first") << "&Omitir" << 0;
+        QTest::newRow("second") << "Conservar &ambos" << 1;
+        QTest::newRow("third") << "&Reemplazar" << 2;
+        QTest::newRow("Cancelar") << "&Cancelar" << -1;
+        QTest::newRow("Alt key of the second") << "Alt+A" << 1;
+        QTest::newRow("Alt key of Cancelar") << "Alt+C" << -1;
         QTest::newRow("Enter takes the first") << "Enter" << 0;
         QTest::newRow("Escape cancels") << "Escape" << -1;
     }
@@ -75,6 +97,10 @@ private Q_SLOTS:
                     QTest::keyClick(box, gesto == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
                     return;
                 }
+                if (gesto.startsWith(QLatin1String("Alt+"))) {
+                    QTest::keySequence(box, QKeySequence(gesto));
+                    return;
+                }
                 for (QAbstractButton *boton : botones) {
                     if (boton->text() == gesto)
                         boton->click();
@@ -87,8 +113,8 @@ private Q_SLOTS:
                      {QStringLiteral("Omitir"), QStringLiteral("Conservar ambos"), QStringLiteral("Reemplazar")}),
                  respuesta);
         QVERIFY(!missed);
-        QCOMPARE(textos, (QStringList{"Omitir", "Conservar ambos", "Reemplazar", "Cancelar"}));
-        QCOMPARE(predeterminado, QStringLiteral("Omitir"));
+        QCOMPARE(textos, (QStringList{"&Omitir", "Conservar &ambos", "&Reemplazar", "&Cancelar"}));
+        QCOMPARE(predeterminado, QStringLiteral("&Omitir"));
     }
 };
 

@@ -19,6 +19,7 @@
 #include "forms/ProgressWindowDisplay.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
+#include "recordings/DuracionAudio.h"
 #include "reports/ConciliacionFrm.h"
 #include "reports/FidelosFrm.h"
 #include "reports/ReporteModel.h"
@@ -265,6 +266,7 @@ private Q_SLOTS:
         duracion.duracion = 30.4;
         Insert(*mysql_, duracion);
         Insert(*mysql_, row("2012-01-20 13:30:00", nullptr, 2, "DUR-CERO"));  // no end and no stored length
+        Insert(*mysql_, row("2012-01-22 10:09:40", "2012-01-22 10:09:58", 2, "FIN-10:10"));  // margin crosses
 
         // The delivered Config.db, with one Estación.
         config_ = TestEnvironment::installConfigDb();
@@ -283,6 +285,12 @@ private Q_SLOTS:
         QVERIFY(
             ClockRecording::make(RutaGrabexDos() + QStringLiteral("2012 01/g 20120120_100000.m4a"), 0, 600, 16000, 1)
                 .isEmpty());
+        // The second half of a spot's margin lies in the recording after the one it starts in.
+        for (const QString &hora : {QStringLiteral("100000"), QStringLiteral("101000")}) {
+            QVERIFY(ClockRecording::make(RutaGrabexDos() + QStringLiteral("2012 01/g 20120122_") + hora + ".m4a",
+                                         hora == QLatin1String("101000") ? 600 : 0, 600, 16000, 1)
+                        .isEmpty());
+        }
         IniFile(AppContext::iniPath())
             .writeString(QStringLiteral("MP4BOX"), QStringLiteral("EXEPATH"),
                          QCoreApplication::applicationDirPath() + QStringLiteral("/mp4box"));
@@ -1078,20 +1086,38 @@ private Q_SLOTS:
     // "Reproducir audio" opens the review window ready to cut what the batch would: the end editor at the
     // spot's logged end plus the margin, and "Guardar fidelo como.." offering the batch's file name in the
     // folder the Estación's clips went to last; the folder chosen there becomes that folder.
+    void reviewWindowProposesTheBatchClip_data()
+    {
+        QTest::addColumn<QDate>("dia");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QTime>("inicio");
+        QTest::addColumn<QTime>("fin");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("within the recording")
+            << QDate(2012, 1, 20) << "DUR-30" << QTime(10, 1, 0) << QTime(10, 1, 55) << "Radio Dos_20120120_100100.m4a";
+        // The end plus the margin lies in the next recording, which the window has not played yet.
+        QTest::newRow("margin into the next recording") << QDate(2012, 1, 22) << "FIN-10:10" << QTime(10, 9, 40)
+                                                        << QTime(10, 10, 23) << "Radio Dos_20120122_100940.m4a";
+    }
     void reviewWindowProposesTheBatchClip()
     {
+        QFETCH(QDate, dia);
+        QFETCH(QString, clave);
+        QFETCH(QTime, inicio);
+        QFETCH(QTime, fin);
+        QFETCH(QString, nombre);
         QTemporaryDir carpeta;
         EjecutaSQL(config_.get(), QStringLiteral("UPDATE Estaciones SET RutaGuardar = %1 WHERE ID = %2")
                                       .arg(CadenaSQL(carpeta.path() + QLatin1Char('/')))
                                       .arg(idDos_));
         auto frm = NuevaVentana(1);
-        Elige(*frm, QDate(2012, 1, 20), QDate(2012, 1, 20), QStringLiteral("DUR-30"), true, false, false);
+        Elige(*frm, dia, dia, clave, true, false, false);
         frm->actMostrarExecute();
         frm->findChild<QSpinBox *>(QStringLiteral("edSegundos"))->setValue(25);
         QTemporaryDir otra;
         const QString elegido = otra.filePath(QStringLiteral("spot.m4a"));
         prompts_->answer(elegido);
-        QTime inicio, fin;
+        QTime inicioVisto, finVisto;
         bool visto = false;
         auto *poll = new QTimer(frm.get());
         connect(poll, &QTimer::timeout, this, [&] {
@@ -1100,20 +1126,25 @@ private Q_SLOTS:
                 return;
             poll->stop();
             visto = true;
-            inicio = player->edTimeInicio()->time();
-            fin = player->edTimeFin()->time();
+            inicioVisto = player->edTimeInicio()->time();
+            finVisto = player->edTimeFin()->time();
             player->btnGenera()->click();
             player->btnCancelar()->click();
         });
         poll->start(20);
         frm->Reproduciraudio1Click();
-        QVERIFY(visto);
-        QCOMPARE(inicio, QTime(10, 1, 0));
-        QCOMPARE(fin, QTime(10, 1, 55));
+        QVERIFY2(visto, qPrintable(prompts_->shown.isEmpty() ? QString() : prompts_->shown.constFirst().text));
+        QCOMPARE(inicioVisto, inicio);
+        QCOMPARE(finVisto, fin);
         QCOMPARE(prompts_->shown.constFirst().kind, QStringLiteral("save"));
-        QCOMPARE(prompts_->shown.constFirst().text, carpeta.path() + QStringLiteral("/Radio Dos_20120120_100100.m4a"));
+        QCOMPARE(prompts_->shown.constFirst().text, carpeta.path() + QLatin1Char('/') + nombre);
         QCOMPARE(RutaGuardar(idDos_), otra.path() + QLatin1Char('/'));
-        QVERIFY(QFileInfo::exists(elegido));
+        // The clip holds the whole stretch the editors showed, across the two recordings when it must.
+        double segundos = 0;
+        QString error;
+        GetAudioDuration(elegido, segundos, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(std::abs(segundos - inicio.secsTo(fin)) < 0.1, qPrintable(QString::number(segundos)));
     }
 
     // Every button and action of the window has an Alt key of its own.
