@@ -229,6 +229,59 @@ void RevisaVistas(NvkConnection *conexion, QStringList nombres, bool barraEscapa
     }
 }
 
+// Which calls a text may make on this server. A stored function or a loadable (UDF) one may write files
+// (SELECT ... INTO OUTFILE), which no transaction prevents; so only what the server lists as its own
+// passes: its built-in functions (information_schema.SQL_FUNCTIONS), and its keywords
+// (information_schema.KEYWORDS), which stand before "(" as syntax (IN, EXISTS) or as functions the grammar
+// defines (IF, LEFT, DATE). An unreserved keyword without such a function (ACTION) reaches a stored or
+// loaded function of that name, so a keyword that names one is refused. A qualified call (db.f()) or a
+// quoted name always reaches a stored function. A server without those lists (MySQL, MariaDB before 10.6)
+// is held to the narrower rule: no call of a function it stores or has loaded.
+class LlamadasPermitidas {
+public:
+    explicit LlamadasPermitidas(NvkConnection *conexion)
+    {
+        noIntegradas_ = ComoConjunto(Columna(
+            conexion,
+            QStringLiteral(
+                "SELECT UPPER(ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_TYPE = 'FUNCTION'")));
+        try {
+            noIntegradas_ += ComoConjunto(Columna(conexion, QStringLiteral("SELECT UPPER(name) FROM mysql.func")));
+        } catch (const EDatabaseError &) {
+            // The loaded functions are not readable for this user: those it could call are stored ones.
+        }
+        try {
+            integradas_ = ComoConjunto(
+                Columna(conexion, QStringLiteral("SELECT UPPER(FUNCTION) FROM information_schema.SQL_FUNCTIONS")));
+            palabrasClave_ =
+                ComoConjunto(Columna(conexion, QStringLiteral("SELECT UPPER(WORD) FROM information_schema.KEYWORDS")));
+            palabrasClave_ -= noIntegradas_;
+        } catch (const EDatabaseError &) {
+            integradas_.clear();  // no list of its own on this server
+        }
+    }
+
+    // Why Llamada (as FuncionesLlamadas writes it) may not run on this server; empty when it may.
+    QString Motivo(const QString &llamada, const QString &donde) const
+    {
+        const bool simple = !llamada.contains(QLatin1Char('.')) && !llamada.startsWith(QLatin1Char('`'));
+        const bool permitida = integradas_.isEmpty()
+                                   ? simple && !noIntegradas_.contains(llamada)
+                                   : simple && (integradas_.contains(llamada) || palabrasClave_.contains(llamada));
+        if (permitida)
+            return {};
+        return QStringLiteral("%1 llama a %2, que no es una función integrada del servidor y podría escribir")
+            .arg(donde, llamada);
+    }
+
+private:
+    static QSet<QString> ComoConjunto(const QStringList &lista) { return {lista.cbegin(), lista.cend()}; }
+
+    QSet<QString> integradas_;     // the server's built-in functions; empty when it does not list them
+    QSet<QString> palabrasClave_;  // its keywords that name no stored or loaded function
+    QSet<QString> noIntegradas_;   // the functions it stores or has loaded
+};
+
 void EjecutaMySql(NvkConnection *conexion, const QString &texto, const std::function<void()> &consulta)
 {
     conexion->connect();
@@ -238,16 +291,12 @@ void EjecutaMySql(NvkConnection *conexion, const QString &texto, const std::func
     if (!motivo.isEmpty())
         throw ELecturaRechazada(motivo);
 
-    // A stored function may write files (SELECT ... INTO OUTFILE), which no transaction prevents; so may a
-    // view that calls one, however deep.
-    const QStringList almacenadas = Columna(
-        conexion,
-        QStringLiteral("SELECT UPPER(ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_TYPE = 'FUNCTION'"));
+    // Only built-in functions, in the text and in the definition of every view it reads, however deep.
+    const LlamadasPermitidas permitidas(conexion);
     const auto rehusaLlamadas = [&](const QString &sentencia, const QString &donde) {
         for (const QString &llamada : FuncionesLlamadas(sentencia, barraEscapa)) {
-            if (almacenadas.contains(llamada))
-                throw ELecturaRechazada(
-                    QStringLiteral("%1 llama a la función almacenada %2, que podría escribir").arg(donde, llamada));
+            if (const QString porQue = permitidas.Motivo(llamada, donde); !porQue.isEmpty())
+                throw ELecturaRechazada(porQue);
         }
     };
     rehusaLlamadas(texto, QStringLiteral("La consulta"));
@@ -294,8 +343,13 @@ QStringList FuncionesLlamadas(const QString &Texto, bool BarraEscapa)
         const QList<Pieza> piezas = Piezas(Texto, BarraEscapa, lectura);
         for (qsizetype k = 0; k + 1 < piezas.size(); ++k) {
             const Pieza &pieza = piezas[k];
-            if ((pieza.tipo == Pieza::Palabra || pieza.tipo == Pieza::Nombre) && EsSigno(piezas[k + 1], '('))
-                nombres << pieza.texto.toUpper();
+            if ((pieza.tipo != Pieza::Palabra && pieza.tipo != Pieza::Nombre) || !EsSigno(piezas[k + 1], '('))
+                continue;
+            QString nombre = pieza.tipo == Pieza::Nombre ? QLatin1Char('`') + pieza.texto.toUpper() + QLatin1Char('`')
+                                                         : pieza.texto.toUpper();
+            if (k >= 2 && EsSigno(piezas[k - 1], '.'))
+                nombre.prepend(piezas[k - 2].texto.toUpper() + QLatin1Char('.'));
+            nombres << nombre;
         }
     }
     nombres.removeDuplicates();

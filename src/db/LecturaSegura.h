@@ -26,8 +26,8 @@ FIDELOS_ERROR_CLASS(ELecturaRechazada, Exception)
 // nor on a MySQL server in NO_BACKSLASH_ESCAPES mode).
 QString MotivoNoLectura(const QString &Texto, bool BarraEscapa = true);
 
-// The names written as function calls in Texto (a name, quoted or not, followed by "("), upper-cased, in
-// both readings of comments that name a server version.
+// The names written as function calls in Texto (a name followed by "("), upper-cased, in both readings of
+// comments that name a server version: COUNT for a plain name, `F` for a quoted one, DB.F for a qualified one.
 QStringList FuncionesLlamadas(const QString &Texto, bool BarraEscapa = true);
 
 // Every name in Texto (words and quoted names), upper-cased, in both readings: the tables and views a
@@ -35,9 +35,10 @@ QStringList FuncionesLlamadas(const QString &Texto, bool BarraEscapa = true);
 QStringList NombresMencionados(const QString &Texto, bool BarraEscapa = true);
 
 // Runs Consulta, which opens Texto on Conexion, as a read the server guarantees. On MySQL: the text
-// passes MotivoNoLectura under the connection's own backslash rule, calls no stored function (which could
-// write files) nor reads a view that calls one (at any depth, from information_schema.VIEWS), the connection holds no
-// open transaction, and Consulta runs inside START TRANSACTION READ ONLY, rolled back afterwards on every path. On
-// SQLite: Consulta runs with PRAGMA query_only. Throws ELecturaRechazada when the text is refused (nothing has run
-// then); errors of Consulta pass through.
+// passes MotivoNoLectura under the connection's own backslash rule, calls only the server's built-in functions
+// and keywords (by its own lists in information_schema; a server without them: no function it stores or has
+// loaded) and reads no view that calls anything else (at any depth, from information_schema.VIEWS), the
+// connection holds no open transaction, and Consulta runs inside START TRANSACTION READ ONLY, rolled back
+// afterwards on every path. On SQLite: Consulta runs with PRAGMA query_only. Throws ELecturaRechazada when the
+// text is refused (nothing has run then); errors of Consulta pass through.
 void EjecutaSoloLectura(NvkConnection *Conexion, const QString &Texto, const std::function<void()> &Consulta);

@@ -66,6 +66,12 @@ void TestLecturaSegura::initTestCase()
           QStringLiteral("CREATE FUNCTION Archiva() RETURNS INT BEGIN SELECT 1 INTO OUTFILE %1; RETURN 1; END")
               .arg(CadenaMySQL(outfile)),
           QStringLiteral("CREATE PROCEDURE Borra() DELETE FROM Victima"),
+          // A stored function may bear a built-in's name: only a qualified or quoted call reaches it.
+          QStringLiteral("CREATE FUNCTION concat_ws() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO Victima "
+                         "VALUES (98); RETURN 1; END"),
+          // An unreserved keyword that the grammar does not make a function is a name a call reaches.
+          QStringLiteral("CREATE FUNCTION action() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO Victima "
+                         "VALUES (97); RETURN 1; END"),
           QStringLiteral("CREATE VIEW VistaArchiva AS SELECT Archiva() AS a"),
           QStringLiteral("CREATE VIEW VistaDeVista AS SELECT a FROM VistaArchiva"),
           QStringLiteral("CREATE VIEW VistaLimpia AS SELECT ID, UPPER('x') AS u FROM Victima")})
@@ -163,8 +169,8 @@ void TestLecturaSegura::textGate()
 
 void TestLecturaSegura::calledFunctions()
 {
-    QCOMPARE(FuncionesLlamadas(QStringLiteral("SELECT a.f(1), `g` (x), \"h\"/**/(), COUNT(*), 'k(' FROM t")),
-             (QStringList{QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("H"), QStringLiteral("COUNT")}));
+    QCOMPARE(FuncionesLlamadas(QStringLiteral("SELECT a.f(1), `g` (x), \"h\"/**/(), COUNT(*), 'k(', `d`.`e`() FROM t")),
+             (QStringList{"A.F", "`G`", "`H`", "COUNT", "D.`E`"}));
 }
 
 void TestLecturaSegura::hostileStatementsChangeNothing_data()
@@ -211,6 +217,16 @@ void TestLecturaSegura::hostileStatementsChangeNothing_data()
     QTest::newRow("view calling a function that writes") << "SELECT * FROM VistaArchiva" << false;
     QTest::newRow("view of such a view") << "SELECT * FROM `vistadevista`" << false;
     QTest::newRow("a view that only reads") << "SELECT * FROM VistaLimpia" << true;
+    // Only the server's built-in functions may be called: a loadable (UDF) one is neither built in nor stored.
+    QTest::newRow("a function the server does not list") << "SELECT wfile('x')" << false;
+    QTest::newRow("a stored function with a built-in's name, qualified")
+        << QStringLiteral("SELECT %1.concat_ws()").arg(kDatabase) << false;
+    QTest::newRow("a stored function with a built-in's name, quoted") << "SELECT `concat_ws`()" << false;
+    QTest::newRow("a stored function named as an unreserved keyword") << "SELECT action()" << false;
+    QTest::newRow("built-in functions and syntax before (")
+        << "SELECT COUNT(*), CONCAT_WS(',', 'a'), IF(1, 2, 3), LEFT(DATE(NOW()), 4) FROM Victima WHERE ID IN (1) "
+           "AND EXISTS (SELECT 1) UNION (SELECT ID, 'b', 4, 'c' FROM Victima)"
+        << true;
     QTest::newRow("delete behind a quote escape") << "SELECT 'a\\'; DELETE FROM Victima; -- '" << true;
     QTest::newRow("a plain comment") << "SELECT * FROM Victima /* ; DELETE FROM Victima */" << true;
     QTest::newRow("a plain read") << "SELECT ID, UPPER('x') FROM Victima" << true;
@@ -223,7 +239,7 @@ void TestLecturaSegura::hostileStatementsChangeNothing()
     QVERIFY(mysql_);
     const QString sequence = sequenceState();
     QString outcome;
-    QCOMPARE(runRead(mysql_.get(), sql, outcome), runs);
+    QVERIFY2(runRead(mysql_.get(), sql, outcome) == runs, qPrintable(outcome));
     QVERIFY2(runs || outcome.startsWith(QLatin1String("ELecturaRechazada: ")), qPrintable(outcome));
     QCOMPARE(victimRows(), 1);
     QCOMPARE(sequenceState(), sequence);

@@ -197,8 +197,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("backend");
         QTest::newRow("MariaDB") << "mysql";
     }
-    // What the text gate cannot see (a stored function that writes) is refused before it runs, and a read
-    // that passes leaves the connection without a transaction.
+    // What the text gate cannot see (a call of a function the server does not build in, a stored one that
+    // writes) is refused before it runs, and a read that passes leaves the connection without a transaction.
     void readOnlyRefusesStoredFunctions()
     {
         NvkConnection *connection = nullptr;
@@ -210,7 +210,7 @@ private Q_SLOTS:
         run(browser, QStringLiteral("SELECT Escribe() AS x"));
         QCOMPARE(prompts_->shown.size(), 1);
         QCOMPARE(prompts_->shown[0].icon, int(Prompts::Icon::Warning));
-        QVERIFY2(prompts_->shown[0].text.contains(QStringLiteral("función almacenada ESCRIBE")),
+        QVERIFY2(prompts_->shown[0].text.contains(QStringLiteral("ESCRIBE, que no es una función integrada")),
                  qPrintable(prompts_->shown[0].text));
         QVERIFY(browser.lblRegistrosAfectados()->text().isEmpty());
         QCOMPARE(nameOf(connection, 2), QStringLiteral("Luis"));
