@@ -4,6 +4,7 @@
 #include "cli/ProgresoTerminal.h"
 #include "cli/PromptsTerminal.h"
 #include "cli/SalidaCli.h"
+#include "db/EsperaServidor.h"
 #include "platform/AppContext.h"
 
 #include <QCommandLineParser>
@@ -235,6 +236,9 @@ int EjecutaCli(const QStringList &Argumentos)
         return comando->ejecuta(parser);
     } catch (const EArgumentoInvalido &error) {
         SalidaCli::Error(error.message());
+    } catch (const EEsperaCancelada &error) {  // Ctrl+C while the server kept the command waiting
+        SalidaCli::Error(error.message());
+        return SalidaInterrumpida;
     } catch (const Exception &error) {
         SalidaCli::Error(error.describe());
     } catch (const std::exception &error) {

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 
 #include <mariadb/mysql.h>
+#include <sys/socket.h>
 #include <QDate>
 #include <QDateTime>
 #include <QLibrary>
@@ -29,11 +30,14 @@ struct ClientApi {
     decltype(&mysql_errno) errorNumber = nullptr;
     decltype(&mysql_error) errorText = nullptr;
     decltype(&mysql_set_server_option) setServerOption = nullptr;
+    decltype(&mysql_thread_id) threadId = nullptr;
+    decltype(&mysql_get_socket) socket = nullptr;
 
     bool complete() const
     {
         return setServerOption && realQuery && useResult && storeResult && fieldCount && numFields && fetchFields
-               && fetchRow && fetchLengths && freeResult && moreResults && nextResult && errorNumber && errorText;
+               && fetchRow && fetchLengths && freeResult && moreResults && nextResult && errorNumber && errorText
+               && threadId && socket;
     }
 };
 
@@ -64,6 +68,8 @@ const ClientApi &api()
         resolve(library, functions.errorNumber, "mysql_errno");
         resolve(library, functions.errorText, "mysql_error");
         resolve(library, functions.setServerOption, "mysql_set_server_option");
+        resolve(library, functions.threadId, "mysql_thread_id");
+        resolve(library, functions.socket, "mysql_get_socket");
         return functions;
     }();
     return loaded;
@@ -260,6 +266,21 @@ void disableMultiStatements(const QSqlDatabase &database)
         throw EDatabaseError(QStringLiteral("La conexión no es una conexión MySQL abierta"));
     if (client.setServerOption(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
         raiseServerError(mysql);
+}
+
+ConnectionEnds endsOf(const QSqlDatabase &database)
+{
+    const ClientApi &client = api();
+    MYSQL *mysql = handleOf(database);
+    if (!client.complete() || !mysql)
+        return {};
+    return {client.threadId(mysql), int(client.socket(mysql))};
+}
+
+void cutConnection(const ConnectionEnds &ends)
+{
+    if (ends.socket >= 0)
+        ::shutdown(ends.socket, SHUT_RDWR);
 }
 
 RowStream::RowStream(const QSqlDatabase &database, const QString &sql)

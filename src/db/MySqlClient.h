@@ -26,6 +26,18 @@ bool usable(const QSqlDatabase &database);
 // statement behind the one it shows. Throws EDatabaseError when the server refuses.
 void disableMultiStatements(const QSqlDatabase &database);
 
+// What another thread needs to end a wait on a connection: the server's id of it (for KILL QUERY) and its
+// socket. Zero and -1 when the connection is not an open MySQL one.
+struct ConnectionEnds {
+    unsigned long serverThreadId = 0;
+    int socket = -1;
+};
+ConnectionEnds endsOf(const QSqlDatabase &database);
+
+// Shuts the connection's socket down in both directions, from any thread: a call blocked on it returns at
+// once with a lost-connection error, and the connection is of no further use.
+void cutConnection(const ConnectionEnds &ends);
+
 // Runs SQL and reads its whole result. Throws EDatabaseError with the server's message, also when the
 // statement returns no result set.
 BufferedResult select(const QSqlDatabase &database, const QString &sql);

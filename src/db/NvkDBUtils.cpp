@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -73,9 +74,6 @@ void addMissingFields(const QList<BufferedResult::Field> &Origen, MemTable &Dest
         Destino.addField(field.name, type, size);
     }
 }
-
-// How often a load shows how many rows it has read: often enough to look alive, rarely enough to cost nothing.
-constexpr qint64 kProgressIntervalMs = 100;
 
 void writeTextFile(const QString &path, const QString &text, QIODevice::OpenMode mode)
 {
@@ -203,8 +201,11 @@ void CargaMemoria(MemTable &Destino, NvkConnection *Conexion, const QString &SQL
         for (const MemTable::FieldDef &field : Destino.fieldDefs())
             loaded.addField(field.name, field.type, field.size);
     QList<int> destination;
+    // The rows arrive on a worker thread; the wait's announcement asks how far the load has come.
     std::optional<ProgressScope> progress;
-    QElapsedTimer sinceShown;
+    if (ConProgreso)
+        progress.emplace(0, Texto);
+    std::atomic<int> leidos = 0;
     query->stream(
         [&](const QList<BufferedResult::Field> &fields) {
             if (CreaCampos)
@@ -212,19 +213,12 @@ void CargaMemoria(MemTable &Destino, NvkConnection *Conexion, const QString &SQL
             loaded.open();
             for (const BufferedResult::Field &field : fields)
                 destination.append(loaded.findField(field.name));
-            // The rows are not counted before they arrive: the bar shows that work goes on, the text how far.
-            if (ConProgreso)
-                progress.emplace(0, Texto);
-            sinceShown.start();
         },
         [&](const FetchedValue *row) {
             loaded.appendFetched(row, destination);
-            if (progress && sinceShown.elapsed() >= kProgressIntervalMs) {
-                StepProgress(progress->level(), 0,
-                             QStringLiteral("%1 %2 registros").arg(Texto).arg(loaded.recordCount()));
-                sinceShown.start();
-            }
-        });
+            leidos.store(loaded.recordCount(), std::memory_order_relaxed);
+        },
+        [&] { return QStringLiteral("%1 %2 registros").arg(Texto).arg(leidos.load(std::memory_order_relaxed)); });
     if (CreaCampos) {
         Destino.close();
         if (LimpiaCampos)

@@ -1,12 +1,12 @@
 #include "db/NvkZQuery.h"
 
 #include "core/nvkDebugUtils.h"
+#include "db/EsperaServidor.h"
 #include "db/MemTable.h"
 #include "db/MySqlClient.h"
 #include "db/NvkConnection.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
-#include "platform/EsperaSinCongelar.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -133,7 +133,7 @@ void TNVKZQuery::open()
         BufferedResult result;
         if (connection_->isMySql() && MySqlClient::usable(database))
             // The server may take long or lock-wait: the windows keep painting meanwhile.
-            EsperaSinCongelar([&] { result = MySqlClient::select(database, sql_); });
+            EsperaServidor(*connection_, [&] { result = MySqlClient::select(database, sql_); });
         else
             result = readThroughQt();
         notifyAboutToReset();
@@ -148,23 +148,23 @@ void TNVKZQuery::open()
 }
 
 void TNVKZQuery::stream(const std::function<void(const QList<BufferedResult::Field> &)> &Fields,
-                        const std::function<void(const FetchedValue *)> &Row)
+                        const std::function<void(const FetchedValue *)> &Row, const std::function<QString()> &Estado)
 {
     close();
     try {
         requireConnection();
         const QSqlDatabase database = connection_->sqlDatabase();
         if (connection_->isMySql() && MySqlClient::usable(database)) {
-            // The wait for the server's first row is the long one: the windows keep painting through it.
-            std::optional<MySqlClient::RowStream> rows;
-            const FetchedValue *row = nullptr;
-            EsperaSinCongelar([&] {
-                rows.emplace(database, sql_);
-                row = rows->next();
-            });
-            Fields(rows->fields());
-            for (; row; row = rows->next())
-                Row(row);
+            // A server may stall before the first row or between any two: every read can be cancelled.
+            EsperaServidor(
+                *connection_,
+                [&] {
+                    MySqlClient::RowStream rows(database, sql_);
+                    Fields(rows.fields());
+                    for (const FetchedValue *row = rows.next(); row; row = rows.next())
+                        Row(row);
+                },
+                Estado);
             return;
         }
         const BufferedResult result = readThroughQt();
@@ -204,7 +204,7 @@ void TNVKZQuery::execSQL()
         bool executed = false;
         const auto execute = [&] { executed = query.exec(sql_); };
         if (connection_->isMySql())
-            EsperaSinCongelar(execute);
+            EsperaServidor(*connection_, execute);
         else
             execute();
         if (!executed)

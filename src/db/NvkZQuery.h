@@ -30,16 +30,19 @@ public:
     void setSQL(const QString &text);  // closes the query when the text changes
 
     // Runs the SQL and buffers its rows; nothing happens when already open. The connection is connected
-    // first when it is not. Throws EDatabaseError (after writing the SQL error file).
+    // first when it is not. A wait of more than a moment on a MySQL server shows its time and Cancelar (see
+    // EsperaServidor). Throws EDatabaseError (after writing the SQL error file).
     void open() override;
     void close() override;
     // Runs the SQL and hands its rows over without keeping them, for loads too large to hold twice: Fields
     // once with the field definitions, then Row for every row with one value per field (valid during the
-    // call). On MySQL the rows come straight off the connection, the windows painting while the server
-    // prepares the first one; other connections read the whole result first. The query stays closed.
-    // Errors as open(), also when the connection breaks halfway.
+    // call). On MySQL the rows come straight off the connection, read on a worker thread (Fields and Row
+    // run there) while the windows keep painting and a wait of more than a moment shows Estado with the time
+    // and Cancelar (see EsperaServidor); other connections read the whole result first, on the calling
+    // thread. The query stays closed. Errors as open(), also when the connection breaks halfway;
+    // EEsperaCancelada when the user cancelled.
     void stream(const std::function<void(const QList<BufferedResult::Field> &)> &Fields,
-                const std::function<void(const FetchedValue *)> &Row);
+                const std::function<void(const FetchedValue *)> &Row, const std::function<QString()> &Estado = {});
     // Runs a statement that returns no rows. Throws EDatabaseError (after writing the SQL error file).
     void execSQL();
     // Rows affected by the last execSQL(), as the driver reports them (-1 when unknown).

@@ -17,10 +17,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QtTest>
+#include <csignal>
 
 class TestComandoReporte : public QObject {
     Q_OBJECT
@@ -179,6 +183,39 @@ private Q_SLOTS:
         const QStringList cli = salida.stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(cli, ventana);
         QCOMPARE(cli.size(), filas);
+    }
+
+    // A server that keeps the report waiting (here a table locked by another session): Ctrl+C ends the
+    // wait, the statement is killed on the server, and the command ends as interrupted.
+    void ctrlCEndsAWaitOnTheServer()
+    {
+        EjecutaSQL(mysql_.get(), QStringLiteral("LOCK TABLES REPORTES_ONDARA_2012.R01 WRITE"));
+        const auto desbloquea = qScopeGuard([this] { EjecutaSQL(mysql_.get(), QStringLiteral("UNLOCK TABLES")); });
+        QProcess proceso;
+        proceso.setProgram(CliFixture::Programa());
+        proceso.setArguments(ConCarpeta(ArgumentosReporte(QDate(2012, 1, 15), QDate(2012, 1, 15), QString(), "c")));
+        proceso.start();
+        QVERIFY(proceso.waitForStarted());
+        QByteArray errores;
+        QElapsedTimer espera;
+        espera.start();
+        // Once the wait shows how long it has lasted.
+        const QRegularExpression esperando(QStringLiteral("\\([1-9]\\d* s\\)"));
+        while (!QString::fromUtf8(errores).contains(esperando) && proceso.state() == QProcess::Running
+               && espera.elapsed() < 60000) {
+            proceso.waitForReadyRead(20);
+            errores += proceso.readAllStandardError();
+        }
+        QVERIFY2(QString::fromUtf8(errores).contains(esperando), errores.constData());
+        QCOMPARE(::kill(pid_t(proceso.processId()), SIGINT), 0);
+        QVERIFY(proceso.waitForFinished(60000));
+        errores += proceso.readAllStandardError();
+        QCOMPARE(proceso.exitCode(), 130);
+        QCOMPARE(AbreQry(mysql_.get(), QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                                      "INFO LIKE '%REPORTES_ONDARA_2012%' AND ID <> CONNECTION_ID()"))
+                     ->value(0, 0)
+                     .toInt(),
+                 0);
     }
 
     void jsonlRowsCarryTheLogsValues()
