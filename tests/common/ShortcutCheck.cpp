@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -52,6 +53,10 @@ QStringList Faults(QWidget *window)
         if (bar->window() == window)
             actions += bar->actions();
     }
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->window() == window && widget->contextMenuPolicy() == Qt::ActionsContextMenu)
+            actions += widget->actions();
+    }
     for (const QAction *action : actions) {
         if (!action->isSeparator() && action->isVisible())
             add(Plain(action->text()),
@@ -64,6 +69,12 @@ QStringList Faults(QWidget *window)
     for (const QGroupBox *group : window->findChildren<QGroupBox *>()) {
         if (const QKeySequence key = QKeySequence::mnemonic(group->title()); !key.isEmpty())
             add(Plain(group->title()), key);
+    }
+    for (const QTabBar *tabs : window->findChildren<QTabBar *>()) {
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (const QKeySequence key = QKeySequence::mnemonic(tabs->tabText(tab)); !key.isEmpty())
+                add(Plain(tabs->tabText(tab)), key);
+        }
     }
 
     QStringList faults;
