@@ -1,6 +1,7 @@
 #include "ShortcutCheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -45,7 +46,10 @@ QStringList Faults(QWidget *window)
             keys[control] = key;
     };
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-        if (button->window() == window && button->isVisibleTo(window))
+        // A grid's corner and a tab bar's scroll arrows are parts of those controls, not buttons of the window.
+        const bool part = qobject_cast<QAbstractItemView *>(button->parentWidget())
+                          || qobject_cast<QTabBar *>(button->parentWidget());
+        if (!part && button->window() == window && button->isVisibleTo(window))
             add(Identity(button), Key(button));
     }
     QList<QAction *> actions = window->actions();
