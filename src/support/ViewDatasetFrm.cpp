@@ -148,6 +148,11 @@ TFrmViewDataset::TFrmViewDataset(QWidget *Owner, bool Modeless)
     layout->addWidget(splitter, 1);
     layout->addLayout(bottom);
     resize(900, 620);
+    // Tab follows the page: the chooser and the switches above, then the grid, the SQL and the buttons.
+    const QList<QWidget *> tabOrder{cboDebug_,  chkReadOnly_, chkActive_,       chkFiltered_, edFilter_,
+                                    dbtvDebug_, memSQL_,      btnNuevaVentana_, btnCerrar_};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     connect(cboDebug_, &QComboBox::currentIndexChanged, this, &TFrmViewDataset::cboDebugChange);
     connectAction(chkReadOnly_, &QCheckBox::clicked, this, &TFrmViewDataset::chkReadOnlyClick);

@@ -502,6 +502,9 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), viewer->memSQL());
         QTest::keyClick(viewer->memSQL(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnNuevaVentana"));
+        viewer->edFilter()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(viewer->edFilter(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid);
     }
 
     void looksRight()
