@@ -19,6 +19,8 @@ TNvkDBGrid::TNvkDBGrid(const QString &Name, const QString &ViewName, QWidget *pa
 {
     setObjectName(Name);
     setModel(model_);
+    // One Tab stop: the arrows move inside the grid, Tab goes on to the window's next control.
+    setTabKeyNavigation(false);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (onCellDblClick_)
             onCellDblClick_(index);

@@ -119,12 +119,13 @@ TfrmConciliacion::TfrmConciliacion(QWidget *owner, const QString &Estacion, Resu
     LlenaTotales();
     LlenaFaltantes();
     QTableView *tablaDias = Tabla(dias_, QStringLiteral("dbtvDias"));
-    connect(tablaDias, &QTableView::doubleClicked, this,
+    // A double click or Enter on a day lists its airings.
+    connect(tablaDias, &QTableView::activated, this,
             [this](const QModelIndex &indice) { runShowingErrors([&] { MuestraTransmisiones(indice.row()); }); });
-    tabs_->addTab(tablaDias, QStringLiteral("Por día"));
-    tabs_->addTab(Tabla(totales_, QStringLiteral("dbtvTotales")), QStringLiteral("Totales"));
+    tabs_->addTab(tablaDias, QStringLiteral("&Por día"));
+    tabs_->addTab(Tabla(totales_, QStringLiteral("dbtvTotales")), QStringLiteral("&Totales"));
     tabs_->addTab(Tabla(faltantes_, QStringLiteral("dbtvFaltantes")),
-                  QStringLiteral("Faltantes (%1)").arg(resultado_.total.faltantes));
+                  QStringLiteral("&Faltantes (%1)").arg(resultado_.total.faltantes));
     layout->addWidget(tabs_, 1);
 
     auto *botones = new QHBoxLayout;
@@ -161,6 +162,8 @@ QTableView *TfrmConciliacion::Tabla(QStandardItemModel *Modelo, const QString &N
     tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabla->setSelectionMode(QAbstractItemView::SingleSelection);
     tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One Tab stop: the arrows move inside the table, Tab goes on to the buttons below.
+    tabla->setTabKeyNavigation(false);
     tabla->verticalHeader()->hide();
     tabla->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     // Every column in sight at once: the figures under titles of two lines, the names sharing what is left
@@ -254,6 +257,12 @@ const QStandardItemModel *TfrmConciliacion::ModeloActual() const
     return static_cast<const QStandardItemModel *>(static_cast<QTableView *>(tabs_->currentWidget())->model());
 }
 
+QString TfrmConciliacion::TituloActual() const
+{
+    // The tab's text without the mark of its Alt key.
+    return tabs_->tabText(tabs_->currentIndex()).remove(QLatin1Char('&'));
+}
+
 void TfrmConciliacion::ExportaCsv(const QString &Archivo) const
 {
     const QStandardItemModel &modelo = *ModeloActual();
@@ -273,7 +282,7 @@ void TfrmConciliacion::ExportaCsv(const QString &Archivo) const
 void TfrmConciliacion::ExportaXls(const QString &Archivo) const
 {
     const QStandardItemModel &modelo = *ModeloActual();
-    TXlsWorkbook libro(tabs_->tabText(tabs_->currentIndex()));
+    TXlsWorkbook libro(TituloActual());
     const QStringList titulos = Titulos(modelo);
     for (int c = 0; c < titulos.size(); ++c) {
         libro.SetText(0, c, titulos[c], TXlsWorkbook::csBold);
@@ -297,7 +306,7 @@ void TfrmConciliacion::Imprime(QPrinter &Printer) const
     QString html = QStringLiteral(
                        "<h3>Conciliación con la pauta: %1</h3><p>%2</p>"
                        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>")
-                       .arg(tabs_->tabText(tabs_->currentIndex()).toHtmlEscaped(),
+                       .arg(TituloActual().toHtmlEscaped(),
                             findChild<QLabel *>(QStringLiteral("lblResumen"))->text().toHtmlEscaped());
     for (const QString &titulo : Titulos(modelo))
         html += QStringLiteral("<th>%1</th>").arg(titulo.toHtmlEscaped());
@@ -356,6 +365,7 @@ void TfrmConciliacion::MuestraTransmisiones(int Fila)
     tabla->setObjectName(QStringLiteral("dbtvTransmisiones"));
     tabla->setModel(modelo);
     tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabla->setTabKeyNavigation(false);
     tabla->verticalHeader()->hide();
     tabla->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     tabla->resizeColumnsToContents();
@@ -364,6 +374,7 @@ void TfrmConciliacion::MuestraTransmisiones(int Fila)
     if (dia.transmisiones.isEmpty())
         layout->addWidget(new QLabel(QStringLiteral("No se transmitió ningún spot de la clave ese día."), &ventana));
     auto *botones = new QDialogButtonBox(QDialogButtonBox::Close, &ventana);
+    botones->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Cerrar"));
     connect(botones, &QDialogButtonBox::rejected, &ventana, &QDialog::reject);
     layout->addWidget(botones);
     ventana.exec();

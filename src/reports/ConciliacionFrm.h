@@ -38,6 +38,7 @@ private:
     void LlenaFaltantes();
     QTableView *Tabla(QStandardItemModel *Modelo, const QString &Nombre);
     const QStandardItemModel *ModeloActual() const;
+    QString TituloActual() const;
     void actExportarCsvExecute();
     void actExportarXlsExecute();
     void actImprimirExecute();

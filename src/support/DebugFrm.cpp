@@ -25,18 +25,18 @@ const QString Warning = QStringLiteral(
 
 QString debugToggleCaption()
 {
-    return IsDebugMode() ? QStringLiteral("Desactivar modo debug") : QStringLiteral("Activar modo debug");
+    return IsDebugMode() ? QStringLiteral("Desactivar &modo debug") : QStringLiteral("Activar &modo debug");
 }
 
 }  // namespace
 
 TFrmDebug::TFrmDebug(QWidget *Owner)
     : QDialog(Owner),
-      btnQueryBrowser_(new QPushButton(QStringLiteral("Query Browser"), this)),
-      btnVerDataset_(new QPushButton(QStringLiteral("Ver dataset de la forma"), this)),
-      btnResetGrid_(new QPushButton(QStringLiteral("Resetear Ini de propiedades de grid"), this)),
+      btnQueryBrowser_(new QPushButton(QStringLiteral("&Query Browser"), this)),
+      btnVerDataset_(new QPushButton(QStringLiteral("Ver &dataset de la forma"), this)),
+      btnResetGrid_(new QPushButton(QStringLiteral("&Resetear Ini de propiedades de grid"), this)),
       btnModoDebug_(new QPushButton(debugToggleCaption(), this)),
-      btnCerrar_(new QPushButton(QStringLiteral("Cerrar"), this))
+      btnCerrar_(new QPushButton(QStringLiteral("&Cerrar"), this))
 {
     setObjectName(QStringLiteral("FrmDebug"));
     setWindowTitle(QStringLiteral("P E L I G R O - - - P E L I G R O"));

@@ -129,6 +129,8 @@ TDebugGrid::TDebugGrid(const QString &Name, QWidget *parent)
     setItemDelegate(new CellDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(true);
+    // One Tab stop: the arrows move inside the grid, Tab goes on to the window's next control.
+    setTabKeyNavigation(false);
     SetReadOnly(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         clickedColumn_ = column;

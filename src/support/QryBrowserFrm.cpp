@@ -52,13 +52,13 @@ TFrmQryBrowser::TFrmQryBrowser(QWidget *Owner)
       memQry_(new QPlainTextEdit(this)),
       btnEjecutar_(new QPushButton(this)),
       grid_(new TDebugGrid(QStringLiteral("dbtvQuery"), this)),
-      chkReadOnly_(new QCheckBox(QStringLiteral("Read Only"), this)),
+      chkReadOnly_(new QCheckBox(QStringLiteral("&Read Only"), this)),
       lblRegistrosAfectados_(new QLabel(this)),
       btnCerrar_(new QPushButton(QStringLiteral("&Cerrar"), this)),
-      actEjecutar_(new QAction(QStringLiteral("Ejecutar"), this)),
-      actGuardar_(new QAction(QStringLiteral("Guardar"), this)),
-      actCargar_(new QAction(QStringLiteral("Cargar"), this)),
-      actCopiar_(new QAction(QStringLiteral("Copiar a portapapeles"), this))
+      actEjecutar_(new QAction(QStringLiteral("&Ejecutar"), this)),
+      actGuardar_(new QAction(QStringLiteral("&Guardar"), this)),
+      actCargar_(new QAction(QStringLiteral("C&argar"), this)),
+      actCopiar_(new QAction(QStringLiteral("Co&piar a portapapeles"), this))
 {
     setObjectName(QStringLiteral("FrmQryBrowser"));
     setWindowTitle(QStringLiteral("Query Browser"));

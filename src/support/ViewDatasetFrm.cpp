@@ -59,18 +59,18 @@ TFrmViewDataset::TFrmViewDataset(QWidget *Owner, bool Modeless)
       lblBD_(new TElidedLabel(QStringLiteral("lblBD"), this)),
       dbtvDebug_(new TDebugGrid(QStringLiteral("dbtvDebug"), this)),
       memSQL_(new QPlainTextEdit(this)),
-      chkReadOnly_(new QCheckBox(QStringLiteral("Read Only"), this)),
-      chkActive_(new QCheckBox(QStringLiteral("Active"), this)),
-      chkFiltered_(new QCheckBox(QStringLiteral("Filtered"), this)),
+      chkReadOnly_(new QCheckBox(QStringLiteral("&Read Only"), this)),
+      chkActive_(new QCheckBox(QStringLiteral("&Active"), this)),
+      chkFiltered_(new QCheckBox(QStringLiteral("&Filtered"), this)),
       edFilter_(new QLineEdit(this)),
-      btnNuevaVentana_(new QPushButton(QStringLiteral("Nueva ventana"), this)),
-      btnCerrar_(new QPushButton(QStringLiteral("Cerrar"), this)),
-      actAbrirEnQryBrowser_(new QAction(QStringLiteral("Abrir en Query Browser"), this)),
-      actGuardarEnArchivo_(new QAction(QStringLiteral("Guardar en archivo"), this)),
-      actCopiar_(new QAction(QStringLiteral("Copiar a portapapeles"), this)),
-      actApplyBestFit_(new QAction(QStringLiteral("Apply Best Fit"), this)),
-      actColumnAutoWidth_(new QAction(QStringLiteral("Column Auto-Width"), this)),
-      actTipoDato_(new QAction(QStringLiteral("Tipo de dato de columna"), this))
+      btnNuevaVentana_(new QPushButton(QStringLiteral("&Nueva ventana"), this)),
+      btnCerrar_(new QPushButton(QStringLiteral("&Cerrar"), this)),
+      actAbrirEnQryBrowser_(new QAction(QStringLiteral("Abrir en &Query Browser"), this)),
+      actGuardarEnArchivo_(new QAction(QStringLiteral("&Guardar en archivo"), this)),
+      actCopiar_(new QAction(QStringLiteral("Co&piar a portapapeles"), this)),
+      actApplyBestFit_(new QAction(QStringLiteral("Apply &Best Fit"), this)),
+      actColumnAutoWidth_(new QAction(QStringLiteral("Column Auto-&Width"), this)),
+      actTipoDato_(new QAction(QStringLiteral("&Tipo de dato de columna"), this))
 {
     setObjectName(QStringLiteral("FrmViewDataset"));
     setWindowTitle(Caption);
@@ -148,6 +148,11 @@ TFrmViewDataset::TFrmViewDataset(QWidget *Owner, bool Modeless)
     layout->addWidget(splitter, 1);
     layout->addLayout(bottom);
     resize(900, 620);
+    // Tab follows the page: the chooser and the switches above, then the grid, the SQL and the buttons.
+    const QList<QWidget *> tabOrder{cboDebug_,  chkReadOnly_, chkActive_,       chkFiltered_, edFilter_,
+                                    dbtvDebug_, memSQL_,      btnNuevaVentana_, btnCerrar_};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     connect(cboDebug_, &QComboBox::currentIndexChanged, this, &TFrmViewDataset::cboDebugChange);
     connectAction(chkReadOnly_, &QCheckBox::clicked, this, &TFrmViewDataset::chkReadOnlyClick);

@@ -68,7 +68,7 @@ TFrmActualizaciones::TFrmActualizaciones(Creation creation, QWidget *Owner)
     : TFrmOKCancel(creation, Owner),
       memActualizaciones_(new MemTable(this)),
       lblArchivos_(
-          new QLabel(QStringLiteral("Los siguientes archivos  tienen actualizaciones disponibles:"), pnlMain())),
+          new QLabel(QStringLiteral("Los siguientes a&rchivos  tienen actualizaciones disponibles:"), pnlMain())),
       cxgActualizaciones_(
           new TNvkDBGrid(QStringLiteral("cxgActualizaciones"), QStringLiteral("dbtvActualizaciones"), pnlMain())),
       lblPregunta_(new QLabel(QStringLiteral("¿Desea actualizarlos?"), pnlMain()))
@@ -86,6 +86,7 @@ TFrmActualizaciones::TFrmActualizaciones(Creation creation, QWidget *Owner)
 
     lblArchivos_->setObjectName(QStringLiteral("lblArchivos"));
     lblPregunta_->setObjectName(QStringLiteral("lblPregunta"));
+    lblArchivos_->setBuddy(cxgActualizaciones_);
 
     cxgActualizaciones_->SetDataSet(memActualizaciones_);
     cxgActualizaciones_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -4,6 +4,7 @@
 #include "audio/AudioPlayerFrm.h"
 #include "audio/NvkDXPlayer.h"
 #include "common/AudioFixtures.h"
+#include "common/ShortcutCheck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -107,6 +108,14 @@ private Q_SLOTS:
         QVERIFY(form->NvkDXPlayer()->GetPosition() >= 20);
         form->btnCancelar()->click();
         QVERIFY(!form->isVisible());
+    }
+
+    // Reproducir, Pausa, Detener and Cerrar each have an Alt key of their own.
+    void everyButtonHasItsOwnAltKey()
+    {
+        const auto form = TFrmBase::Create<TFrmAudioPlayer>(nullptr);
+        const QStringList faults = ShortcutCheck::Faults(form.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void closesAtTheEndWhenLeftAlone()

@@ -1,12 +1,14 @@
 #include "ShortcutCheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMap>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -44,13 +46,20 @@ QStringList Faults(QWidget *window)
             keys[control] = key;
     };
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-        if (button->window() == window && button->isVisibleTo(window))
+        // A grid's corner and a tab bar's scroll arrows are parts of those controls, not buttons of the window.
+        const bool part = qobject_cast<QAbstractItemView *>(button->parentWidget())
+                          || qobject_cast<QTabBar *>(button->parentWidget());
+        if (!part && button->window() == window && button->isVisibleTo(window))
             add(Identity(button), Key(button));
     }
     QList<QAction *> actions = window->actions();
     for (const QMenuBar *bar : window->findChildren<QMenuBar *>()) {
         if (bar->window() == window)
             actions += bar->actions();
+    }
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->window() == window && widget->contextMenuPolicy() == Qt::ActionsContextMenu)
+            actions += widget->actions();
     }
     for (const QAction *action : actions) {
         if (!action->isSeparator() && action->isVisible())
@@ -64,6 +73,12 @@ QStringList Faults(QWidget *window)
     for (const QGroupBox *group : window->findChildren<QGroupBox *>()) {
         if (const QKeySequence key = QKeySequence::mnemonic(group->title()); !key.isEmpty())
             add(Plain(group->title()), key);
+    }
+    for (const QTabBar *tabs : window->findChildren<QTabBar *>()) {
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (const QKeySequence key = QKeySequence::mnemonic(tabs->tabText(tab)); !key.isEmpty())
+                add(Plain(tabs->tabText(tab)), key);
+        }
     }
 
     QStringList faults;

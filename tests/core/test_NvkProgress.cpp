@@ -1,5 +1,6 @@
 // The shared progress window through its six functions, on the offscreen platform.
 
+#include "common/ShortcutCheck.h"
 #include "core/NvkProgress.h"
 #include "forms/NvkProgressFrm.h"
 #include "platform/Errors.h"
@@ -102,6 +103,15 @@ private Q_SLOTS:
         QCOMPARE(cancel->text(), QStringLiteral("&Cancelar"));
         QCOMPARE(cancel->size(), QSize(75, 25));
         QVERIFY(!cancel->isVisible());
+    }
+
+    // "Cancelar", shown when the work can be cancelled, has an Alt key.
+    void everyButtonHasItsOwnAltKey()
+    {
+        BeginProgress(5, QStringLiteral("Generando fidelos ..."), 3, kCaption, true);
+        QVERIFY(cancelButton()->isVisible());
+        const QStringList faults = ShortcutCheck::Faults(progressWindow());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void barsAndLabelsStackOneRowPerLevel()

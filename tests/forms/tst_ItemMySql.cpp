@@ -4,6 +4,7 @@
 // the save; saving stamps TS and every operation writes its activity row.
 
 #include "common/ModalWindows.h"
+#include "common/ShortcutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
@@ -17,6 +18,7 @@
 #include "platform/Errors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void escapeCountsAsNoAndSiSaves();
     void emptyNameAsksNothing();
     void exactNameSkipsTheSimilarCheck();
+    void similarNamesHaveAltKeysAndOneTabStop();
     void catalogSearchUsesHaving_data();
     void catalogSearchUsesHaving();
     void editStoresTextLiterallyAndStampsIt();
@@ -277,6 +280,29 @@ void TestItemMySql::emptyNameAsksNothing()
     dialog->SetSearchName(QString());
     QVERIFY(!dialog->qryParecidos()->isActive());
     QVERIFY(dialog->qryParecidos()->sql().isEmpty());
+}
+
+// "Si" and "No" each have an Alt key; the list of similar names is one Tab stop before them.
+void TestItemMySql::similarNamesHaveAltKeysAndOneTabStop()
+{
+    const auto dialog = TFrmBase::Create<TfrmNombresParecidos>(nullptr);
+    dialog->SetConnection(connection_.get());
+    dialog->SetExtraCondition(QStringLiteral("Borrado = 0"));
+    dialog->SetSearchField(QStringLiteral("nombre"));
+    dialog->SetSearchTable(QStringLiteral("Radios"));
+    dialog->SetSearchName(QStringLiteral("Uno"));
+    QVERIFY(dialog->HasSimilarNames());
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    const QStringList faults = ShortcutCheck::Faults(dialog.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    auto *grid = dialog->findChild<TNvkDBGrid *>(QStringLiteral("cxgCatalog"));
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog->btnAceptar());
+    QTest::keyClick(dialog->btnAceptar(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), grid);
 }
 
 void TestItemMySql::exactNameSkipsTheSimilarCheck()

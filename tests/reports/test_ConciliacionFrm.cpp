@@ -2,11 +2,13 @@
 // airings and what became of each, and the table shown exported to CSV and Excel and printed.
 
 #include "common/ModalWindows.h"
+#include "common/ShortcutCheck.h"
 #include "forms/XlsReader.h"
 
 #include "pauta/LecturaPauta.h"
 #include "reports/ConciliacionFrm.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QPrinter>
@@ -117,6 +119,41 @@ private Q_SLOTS:
         QVERIFY(!perdida);
         QCOMPARE(vistas, (QStringList{"07:00:00|00:00:30|CM-1|Pan de muerto|En franja|Sin verificar",
                                       "12:00:00|00:00:30|CM-1|Pan de muerto|Fuera de franja|Sin verificar"}));
+    }
+
+    // Every button and tab has an Alt key of its own, and so has the day's list of airings; the tables are
+    // one Tab stop each.
+    void everyButtonHasItsOwnAltKey()
+    {
+        frm_->show();
+        QApplication::setActiveWindow(frm_.get());
+        QVERIFY(QTest::qWaitForWindowActive(frm_.get()));
+        QStringList fallas = ShortcutCheck::Faults(frm_.get());
+        QVERIFY2(fallas.isEmpty(), qPrintable(fallas.join(QLatin1Char('\n'))));
+        auto *pestanas = frm_->findChild<QTabWidget *>();
+        QTest::keyClick(frm_.get(), Qt::Key_T, Qt::AltModifier);
+        QCOMPARE(pestanas->currentIndex(), 1);
+        if (const QString carpeta = qEnvironmentVariable("FIDELOS_GRAB_DIR"); !carpeta.isEmpty())
+            frm_->grab().save(carpeta + QStringLiteral("/Conciliacion.png"));
+        QTableView *dias = Tabla("dbtvDias");
+        pestanas->setCurrentIndex(0);
+        dias->setFocus(Qt::TabFocusReason);
+        dias->setCurrentIndex(dias->model()->index(0, 0));
+        QTest::keyClick(dias, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnExportarCsv"));
+        bool perdida = false;
+        WhenModal<QDialog>(
+            [&](QDialog *ventana) {
+                fallas = ShortcutCheck::Faults(ventana);
+                if (const QString carpeta = qEnvironmentVariable("FIDELOS_GRAB_DIR"); !carpeta.isEmpty())
+                    ventana->grab().save(carpeta + QStringLiteral("/TransmisionesDelDia.png"));
+                ventana->reject();
+            },
+            &perdida);
+        QTest::keyClick(dias, Qt::Key_Down);
+        QTest::keyClick(dias, Qt::Key_Return);
+        QVERIFY(!perdida);
+        QVERIFY2(fallas.isEmpty(), qPrintable(fallas.join(QLatin1Char('\n'))));
     }
 
     void exportsTheTableShownToCsv()

@@ -2,6 +2,7 @@
 // above itself, and the grid-layout reset that a base form acts on.
 
 #include "common/ModalWindows.h"
+#include "common/ShortcutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "core/nvkDebugUtils.h"
@@ -160,8 +161,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("debugMode");
         QTest::addColumn<QString>("toggle");
-        QTest::newRow("debug mode off") << false << "Activar modo debug";
-        QTest::newRow("debug mode on") << true << "Desactivar modo debug";
+        QTest::newRow("debug mode off") << false << "Activar &modo debug";
+        QTest::newRow("debug mode on") << true << "Desactivar &modo debug";
     }
 
     void design()
@@ -184,9 +185,9 @@ private Q_SLOTS:
             lastTop = button->y();
             captions << button->text();
         }
-        QCOMPARE(captions, (QStringList{QStringLiteral("Query Browser"), QStringLiteral("Ver dataset de la forma"),
-                                        QStringLiteral("Resetear Ini de propiedades de grid"), toggle,
-                                        QStringLiteral("Cerrar")}));
+        QCOMPARE(captions, (QStringList{QStringLiteral("&Query Browser"), QStringLiteral("Ver &dataset de la forma"),
+                                        QStringLiteral("&Resetear Ini de propiedades de grid"), toggle,
+                                        QStringLiteral("&Cerrar")}));
         // Fixed border.
         QCOMPARE(form.minimumSize(), form.maximumSize());
         const QString folder = qEnvironmentVariable("FIDELOS_GRAB_DIR");
@@ -195,6 +196,17 @@ private Q_SLOTS:
         // Without a form to inspect there is no data set to see.
         QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("btnVerDataset"))->isEnabled());
         QVERIFY(prompts_->shown.isEmpty());
+    }
+
+    // Each button has an Alt key of its own, the debug toggle under either caption.
+    void everyButtonHasItsOwnAltKey()
+    {
+        for (const bool debugMode : {false, true}) {
+            SetDebugMode(debugMode);
+            TFrmDebug form(nullptr);
+            const QStringList faults = ShortcutCheck::Faults(&form);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        }
     }
 
     void warning_data()
@@ -268,14 +280,14 @@ private Q_SLOTS:
         };
         script.when(QStringLiteral("FrmDebug"), pressToggle);
         QCOMPARE(ShowDebugTools(nullptr), int(Prompts::mrNone));
-        QCOMPARE(caption, QStringLiteral("Activar modo debug"));
+        QCOMPARE(caption, QStringLiteral("Activar &modo debug"));
         QVERIFY(IsDebugMode());
         QCOMPARE(prompts_->shown.size(), 1);
 
         // On: no warning, the toggle reads "Desactivar" and switches it off again.
         script.when(QStringLiteral("FrmDebug"), pressToggle);
         QCOMPARE(ShowDebugTools(nullptr), int(Prompts::mrNone));
-        QCOMPARE(caption, QStringLiteral("Desactivar modo debug"));
+        QCOMPARE(caption, QStringLiteral("Desactivar &modo debug"));
         QVERIFY(!IsDebugMode());
         QCOMPARE(prompts_->shown.size(), 1);
     }

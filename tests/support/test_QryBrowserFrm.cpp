@@ -2,6 +2,7 @@
 // the grid, statements with their affected rows, the "Read Only" switch, the keys, errors and SQL error
 // files, the connection chooser, and the editor's save, load and copy.
 
+#include "common/ShortcutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestFiles.h"
 #include "common/TestPrompts.h"
@@ -361,8 +362,8 @@ private Q_SLOTS:
         QStringList menu;
         for (const QAction *action : browser.memQry()->actions())
             menu << action->text();
-        QCOMPARE(menu, (QStringList{QStringLiteral("Guardar"), QStringLiteral("Cargar"),
-                                    QStringLiteral("Copiar a portapapeles")}));
+        QCOMPARE(menu, (QStringList{QStringLiteral("&Guardar"), QStringLiteral("C&argar"),
+                                    QStringLiteral("Co&piar a portapapeles")}));
 
         prompts_->answer(file);
         browser.findChild<QAction *>(QStringLiteral("actGuardar"))->trigger();
@@ -398,6 +399,15 @@ private Q_SLOTS:
 
         browser.findChild<QAction *>(QStringLiteral("actCopiar"))->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("SELECT 'Año' AS x\n"));
+    }
+
+    // Each button, the switch and the editor's popup menu have Alt keys of their own, none taken twice.
+    void everyButtonHasItsOwnAltKey()
+    {
+        TFrmQryBrowser browser(nullptr);
+        showActive(&browser);
+        const QStringList faults = ShortcutCheck::Faults(&browser);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void looksRight_data() { addBackends(); }

@@ -2,6 +2,7 @@
 // shows of each, its filter and switches, its menus, and its windows that free themselves.
 
 #include "common/ModalWindows.h"
+#include "common/ShortcutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "db/NvkDBUtils.h"
@@ -402,11 +403,11 @@ private Q_SLOTS:
     {
         TFrmViewDataset *viewer = TFrmViewDataset::ShowModeless(form_.get(), nullptr);
         QCOMPARE(actionTexts(viewer->memSQL()),
-                 (QStringList{QStringLiteral("Abrir en Query Browser"), QStringLiteral("Guardar en archivo"),
-                              QStringLiteral("Copiar a portapapeles")}));
+                 (QStringList{QStringLiteral("Abrir en &Query Browser"), QStringLiteral("&Guardar en archivo"),
+                              QStringLiteral("Co&piar a portapapeles")}));
         QCOMPARE(actionTexts(viewer->dbtvDebug()),
-                 (QStringList{QStringLiteral("Apply Best Fit"), QStringLiteral("Column Auto-Width"),
-                              QStringLiteral("Tipo de dato de columna")}));
+                 (QStringList{QStringLiteral("Apply &Best Fit"), QStringLiteral("Column Auto-&Width"),
+                              QStringLiteral("&Tipo de dato de columna")}));
         choose(viewer, QStringLiteral("memDatos"));
         auto *tipo = viewer->findChild<QAction *>(QStringLiteral("actTipoDato"));
         tipo->trigger();
@@ -480,6 +481,30 @@ private Q_SLOTS:
         QCOMPARE(chosen, &connection_);
         QCOMPARE(text, QuerySql);
         QCOMPARE(rows, 3);
+    }
+
+    // Every switch, button and popup menu entry has an Alt key of its own; the grid is one Tab stop, the
+    // SQL below it another, then the buttons.
+    void everyButtonHasItsOwnAltKey()
+    {
+        TFrmViewDataset *viewer = TFrmViewDataset::ShowModeless(form_.get(), &principal_);
+        const QStringList faults = ShortcutCheck::Faults(viewer);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        choose(viewer, QStringLiteral("qryDatos"));
+        QApplication::setActiveWindow(viewer);
+        QVERIFY(QTest::qWaitForWindowActive(viewer));
+        TDebugGrid *grid = viewer->dbtvDebug();
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), viewer->memSQL());
+        QTest::keyClick(viewer->memSQL(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnNuevaVentana"));
+        viewer->edFilter()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(viewer->edFilter(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid);
     }
 
     void looksRight()

@@ -3,6 +3,7 @@
 
 #include "common/ModalWindows.h"
 #include "common/ServidorActualizaciones.h"
+#include "common/ShortcutCheck.h"
 #include "common/TestInstallation.h"
 #include "common/TestPrompts.h"
 #include "core/NvkStrings.h"
@@ -153,7 +154,10 @@ private Q_SLOTS:
             }
             textos << mostrada->lblArchivos()->text() << mostrada->lblPregunta()->text()
                    << mostrada->btnAceptar()->text() << mostrada->btnCancelar()->text();
-            pintada = !mostrada->grab().toImage().isNull();
+            const QPixmap imagen = mostrada->grab();
+            pintada = !imagen.toImage().isNull();
+            if (const QString carpeta = qEnvironmentVariable("FIDELOS_GRAB_DIR"); !carpeta.isEmpty())
+                imagen.save(carpeta + QStringLiteral("/Actualizaciones.png"));
             QTest::keyClick(mostrada, Qt::Key_Escape);
         });
         ventana->MuestraActualizaciones(false);
@@ -164,7 +168,7 @@ private Q_SLOTS:
                                             QString(), QString()}));
         QCOMPARE(celdas.at(1), QStringList({QStringLiteral("zeta.bin"), QStringLiteral("9.0.0.0"),
                                             QStringLiteral("15/05/2024"), QString(), QString()}));
-        QCOMPARE(textos, QStringList({QStringLiteral("Los siguientes archivos  tienen actualizaciones disponibles:"),
+        QCOMPARE(textos, QStringList({QStringLiteral("Los siguientes a&rchivos  tienen actualizaciones disponibles:"),
                                       QStringLiteral("¿Desea actualizarlos?"), QStringLiteral("&Aceptar"),
                                       QStringLiteral("&Cancelar")}));
         QVERIFY(pintada);
@@ -175,6 +179,24 @@ private Q_SLOTS:
         QCOMPARE(servidor.Peticiones().size(), 2);
         QVERIFY(!QFileInfo::exists(App(QStringLiteral("sub/zeta.bin"))));
         QCOMPARE(prompts->shown.size(), 0);
+    }
+
+    // Every button and the list have an Alt key of their own; the list is one Tab stop before the buttons.
+    void everyButtonHasItsOwnAltKey()
+    {
+        const auto ventana = TFrmBase::Create<TFrmActualizaciones>(nullptr);
+        ventana->show();
+        QApplication::setActiveWindow(ventana.get());
+        QVERIFY(QTest::qWaitForWindowActive(ventana.get()));
+        const QStringList fallas = ShortcutCheck::Faults(ventana.get());
+        QVERIFY2(fallas.isEmpty(), qPrintable(fallas.join(QLatin1Char('\n'))));
+        TNvkDBGrid *rejilla = ventana->cxgActualizaciones();
+        QTest::keyClick(ventana.get(), Qt::Key_R, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), rejilla);
+        QTest::keyClick(rejilla, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ventana->btnAceptar());
+        QTest::keyClick(ventana->btnAceptar(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), rejilla);
     }
 
     void sinActualizaciones_data()
