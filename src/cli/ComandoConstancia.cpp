@@ -2,15 +2,20 @@
 // clips cut first when asked.
 
 #include "cli/ComandoCli.h"
+#include "cli/ContrasenaCli.h"
 #include "cli/LoteCli.h"
 #include "cli/PautaCli.h"
 #include "cli/ReporteCli.h"
 #include "cli/SalidaCli.h"
 #include "cli/VerificacionCli.h"
+#include "constancia/CertificadoEstacion.h"
 #include "constancia/Constancia.h"
 #include "constancia/Csv.h"
+#include "constancia/FirmaDigital.h"
+#include "constancia/PaqueteAnunciante.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <algorithm>
 
 namespace {
@@ -42,6 +47,9 @@ int Ejecuta(const QCommandLineParser &Parser)
     ReporteCli reporte(Parser, QStringLiteral("c"));
     const LoteCli lote(Parser, reporte);
     const std::optional<Pauta> pauta = PautaCli::Lee(Parser);
+    // The certificate is opened before any work, so that a wrong password or an expired certificate
+    // stops the command at once.
+    const std::unique_ptr<CertificadoEstacion> certificado = ContrasenaCli::Certificado(Parser);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
@@ -64,9 +72,20 @@ int Ejecuta(const QCommandLineParser &Parser)
         return SalidaInterrumpida;
     }
     const ArchivosConstancia archivos = Constancia::Nombres(datos, lote.Destino());
-    SalidaCli::Resultado(QStringLiteral("Constancia de %1 transmisiones guardada en:\n%2\n%3\n%4\n")
-                             .arg(datos.renglones.size())
-                             .arg(archivos.pdf, archivos.csv, archivos.sumas));
+    QString texto = QStringLiteral("Constancia de %1 transmisiones guardada en:\n%2\n%3\n%4\n")
+                        .arg(datos.renglones.size())
+                        .arg(archivos.pdf, archivos.csv, archivos.sumas);
+    if (certificado) {
+        FirmaDigital::FirmaCarpeta(*certificado, lote.Destino());
+        texto += QStringLiteral("Firmada por %1: el PDF y %2\n")
+                     .arg(certificado->Titular(), QDir(lote.Destino()).filePath(FirmaDigital::kFirmaManifiesto));
+    }
+    if (Parser.isSet(QStringLiteral("paquete"))) {
+        const QString paquete = PaqueteAnunciante::NombrePorOmision(lote.Destino());
+        PaqueteAnunciante::Escribe(lote.Destino(), paquete);
+        texto += QStringLiteral("Paquete para el anunciante: %1\n").arg(paquete);
+    }
+    SalidaCli::Resultado(texto);
     return estado;
 }
 
@@ -79,7 +98,7 @@ ComandoCli ComandoConstancia()
     comando.uso = QStringLiteral(
         "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] [--tipos c,o,l] "
         "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar] [--pauta "
-        "ARCHIVO]");
+        "ARCHIVO] [--paquete] [--contrasena-archivo ARCHIVO]");
     comando.descripcion = QStringLiteral(
         "Escribe la constancia de transmisión del reporte en la carpeta destino. Se compone de: un PDF tamaño carta "
         "con cada transmisión, su fidelo y la huella SHA-256 de éste, los totales por clave y el bloque de firma "
@@ -90,13 +109,20 @@ ComandoCli ComandoConstancia()
         "ya estén en ella. Con --verificar revisa antes al aire cada spot (su audio se busca por nombre en la "
         "carpeta de audios de la Estación) y la constancia muestra el estado de cada uno; los spots no "
         "verificados se listan en la salida de errores. Con --pauta la constancia añade la sección \"Cumplimiento "
-        "de la pauta\", con las cifras de \"fidelos-cli conciliar\".");
+        "de la pauta\", con las cifras de \"fidelos-cli conciliar\". Si la configuración nombra el certificado "
+        "de la estación ([FIRMA] Certificado), el PDF lleva una firma PDF y SHA256SUMS.p7s firma el manifiesto; "
+        "la contraseña de su llave se lee de --contrasena-archivo o de la variable FIDELOS_CONTRASENA_CERTIFICADO. "
+        "Con --paquete escribe además el paquete para el anunciante: un .zip con la constancia, los fidelos y "
+        "una página index.html que los reproduce.");
     comando.opciones = ReporteCli::Opciones(QStringLiteral("c")) + LoteCli::Opciones();
     comando.opciones.append(
         {QStringLiteral("fidelos"), QStringLiteral("Genera antes los fidelos de todos los renglones.")});
     comando.opciones.append(
         {QStringLiteral("verificar"), QStringLiteral("Verifica al aire cada spot antes de escribir la constancia.")});
     comando.opciones.append(PautaCli::Opcion());
+    comando.opciones.append({QStringLiteral("paquete"),
+                             QStringLiteral("Escribe además el paquete para el anunciante (.zip) junto a la carpeta.")});
+    comando.opciones.append(ContrasenaCli::Opcion());
     comando.pinta = true;  // the PDF
     comando.ejecuta = Ejecuta;
     return comando;

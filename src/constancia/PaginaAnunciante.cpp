@@ -1,0 +1,122 @@
+#include "constancia/PaginaAnunciante.h"
+
+#include "constancia/Csv.h"
+#include "core/FormatSettings.h"
+#include "platform/Errors.h"
+
+#include <QDateTime>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+const QString kEstilo = QStringLiteral(R"(
+body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 13px; margin: 24px; color: #111; }
+h1 { font-size: 20px; margin: 0 0 4px; }
+p.documentos { margin: 0 0 16px; }
+code { font-size: 11px; word-break: break-all; }
+table { border-collapse: collapse; width: 100%; }
+th, td { border-bottom: 1px solid #bbb; padding: 4px 6px; text-align: left; vertical-align: middle; }
+th { background: #eee; }
+td.numero { text-align: right; white-space: nowrap; }
+td.fecha { white-space: nowrap; }
+audio { height: 32px; width: 260px; display: block; }
+.nombre-fidelo { font-size: 11px; }
+.largo-fidelo { font-size: 11px; color: #555; }
+@media print {
+  @page { size: landscape; margin: 12mm; }
+  body { margin: 0; font-size: 10px; }
+  audio { display: none; }
+  a { color: inherit; text-decoration: none; }
+  thead { display: table-header-group; }
+  tr { break-inside: avoid; }
+}
+)");
+
+// Writes each clip's length beside its player once the player has read it.
+const QString kGuion = QStringLiteral(R"(
+document.querySelectorAll('audio').forEach(function (reproductor) {
+  var largo = reproductor.parentNode.querySelector('.largo-fidelo');
+  function muestra() {
+    if (!isFinite(reproductor.duration)) return;
+    largo.dataset.segundos = reproductor.duration.toFixed(3);
+    var s = Math.round(reproductor.duration);
+    largo.textContent = 'Audio de ' + Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+  }
+  reproductor.addEventListener('loadedmetadata', muestra);
+  reproductor.addEventListener('error', function () {
+    largo.dataset.error = '1';
+    largo.textContent = 'No se pudo abrir el audio';
+  });
+  if (reproductor.readyState >= 1) muestra();
+});
+)");
+
+QString Html(const QString &Texto) { return Texto.toHtmlEscaped(); }
+
+QString Enlace(const QString &Archivo) { return QString::fromLatin1(QUrl::toPercentEncoding(Archivo)); }
+
+QString Celda(const QString &Texto, const QString &Clase = QString())
+{
+    return (Clase.isEmpty() ? QStringLiteral("<td>") : QStringLiteral("<td class=\"%1\">").arg(Clase)) + Html(Texto)
+           + QStringLiteral("</td>");
+}
+
+QString CeldaFidelo(const QString &Fidelo)
+{
+    if (Fidelo.isEmpty())
+        return Celda(QStringLiteral("—"));
+    return QStringLiteral("<td><audio controls preload=\"metadata\" src=\"%1\"></audio>"
+                          "<a class=\"nombre-fidelo\" href=\"%1\">%2</a> <span class=\"largo-fidelo\"></span></td>")
+        .arg(Enlace(Fidelo), Html(Fidelo));
+}
+
+QString TextoLargo(const QString &Segundos)
+{
+    bool numero = false;
+    const double valor = Segundos.toDouble(&numero);
+    return numero ? FormatSettings::TextoDuracion(qint64(std::llround(valor * 1000))) : Segundos;
+}
+
+}  // namespace
+
+namespace PaginaAnunciante {
+
+QByteArray Genera(const Documentos &Documentos, const QString &Csv)
+{
+    const QList<QStringList> registros = Csv::Lee(Csv);
+    const QStringList cabeza = registros.value(0);
+    const QStringList nombres{QStringLiteral("Fecha"),        QStringLiteral("Duracion"), QStringLiteral("Clave"),
+                              QStringLiteral("Titulo"),       QStringLiteral("Verificacion"),
+                              QStringLiteral("Fidelo")};
+    QList<qsizetype> columnas;
+    for (const QString &nombre : nombres) {
+        columnas << cabeza.indexOf(nombre);
+        if (columnas.last() < 0)
+            throw EInOutError(QStringLiteral("La tabla de la constancia no tiene la columna %1.").arg(nombre));
+    }
+    QString filas;
+    for (qsizetype i = 1; i < registros.size(); ++i) {
+        const QStringList &registro = registros.at(i);
+        const auto valor = [&](int campo) { return registro.value(columnas.at(campo)); };
+        const QDateTime fecha = QDateTime::fromString(valor(0), Qt::ISODateWithMs);
+        filas += QStringLiteral("<tr>") + Celda(fecha.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("fecha"))
+                 + Celda(fecha.toString(QStringLiteral("HH:mm:ss")), QStringLiteral("fecha"))
+                 + Celda(TextoLargo(valor(1)), QStringLiteral("numero")) + Celda(valor(2)) + Celda(valor(3))
+                 + Celda(valor(4)) + CeldaFidelo(valor(5)) + QStringLiteral("</tr>\n");
+    }
+    const QString pagina =
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<title>%1</title>\n<style>%2</style>\n</head>\n<body>\n<h1>%1</h1>\n"
+                       "<p class=\"documentos\">Constancia (PDF): <a href=\"%3\">%4</a> · Tabla: <a href=\"%5\">%6</a>"
+                       "<br>Huella del paquete (SHA-256 de SHA256SUMS): <code>%7</code></p>\n"
+                       "<table>\n<thead><tr><th>Fecha</th><th>Hora</th><th>Duración</th><th>Clave</th><th>Título</th>"
+                       "<th>Estado</th><th>Fidelo</th></tr></thead>\n<tbody>\n%8</tbody>\n</table>\n"
+                       "<script>%9</script>\n</body>\n</html>\n")
+            .arg(Html(Documentos.titulo), kEstilo, Enlace(Documentos.pdf), Html(Documentos.pdf), Enlace(Documentos.csv),
+                 Html(Documentos.csv), Documentos.huella, filas, kGuion);
+    return pagina.toUtf8();
+}
+
+}  // namespace PaginaAnunciante
