@@ -5,8 +5,10 @@
 #include "constancia/FirmaPdf.h"
 #include "constancia/Sha256Sums.h"
 #include "platform/Errors.h"
+#include "platform/SevenZipArchive.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 
@@ -20,7 +22,11 @@ QSet<QString> CompruebaManifiesto(const QDir &Carpeta, const QByteArray &Manifie
         listados.insert(entrada.nombre);
         ++Resultado.archivos;
         const QString ruta = Carpeta.filePath(entrada.nombre);
-        if (entrada.nombre.contains(QLatin1Char('/')) || !QFileInfo(ruta).isFile()) {
+        if (SevenZipArchive::safeRelativePath(entrada.nombre) != entrada.nombre) {
+            Resultado.fallas << QStringLiteral("%1: nombre no válido en el manifiesto").arg(entrada.nombre);
+            continue;
+        }
+        if (!QFileInfo(ruta).isFile()) {
             Resultado.fallas << QStringLiteral("%1: falta").arg(entrada.nombre);
             continue;
         }
@@ -104,14 +110,18 @@ ResultadoComprobacion Comprueba(const QString &Carpeta, const QString &Autoridad
             resultado.fallas << QStringLiteral("%1: %2").arg(FirmaDigital::kFirmaManifiesto, delManifiesto.problema);
     }
 
-    // The PDFs are outside the manifest: each stands on its own signature, which must be the manifest's
-    // signer's. Any other file outside the manifest is only mentioned.
+    // The PDF (at the top of the folder) is outside the manifest: it stands on its own signature, which must
+    // be the manifest's signer's. Any other file outside the manifest is only mentioned.
     const QStringList propios{FirmaDigital::kManifiesto, FirmaDigital::kFirmaManifiesto};
     int pdfs = 0;
-    for (const QString &nombre : carpeta.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+    QStringList presentes;
+    for (QDirIterator archivos(Carpeta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); archivos.hasNext();)
+        presentes << carpeta.relativeFilePath(archivos.next());
+    presentes.sort();
+    for (const QString &nombre : std::as_const(presentes)) {
         if (listados.contains(nombre) || propios.contains(nombre))
             continue;
-        if (nombre.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        if (!nombre.contains(QLatin1Char('/')) && nombre.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
             ++pdfs;
             CompruebaPdf(carpeta, nombre, delManifiesto, Autoridades, resultado);
         } else {

@@ -1,8 +1,8 @@
 #pragma once
 // Signing a Constancia with the station's certificate. The manifest SHA256SUMS lists the clips and the
-// CSV; its SHA-256 is the package's fingerprint. The PDF is kept out of the manifest (it prints the
-// fingerprint, so it cannot be listed in what it prints): its own PDF signature covers it and names the
-// fingerprint in its reason. SHA256SUMS.p7s is the detached CMS signature of the manifest.
+// CSV; its SHA-256 is the package's fingerprint, which the PDF prints. The PDF cannot be listed in what it
+// prints, so its own PDF signature covers it and names the fingerprint in its reason; SHA256SUMS.p7s is
+// the detached CMS signature of the manifest.
 
 #include <QByteArray>
 #include <QString>
@@ -20,9 +20,12 @@ QString Huella(const QByteArray &Manifiesto);
 // The reason the PDF signature states: it names the fingerprint of the manifest the PDF belongs to.
 QString Razon(const QString &Huella);
 
-// Signs the Constancia already written in Carpeta: every PDF in it and its manifest, which loses any line
-// of those PDFs. The files change all together or not at all. EInOutError when the folder has no manifest
-// or a PDF is signed already.
-void FirmaCarpeta(const CertificadoEstacion &Certificado, const QString &Carpeta);
+struct Firmados {
+    QByteArray pdf;  // the PDF with its signature appended
+    QByteArray p7s;  // the signature of the manifest
+};
+
+// Signs a Constancia's PDF and its manifest now. ECertificadoInvalido or EInOutError when it cannot.
+Firmados Firma(const CertificadoEstacion &Certificado, const QByteArray &Pdf, const QByteArray &Manifiesto);
 
 }  // namespace FirmaDigital

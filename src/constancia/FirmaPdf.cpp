@@ -90,10 +90,10 @@ namespace FirmaPdf {
 QByteArray Firma(const CertificadoEstacion &Certificado, const QByteArray &Pdf, const QString &Razon,
                  const QDateTime &Momento)
 {
+    SinMensajes();
     try {
         PdfMemDocument documento;
         documento.LoadFromBuffer(Pdf.constData(), long(Pdf.size()), true);
-        SinMensajes();
         PdfRefCountedBuffer memoria;
         PdfOutputDevice salida(&memoria);
         PdfSignOutputDevice firmador(&salida);
@@ -135,8 +135,8 @@ QByteArray Firma(const CertificadoEstacion &Certificado, const QByteArray &Pdf, 
 QList<FirmaEncontrada> Firmas(const QByteArray &Pdf)
 {
     QList<FirmaEncontrada> firmas;
+    SinMensajes();
     try {
-        SinMensajes();
         PdfMemDocument documento;
         documento.LoadFromBuffer(Pdf.constData(), long(Pdf.size()));
         for (PdfObject *objeto : documento.GetObjects()) {

@@ -24,6 +24,7 @@ td.fecha { white-space: nowrap; }
 audio { height: 32px; width: 260px; display: block; }
 .nombre-fidelo { font-size: 11px; }
 .largo-fidelo { font-size: 11px; color: #555; }
+.sin-fidelo { font-size: 11px; color: #555; }
 @media print {
   @page { size: landscape; margin: 12mm; }
   body { margin: 0; font-size: 10px; }
@@ -55,7 +56,14 @@ document.querySelectorAll('audio').forEach(function (reproductor) {
 
 QString Html(const QString &Texto) { return Texto.toHtmlEscaped(); }
 
-QString Enlace(const QString &Archivo) { return QString::fromLatin1(QUrl::toPercentEncoding(Archivo)); }
+// A relative address of a file below the page: each folder step encoded on its own.
+QString Enlace(const QString &Archivo)
+{
+    QStringList pasos;
+    for (const QString &paso : Archivo.split(QLatin1Char('/')))
+        pasos << QString::fromLatin1(QUrl::toPercentEncoding(paso));
+    return pasos.join(QLatin1Char('/'));
+}
 
 QString Celda(const QString &Texto, const QString &Clase = QString())
 {
@@ -63,13 +71,13 @@ QString Celda(const QString &Texto, const QString &Clase = QString())
            + QStringLiteral("</td>");
 }
 
-QString CeldaFidelo(const QString &Fidelo)
+QString CeldaFidelo(const QString &Fidelo, const QString &SinFidelo)
 {
     if (Fidelo.isEmpty())
-        return Celda(QStringLiteral("—"));
+        return Celda(SinFidelo.isEmpty() ? QStringLiteral("—") : SinFidelo, QStringLiteral("sin-fidelo"));
     return QStringLiteral("<td><audio controls preload=\"metadata\" src=\"%1\"></audio>"
                           "<a class=\"nombre-fidelo\" href=\"%1\">%2</a> <span class=\"largo-fidelo\"></span></td>")
-        .arg(Enlace(Fidelo), Html(Fidelo));
+        .arg(Enlace(Fidelo), Html(Fidelo.section(QLatin1Char('/'), -1)));
 }
 
 QString TextoLargo(const QString &Segundos)
@@ -96,6 +104,7 @@ QByteArray Genera(const Documentos &Documentos, const QString &Csv)
         if (columnas.last() < 0)
             throw EInOutError(QStringLiteral("La tabla de la constancia no tiene la columna %1.").arg(nombre));
     }
+    const qsizetype sinFidelo = cabeza.indexOf(QStringLiteral("SinFidelo"));  // why a row has no clip
     QString filas;
     for (qsizetype i = 1; i < registros.size(); ++i) {
         const QStringList &registro = registros.at(i);
@@ -104,7 +113,8 @@ QByteArray Genera(const Documentos &Documentos, const QString &Csv)
         filas += QStringLiteral("<tr>") + Celda(fecha.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("fecha"))
                  + Celda(fecha.toString(QStringLiteral("HH:mm:ss")), QStringLiteral("fecha"))
                  + Celda(TextoLargo(valor(1)), QStringLiteral("numero")) + Celda(valor(2)) + Celda(valor(3))
-                 + Celda(valor(4)) + CeldaFidelo(valor(5)) + QStringLiteral("</tr>\n");
+                 + Celda(valor(4)) + CeldaFidelo(valor(5), sinFidelo < 0 ? QString() : registro.value(sinFidelo))
+                 + QStringLiteral("</tr>\n");
     }
     const QString pagina =
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"

@@ -1,15 +1,16 @@
 #include "constancia/PaqueteAnunciante.h"
 
-#include "constancia/EscrituraAtomica.h"
 #include "constancia/FirmaDigital.h"
 #include "constancia/PaginaAnunciante.h"
 #include "constancia/Sha256Sums.h"
 #include "platform/Errors.h"
+#include "platform/SevenZipArchive.h"
 #include "platform/ZipWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -52,6 +53,8 @@ void Escribe(const QString &Carpeta, const QString &Zip)
 
     QStringList archivos{pdf};
     for (const Sha256Sums::Entrada &entrada : Sha256Sums::Lee(manifiesto)) {
+        if (SevenZipArchive::safeRelativePath(entrada.nombre) != entrada.nombre)
+            throw EInOutError(QStringLiteral("El manifiesto nombra un archivo fuera de la carpeta: %1").arg(entrada.nombre));
         if (!archivos.contains(entrada.nombre))
             archivos << entrada.nombre;
     }
@@ -64,8 +67,9 @@ void Escribe(const QString &Carpeta, const QString &Zip)
         QString::fromUtf8(LeeArchivo(carpeta.filePath(csv))));
 
     const QString raiz = QFileInfo(carpeta.absolutePath()).fileName() + QLatin1Char('/');
-    EscrituraAtomica escritura;
-    QFile &salida = escritura.Archivo(Zip);
+    QSaveFile salida(Zip);
+    if (!salida.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(Zip, salida.errorString()));
     {
         ZipWriter zip(salida.handle());
         zip.addData(pagina, raiz + QStringLiteral("index.html"));
@@ -73,7 +77,8 @@ void Escribe(const QString &Carpeta, const QString &Zip)
             zip.addFile(carpeta.filePath(archivo), raiz + archivo);
         zip.finish();
     }
-    escritura.Confirma();
+    if (!salida.commit())
+        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(Zip, salida.errorString()));
 }
 
 }  // namespace PaqueteAnunciante

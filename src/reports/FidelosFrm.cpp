@@ -24,6 +24,7 @@
 #include "platform/Prompts.h"
 #include "reports/ArchivosSpots.h"
 #include "reports/ConciliacionFrm.h"
+#include "reports/ConstanciaFrm.h"
 #include "reports/ReporteModel.h"
 #include "verify/VerificaSpots.h"
 
@@ -32,6 +33,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -631,23 +633,57 @@ void TfrmFidelos::actConstanciaExecute()
         Prompts::showError(QStringLiteral("No hay renglones marcados para la constancia."));
         return;
     }
+    int marcados = 0;
+    for (int fila = 0; fila < reporte_.Filas().recordCount(); ++fila)
+        marcados += marcado(fila) ? 1 : 0;
+    const ReporteSQL::Filtro &filtro = reporte_.Origen().opciones.filtro;
+    const QString nombre =
+        Constancia::NombreCarpeta(reporte_.Origen().nombreEstacion, filtro.clave, filtro.desde, filtro.hasta);
+    QString resumen = QStringLiteral("%1, del %2 al %3, clave %4.\n")
+                          .arg(reporte_.Origen().nombreEstacion, filtro.desde.toString(FormatSettings::ShortDateFormat),
+                               filtro.hasta.toString(FormatSettings::ShortDateFormat),
+                               filtro.clave.isEmpty() ? QStringLiteral("todas") : filtro.clave);
+    resumen += marcados < reporte_.Filas().recordCount()
+                   ? QStringLiteral("Incluye %1 de %2 transmisiones del periodo (los renglones marcados).")
+                         .arg(marcados)
+                         .arg(reporte_.Filas().recordCount())
+                   : QStringLiteral("Incluye las %1 transmisiones del periodo.").arg(marcados);
     const QString rutaGuardar = reporte_.Estacion().rutaGuardar;
-    const QString carpeta =
-        Prompts::handler().chooseFolder(QStringLiteral("Seleccione la carpeta donde se guardará la constancia"),
-                                        QFileInfo(rutaGuardar).isDir() ? rutaGuardar : QString());
-    if (carpeta.isEmpty())
+    const auto dialogo = TFrmBase::Create<TfrmConstancia>(
+        this, resumen, QFileInfo(rutaGuardar).isDir() ? rutaGuardar : QString(), nombre);
+    if (dialogo->exec() != Prompts::mrOk)
         return;
+    const QString carpeta = dialogo->Carpeta();
+    EmisionConstancia emision;
+    emision.anunciante = dialogo->Anunciante();
+    emision.orden = dialogo->Orden();
+    emision.margenSegundos = edSegundos_->value();
+    std::optional<ConstanciaEscrita> escrita;
+    QStringList problemas;
     try {
         const Ocupacion ocupado(*this);
-        CursorEsperaPrincipal espera;
         // The clips already in the folder (those "&Generar archivos" cut there) are listed with their hashes,
         // each row with the airing check the grid shows.
-        Constancia::Escribe(reporte_.PreparaConstancia(marcado, carpeta), carpeta);
+        DatosConstancia datos;
+        {
+            CursorEsperaPrincipal espera;
+            datos = reporte_.PreparaConstancia(marcado, carpeta, emision);
+        }
+        const std::optional<SiExisteConstancia> siExiste = Constancia::PreguntaSiExiste(datos, carpeta);
+        if (!siExiste)
+            return;
+        CursorEsperaPrincipal espera;
+        escrita = Constancia::Escribe(datos, carpeta, *siExiste);
+        problemas = RegistraConstancia(reporte_.Estacion(), datos, *escrita);
     } catch (const std::exception &e) {
         ShowException(e);
         return;
     }
-    Prompts::showMessage(QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n") + carpeta);
+    if (!problemas.isEmpty())
+        Prompts::messageBox(Prompts::Icon::Warning, QStringLiteral("Constancia de transmisión"),
+                            problemas.join(QStringLiteral("\r\n")), Prompts::Ok);
+    Prompts::showMessage(QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n")
+                         + QDir::toNativeSeparators(escrita->carpeta));
 }
 
 void TfrmFidelos::actConciliarExecute()
@@ -666,6 +702,7 @@ void TfrmFidelos::actConciliarExecute()
     try {
         const Pauta pauta = LecturaPauta::Lee(archivo);
         std::optional<ResultadoConciliacion> resultado;
+        ConfigEstaciones::AjustesEstacion ajustesConciliacion;
         {
             const Ocupacion ocupado(*this);
             CursorEsperaPrincipal espera;
@@ -674,6 +711,7 @@ void TfrmFidelos::actConciliarExecute()
             ConsultaReporte::Origen origen{EstacionActual(), NombreEstacion(), {}};
             origen.opciones.filtro = {Fecha1_->date(), Fecha2_->date(), QString(), true, true};
             const ConfigEstaciones::AjustesEstacion ajustes = AjustesDe(origen.estacion);
+            ajustesConciliacion = ajustes;
             const auto conexion = ConectaA(ajustes.cabinaIP);
             if (!conexion)
                 return;
@@ -685,7 +723,7 @@ void TfrmFidelos::actConciliarExecute()
                 Conciliacion::Concilia(pauta, transmisiones, origen.opciones.filtro.desde, origen.opciones.filtro.hasta,
                                        Conciliacion::HayVerificacion(pauta, transmisiones));
         }
-        auto *ventana = new TfrmConciliacion(this, NombreEstacion(), std::move(*resultado));
+        auto *ventana = new TfrmConciliacion(this, NombreEstacion(), std::move(*resultado), ajustesConciliacion);
         ventana->setAttribute(Qt::WA_DeleteOnClose);
         ventana->show();
     } catch (const std::exception &e) {

@@ -33,9 +33,8 @@ Proceso Corre(const QString &Programa, const QStringList &Argumentos)
 
 void CopiaCarpeta(const QString &Origen, const QString &Destino)
 {
-    QDir().mkpath(Destino);
-    for (const QString &nombre : QDir(Origen).entryList(QDir::Files))
-        QVERIFY(QFile::copy(Origen + QLatin1Char('/') + nombre, Destino + QLatin1Char('/') + nombre));
+    const Proceso copia = Corre(QStringLiteral("cp"), {QStringLiteral("-a"), Origen, Destino});
+    QVERIFY2(copia.codigo == 0, qPrintable(copia.salida));
 }
 
 }  // namespace
@@ -46,8 +45,8 @@ class TestComandoComprobar : public QObject {
 private:
     QTemporaryDir carpeta_;
     CertificadosPrueba c_;
-    QString constancia_;  // the signed folder, never changed
-    QString pdf_;
+    QString constancia_;  // the signed Constancia's folder, never changed
+    QString pdf_;         // its PDF
 
 private Q_SLOTS:
     void initTestCase()
@@ -55,9 +54,12 @@ private Q_SLOTS:
         QVERIFY(carpeta_.isValid());
         c_ = CertificadosDePrueba::Crea(carpeta_.path());
         const CertificadoEstacion certificado(c_.p12, QString(), c_.contrasena, QDateTime::currentDateTime());
-        constancia_ = carpeta_.filePath(QStringLiteral("constancia"));
-        QVERIFY(QDir().mkpath(constancia_));
-        pdf_ = QFileInfo(ConstanciaPrueba::Escribe(constancia_, &certificado)).fileName();
+        const QString destino = carpeta_.filePath(QStringLiteral("destino"));
+        QVERIFY(QDir().mkpath(destino));
+        constancia_ = ConstanciaPrueba::Escribe(destino, &certificado);
+        const QStringList pdfs = QDir(constancia_).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        QCOMPARE(pdfs.size(), 1);
+        pdf_ = pdfs.constFirst();
     }
 
     void untouchedIsValid()
@@ -95,10 +97,10 @@ private Q_SLOTS:
 
     void alteredIsInvalid_data()
     {
-        QTest::addColumn<QString>("archivo");  // a name filter in the folder; empty: no change
+        QTest::addColumn<QString>("archivo");  // a name filter in the folder or below; empty: no change
         QTest::addColumn<bool>("quita");       // the file is removed rather than changed
         QTest::addColumn<bool>("confiada");    // the test authority is given
-        QTest::newRow("clip") << "*_100100.m4a" << false << true;
+        QTest::newRow("clip") << "fidelos/*_100100.m4a" << false << true;
         QTest::newRow("CSV") << "*.csv" << false << true;
         QTest::newRow("PDF") << "*.pdf" << false << true;
         QTest::newRow("manifest") << "SHA256SUMS" << false << true;
@@ -115,9 +117,11 @@ private Q_SLOTS:
         CopiaCarpeta(constancia_, copia);
         QString nombre;
         if (!archivo.isEmpty()) {
-            const QStringList hallados = QDir(copia).entryList({archivo}, QDir::Files);
+            const QString subcarpeta = archivo.section(QLatin1Char('/'), 0, -2);
+            const QStringList hallados =
+                QDir(copia + QLatin1Char('/') + subcarpeta).entryList({archivo.section(QLatin1Char('/'), -1)}, QDir::Files);
             QCOMPARE(hallados.size(), 1);
-            nombre = hallados.constFirst();
+            nombre = subcarpeta.isEmpty() ? hallados.constFirst() : subcarpeta + QLatin1Char('/') + hallados.constFirst();
             const QString ruta = copia + QLatin1Char('/') + nombre;
             if (quita) {
                 QVERIFY(QFile::remove(ruta));

@@ -3,19 +3,18 @@
 #include "clips/GeneracionFidelos.h"
 #include "common/AudioFixtures.h"
 #include "constancia/Constancia.h"
-#include "constancia/FirmaDigital.h"
 
-#include <QFileInfo>
 #include <QtTest>
 
 namespace ConstanciaPrueba {
 
-QString Escribe(const QString &Carpeta, const CertificadoEstacion *Certificado)
+QString Escribe(const QString &Destino, const CertificadoEstacion *Certificado)
 {
     const QDate dia(2012, 1, 15);
     QList<RenglonConstancia> renglones;
-    const QList<std::pair<QTime, qint64>> airings{{QTime(10, 1), 3000}, {QTime(10, 30), 5000}, {QTime(11, 0), 0}};
-    for (const auto &[hora, ms] : airings) {
+    const QList<std::pair<QTime, qint64>> transmisiones{
+        {QTime(10, 1), 3000}, {QTime(10, 30), 5000}, {QTime(11, 0), 0}};
+    for (const auto &[hora, ms] : transmisiones) {
         RenglonConstancia renglon;
         renglon.fecha = QDateTime(dia, hora);
         renglon.duracionMs = ms;
@@ -24,18 +23,22 @@ QString Escribe(const QString &Carpeta, const CertificadoEstacion *Certificado)
         if (ms > 0) {
             AudioFixtures::Tone tono;
             tono.seconds = double(ms) / 1000;
-            const QString clip = NombreFidelo(Carpeta, kEstacion, renglon.fecha);
+            const QString clip = NombreFidelo(Destino, kEstacion, renglon.fecha);
             if (!AudioFixtures::makeTone(clip, tono))
                 qFatal("cannot make %s", qPrintable(clip));
         }
         renglones << renglon;
     }
-    const DatosConstancia datos = Constancia::Prepara(kEstacion, dia, dia, QString(), renglones, Carpeta);
-    if (!Constancia::Escribe(datos, Carpeta))
+    IdentidadEstacion identidad;
+    identidad.nombre = kEstacion;
+    identidad.zonaHoraria = QStringLiteral("America/Mexico_City");
+    const DatosConstancia datos = Constancia::Prepara(identidad, EmisionConstancia(), dia, dia, QString(), renglones,
+                                                      int(renglones.size()), Destino);
+    const std::optional<ConstanciaEscrita> escrita =
+        Constancia::Escribe(datos, Destino, SiExisteConstancia::Falla, {}, Certificado);
+    if (!escrita)
         qFatal("the Constancia was not written");
-    if (Certificado)
-        FirmaDigital::FirmaCarpeta(*Certificado, Carpeta);
-    return Constancia::Nombres(datos, Carpeta).pdf;
+    return escrita->carpeta;
 }
 
 }  // namespace ConstanciaPrueba

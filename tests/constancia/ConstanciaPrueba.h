@@ -10,7 +10,8 @@ namespace ConstanciaPrueba {
 
 inline const QString kEstacion = QStringLiteral("Radio Prueba");
 
-// Writes it into Carpeta (signed when Certificado is given) and returns the PDF's path.
-QString Escribe(const QString &Carpeta, const CertificadoEstacion *Certificado);
+// Cuts nothing: the clips are made in Destino as the batch names them, then the Constancia is written
+// under Destino (signed when Certificado is given). Returns the Constancia's folder.
+QString Escribe(const QString &Destino, const CertificadoEstacion *Certificado);
 
 }  // namespace ConstanciaPrueba
