@@ -24,7 +24,7 @@ td.fecha { white-space: nowrap; }
 audio { height: 32px; width: 260px; display: block; }
 .nombre-fidelo { font-size: 11px; }
 .largo-fidelo { font-size: 11px; color: #555; }
-.sin-fidelo { font-size: 11px; color: #555; }
+.sin-fidelo, .nota { font-size: 11px; color: #555; }
 @media print {
   @page { size: landscape; margin: 12mm; }
   body { margin: 0; font-size: 10px; }
@@ -118,9 +118,11 @@ QByteArray Genera(const Documentos &Documentos, const QString &Csv)
     }
     const QString pagina =
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<title>%1</title>\n<style>%2</style>\n</head>\n<body>\n<h1>%1</h1>\n"
-                       "<p class=\"documentos\">Constancia (PDF): <a href=\"%3\">%4</a> · Tabla: <a href=\"%5\">%6</a>"
-                       "<br>Huella del paquete (SHA-256 de SHA256SUMS): <code>%7</code></p>\n"
+                       "<title>%1</title>\n<style>%2</style>\n</head>\n<body>\n<h1>Constancia de transmisión</h1>\n"
+                       "<p class=\"documentos\">%1<br>Constancia (PDF): <a href=\"%3\">%4</a> · Tabla: <a "
+                       "href=\"%5\">%6</a><br>Huella del paquete (SHA-256 de SHA256SUMS): <code>%7</code><br>"
+                       "<span class=\"nota\">Cada fidelo se escucha en su reproductor. \"sha256sum -c SHA256SUMS\" "
+                       "comprueba los archivos; la firma del PDF y SHA256SUMS.p7s, quién los emitió.</span></p>\n"
                        "<table>\n<thead><tr><th>Fecha</th><th>Hora</th><th>Duración</th><th>Clave</th><th>Título</th>"
                        "<th>Estado</th><th>Fidelo</th></tr></thead>\n<tbody>\n%8</tbody>\n</table>\n"
                        "<script>%9</script>\n</body>\n</html>\n")
