@@ -37,9 +37,9 @@ int Ejecuta(const QCommandLineParser &Parser)
         texto += QStringLiteral("  FALLA: %1\n").arg(falla);
     for (const QString &aviso : resultado.avisos)
         texto += QStringLiteral("  Aviso: %1\n").arg(aviso);
-    texto += resultado.valido
-                 ? QStringLiteral("Veredicto: VÁLIDO. Los archivos son los que se firmaron.\n")
-                 : QStringLiteral("Veredicto: NO VÁLIDO. El paquete está alterado, incompleto o su firma no se "
+    texto += resultado.valido ? QStringLiteral("Veredicto: VÁLIDO. Los archivos son los que se firmaron.\n")
+                              : QStringLiteral(
+                                  "Veredicto: NO VÁLIDO. El paquete está alterado, incompleto o su firma no se "
                                   "puede aceptar.\n");
     SalidaCli::Resultado(texto);
     return resultado.valido ? SalidaExito : SalidaConFallas;

@@ -10,8 +10,8 @@
 #include "cli/VerificacionCli.h"
 #include "constancia/CertificadoEstacion.h"
 #include "constancia/Constancia.h"
-#include "constancia/PaqueteAnunciante.h"
 #include "constancia/Csv.h"
+#include "constancia/PaqueteAnunciante.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -104,8 +104,9 @@ int Ejecuta(const QCommandLineParser &Parser)
         SalidaCli::Error(problema);
         estado = std::max(estado, SalidaConFallas);
     }
-    QString texto = QStringLiteral("Constancia de %1 transmisiones guardada en:\n%2\n%3\n%4\n%5\n"
-                                   "Huella del paquete (SHA-256 de SHA256SUMS): %6\n")
+    QString texto = QStringLiteral(
+                        "Constancia de %1 transmisiones guardada en:\n%2\n%3\n%4\n%5\n"
+                        "Huella del paquete (SHA-256 de SHA256SUMS): %6\n")
                         .arg(datos.renglones.size())
                         .arg(escrita->carpeta, escrita->pdf, escrita->csv, escrita->sumas, escrita->huella);
     if (certificado)

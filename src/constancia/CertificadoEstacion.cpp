@@ -19,8 +19,7 @@ QByteArray Lee(const QString &Ruta, const QString &Que)
 {
     QFile archivo(Ruta);
     if (!archivo.open(QIODevice::ReadOnly))
-        throw ECertificadoInvalido(
-            QStringLiteral("No se pudo leer %1 %2: %3").arg(Que, Ruta, archivo.errorString()));
+        throw ECertificadoInvalido(QStringLiteral("No se pudo leer %1 %2: %3").arg(Que, Ruta, archivo.errorString()));
     return archivo.readAll();
 }
 
@@ -122,8 +121,8 @@ CertificadoEstacion::CertificadoEstacion(const QString &Archivo, const QString &
         const QByteArray textoLlave = Llave.isEmpty() ? contenido : Lee(Llave, QStringLiteral("la llave"));
         auto llave = Memoria(textoLlave);
         // The password is handed over as it is; a key without encryption ignores it.
-        llave_.reset(PEM_read_bio_PrivateKey(llave.get(), nullptr, nullptr,
-                                             const_cast<char *>(contrasena.constData())));
+        llave_.reset(
+            PEM_read_bio_PrivateKey(llave.get(), nullptr, nullptr, const_cast<char *>(contrasena.constData())));
         if (!llave_)
             throw ECertificadoInvalido(
                 QStringLiteral("No se pudo leer la llave privada de %1: falta, o la contraseña no es la correcta.")
@@ -139,10 +138,10 @@ CertificadoEstacion::CertificadoEstacion(const QString &Archivo, const QString &
     }
     const QDateTime utc = Momento.toUTC();
     if (utc < ValidoDesde() || utc > ValidoHasta())
-        throw ECertificadoInvalido(QStringLiteral("El certificado de %1 no es válido en este momento (%2): vale "
-                                                  "del %3 al %4.")
-                                       .arg(Titular(), TextoFecha(utc), TextoFecha(ValidoDesde()),
-                                            TextoFecha(ValidoHasta())));
+        throw ECertificadoInvalido(
+            QStringLiteral("El certificado de %1 no es válido en este momento (%2): vale "
+                           "del %3 al %4.")
+                .arg(Titular(), TextoFecha(utc), TextoFecha(ValidoDesde()), TextoFecha(ValidoHasta())));
 }
 
 CertificadoEstacion::~CertificadoEstacion() = default;

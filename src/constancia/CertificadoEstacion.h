@@ -16,7 +16,6 @@
 // is not the certificate's, or a certificate outside its validity dates.
 FIDELOS_ERROR_CLASS(ECertificadoInvalido, Exception)
 
-
 class CertificadoEstacion {
 public:
     // Reads the certificate of Archivo (PKCS#12 when its name ends in .p12 or .pfx, PEM otherwise) and its
@@ -30,7 +29,7 @@ public:
 
     X509 *certificado() const { return certificado_.get(); }
     EVP_PKEY *llave() const { return llave_.get(); }
-    STACK_OF(X509) *cadena() const { return cadena_.get(); }  // intermediate certificates, perhaps empty
+    STACK_OF(X509) * cadena() const { return cadena_.get(); }  // intermediate certificates, perhaps empty
 
     // The subject's common name, or the whole subject when it has none.
     QString Titular() const;

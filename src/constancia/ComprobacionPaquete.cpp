@@ -32,7 +32,8 @@ QSet<QString> CompruebaManifiesto(const QDir &Carpeta, const QByteArray &Manifie
         }
         try {
             if (Sha256Sums::DeArchivo(ruta) != entrada.hash)
-                Resultado.fallas << QStringLiteral("%1: alterado (su SHA-256 no es el del manifiesto)").arg(entrada.nombre);
+                Resultado.fallas
+                    << QStringLiteral("%1: alterado (su SHA-256 no es el del manifiesto)").arg(entrada.nombre);
         } catch (const EInOutError &error) {
             Resultado.fallas << QStringLiteral("%1: %2").arg(entrada.nombre, error.message());
         }
@@ -69,8 +70,8 @@ void CompruebaPdf(const QDir &Carpeta, const QString &Nombre, const FirmaCms::Ve
         if (!verificacion.valida)
             Resultado.fallas << QStringLiteral("%1: firma no válida: %2").arg(Nombre, verificacion.problema);
         else if (!DelManifiesto.huella.isEmpty() && verificacion.huella != DelManifiesto.huella)
-            Resultado.fallas << QStringLiteral("%1: lo firmó %2, no el firmante del manifiesto")
-                                    .arg(Nombre, verificacion.firmante);
+            Resultado.fallas
+                << QStringLiteral("%1: lo firmó %2, no el firmante del manifiesto").arg(Nombre, verificacion.firmante);
         if (firma.razon != FirmaDigital::Razon(Resultado.huella))
             Resultado.fallas << QStringLiteral("%1: su firma no nombra la huella de este SHA256SUMS").arg(Nombre);
     }
@@ -86,7 +87,8 @@ ResultadoComprobacion Comprueba(const QString &Carpeta, const QString &Autoridad
     const QDir carpeta(Carpeta);
     QFile archivoManifiesto(carpeta.filePath(FirmaDigital::kManifiesto));
     if (!archivoManifiesto.open(QIODevice::ReadOnly)) {
-        resultado.fallas << QStringLiteral("%1: falta; no hay con qué comprobar los archivos").arg(FirmaDigital::kManifiesto);
+        resultado.fallas
+            << QStringLiteral("%1: falta; no hay con qué comprobar los archivos").arg(FirmaDigital::kManifiesto);
         return resultado;
     }
     const QByteArray manifiesto = archivoManifiesto.readAll();
@@ -125,7 +127,8 @@ ResultadoComprobacion Comprueba(const QString &Carpeta, const QString &Autoridad
             ++pdfs;
             CompruebaPdf(carpeta, nombre, delManifiesto, Autoridades, resultado);
         } else {
-            resultado.avisos << QStringLiteral("%1: no está en el manifiesto; no forma parte de lo firmado").arg(nombre);
+            resultado.avisos
+                << QStringLiteral("%1: no está en el manifiesto; no forma parte de lo firmado").arg(nombre);
         }
     }
     if (pdfs == 0)

@@ -9,12 +9,12 @@
 
 struct ResultadoComprobacion {
     bool valido = false;
-    QString firmante;     // empty when the package is not signed
-    QDateTime fecha;      // the signing time the signer stated (UTC)
-    QString huella;       // the package's fingerprint, the SHA-256 of SHA256SUMS
-    int archivos = 0;     // files checked against the manifest
-    QStringList fallas;   // what makes it invalid, one line each
-    QStringList avisos;   // what does not, such as files outside the manifest
+    QString firmante;    // empty when the package is not signed
+    QDateTime fecha;     // the signing time the signer stated (UTC)
+    QString huella;      // the package's fingerprint, the SHA-256 of SHA256SUMS
+    int archivos = 0;    // files checked against the manifest
+    QStringList fallas;  // what makes it invalid, one line each
+    QStringList avisos;  // what does not, such as files outside the manifest
 };
 
 namespace ComprobacionPaquete {

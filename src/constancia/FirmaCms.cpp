@@ -126,8 +126,9 @@ Verificacion Verifica(const QByteArray &Firma, const QByteArray &Datos, const QS
         const unsigned long error = ERR_peek_last_error();
         const QString detalle = DatosCertificado::ErroresOpenSsl();
         resultado.problema = ERR_GET_REASON(error) == CMS_R_CERTIFICATE_VERIFY_ERROR
-                                 ? QStringLiteral("el certificado del firmante no es de una autoridad de confianza o "
-                                                  "no era válido al firmar (%1)")
+                                 ? QStringLiteral(
+                                       "el certificado del firmante no es de una autoridad de confianza o "
+                                       "no era válido al firmar (%1)")
                                        .arg(detalle)
                                  : QStringLiteral("la firma no corresponde al contenido (%1)").arg(detalle);
     }

@@ -17,10 +17,10 @@ QByteArray Firma(const CertificadoEstacion &Certificado, const QByteArray &Datos
 
 struct Verificacion {
     bool valida = false;
-    QString firmante;       // the signer's name, when the signature names a certificate
-    QByteArray huella;      // SHA-256 of the signer's certificate, to tell two signatures' signers apart
-    QDateTime fecha;        // the signing time the signer stated (UTC); invalid when it stated none
-    QString problema;       // why it is not valid
+    QString firmante;   // the signer's name, when the signature names a certificate
+    QByteArray huella;  // SHA-256 of the signer's certificate, to tell two signatures' signers apart
+    QDateTime fecha;    // the signing time the signer stated (UTC); invalid when it stated none
+    QString problema;   // why it is not valid
 };
 
 // Checks Firma over Datos: the signature itself, and the signer's certificate chained to a certificate

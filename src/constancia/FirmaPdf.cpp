@@ -63,8 +63,8 @@ FirmaPdf::FirmaEncontrada Lee(const QByteArray &Pdf, const PdfDictionary &Firma)
         n[i] = valor.GetNumber();
     }
     // The signed bytes must be the whole file but the hexadecimal string of the signature itself.
-    if (n[0] != 0 || n[1] < 1 || n[2] <= n[1] + 1 || n[3] < 0 || n[2] + n[3] != Pdf.size()
-        || Pdf.at(n[1]) != '<' || Pdf.at(n[2] - 1) != '>') {
+    if (n[0] != 0 || n[1] < 1 || n[2] <= n[1] + 1 || n[3] < 0 || n[2] + n[3] != Pdf.size() || Pdf.at(n[1]) != '<'
+        || Pdf.at(n[2] - 1) != '>') {
         encontrada.problema = QStringLiteral("la firma no cubre el archivo entero");
         return encontrada;
     }

@@ -19,8 +19,8 @@ QByteArray Firma(const CertificadoEstacion &Certificado, const QByteArray &Pdf, 
                  const QDateTime &Momento);
 
 struct FirmaEncontrada {
-    QByteArray cms;             // the CMS signature held in /Contents
-    QByteArray datosFirmados;   // the bytes /ByteRange names
+    QByteArray cms;            // the CMS signature held in /Contents
+    QByteArray datosFirmados;  // the bytes /ByteRange names
     QString razon;
     QString problema;  // empty when /ByteRange covers the whole file but the signature, which holds nothing else
 };

@@ -75,8 +75,9 @@ QString CeldaFidelo(const QString &Fidelo, const QString &SinFidelo)
 {
     if (Fidelo.isEmpty())
         return Celda(SinFidelo.isEmpty() ? QStringLiteral("—") : SinFidelo, QStringLiteral("sin-fidelo"));
-    return QStringLiteral("<td><audio controls preload=\"metadata\" src=\"%1\"></audio>"
-                          "<a class=\"nombre-fidelo\" href=\"%1\">%2</a> <span class=\"largo-fidelo\"></span></td>")
+    return QStringLiteral(
+               "<td><audio controls preload=\"metadata\" src=\"%1\"></audio>"
+               "<a class=\"nombre-fidelo\" href=\"%1\">%2</a> <span class=\"largo-fidelo\"></span></td>")
         .arg(Enlace(Fidelo), Html(Fidelo.section(QLatin1Char('/'), -1)));
 }
 
@@ -95,9 +96,8 @@ QByteArray Genera(const Documentos &Documentos, const QString &Csv)
 {
     const QList<QStringList> registros = Csv::Lee(Csv);
     const QStringList cabeza = registros.value(0);
-    const QStringList nombres{QStringLiteral("Fecha"),        QStringLiteral("Duracion"), QStringLiteral("Clave"),
-                              QStringLiteral("Titulo"),       QStringLiteral("Verificacion"),
-                              QStringLiteral("Fidelo")};
+    const QStringList nombres{QStringLiteral("Fecha"),  QStringLiteral("Duracion"),     QStringLiteral("Clave"),
+                              QStringLiteral("Titulo"), QStringLiteral("Verificacion"), QStringLiteral("Fidelo")};
     QList<qsizetype> columnas;
     for (const QString &nombre : nombres) {
         columnas << cabeza.indexOf(nombre);
@@ -117,15 +117,16 @@ QByteArray Genera(const Documentos &Documentos, const QString &Csv)
                  + QStringLiteral("</tr>\n");
     }
     const QString pagina =
-        QStringLiteral("<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<title>%1</title>\n<style>%2</style>\n</head>\n<body>\n<h1>Constancia de transmisión</h1>\n"
-                       "<p class=\"documentos\">%1<br>Constancia (PDF): <a href=\"%3\">%4</a> · Tabla: <a "
-                       "href=\"%5\">%6</a><br>Huella del paquete (SHA-256 de SHA256SUMS): <code>%7</code><br>"
-                       "<span class=\"nota\">Cada fidelo se escucha en su reproductor. \"sha256sum -c SHA256SUMS\" "
-                       "comprueba los archivos; la firma del PDF y SHA256SUMS.p7s, quién los emitió.</span></p>\n"
-                       "<table>\n<thead><tr><th>Fecha</th><th>Hora</th><th>Duración</th><th>Clave</th><th>Título</th>"
-                       "<th>Estado</th><th>Fidelo</th></tr></thead>\n<tbody>\n%8</tbody>\n</table>\n"
-                       "<script>%9</script>\n</body>\n</html>\n")
+        QStringLiteral(
+            "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<title>%1</title>\n<style>%2</style>\n</head>\n<body>\n<h1>Constancia de transmisión</h1>\n"
+            "<p class=\"documentos\">%1<br>Constancia (PDF): <a href=\"%3\">%4</a> · Tabla: <a "
+            "href=\"%5\">%6</a><br>Huella del paquete (SHA-256 de SHA256SUMS): <code>%7</code><br>"
+            "<span class=\"nota\">Cada fidelo se escucha en su reproductor. \"sha256sum -c SHA256SUMS\" "
+            "comprueba los archivos; la firma del PDF y SHA256SUMS.p7s, quién los emitió.</span></p>\n"
+            "<table>\n<thead><tr><th>Fecha</th><th>Hora</th><th>Duración</th><th>Clave</th><th>Título</th>"
+            "<th>Estado</th><th>Fidelo</th></tr></thead>\n<tbody>\n%8</tbody>\n</table>\n"
+            "<script>%9</script>\n</body>\n</html>\n")
             .arg(Html(Documentos.titulo), kEstilo, Enlace(Documentos.pdf), Html(Documentos.pdf), Enlace(Documentos.csv),
                  Html(Documentos.csv), Documentos.huella, filas, kGuion);
     return pagina.toUtf8();

@@ -25,8 +25,7 @@ QByteArray LeeArchivo(const QString &Ruta)
 // The one file of the folder whose name ends in Extension.
 QString Unico(const QDir &Carpeta, const QString &Extension)
 {
-    const QStringList hallados =
-        Carpeta.entryList({QStringLiteral("*.") + Extension}, QDir::Files, QDir::Name);
+    const QStringList hallados = Carpeta.entryList({QStringLiteral("*.") + Extension}, QDir::Files, QDir::Name);
     if (hallados.size() != 1)
         throw EInOutError(QStringLiteral("La carpeta %1 debe tener una sola constancia (un .%2); tiene %3.")
                               .arg(Carpeta.absolutePath(), Extension)
@@ -54,7 +53,8 @@ void Escribe(const QString &Carpeta, const QString &Zip)
     QStringList archivos{pdf};
     for (const Sha256Sums::Entrada &entrada : Sha256Sums::Lee(manifiesto)) {
         if (SevenZipArchive::safeRelativePath(entrada.nombre) != entrada.nombre)
-            throw EInOutError(QStringLiteral("El manifiesto nombra un archivo fuera de la carpeta: %1").arg(entrada.nombre));
+            throw EInOutError(
+                QStringLiteral("El manifiesto nombra un archivo fuera de la carpeta: %1").arg(entrada.nombre));
         if (!archivos.contains(entrada.nombre))
             archivos << entrada.nombre;
     }
@@ -62,9 +62,9 @@ void Escribe(const QString &Carpeta, const QString &Zip)
     if (QFileInfo::exists(carpeta.filePath(FirmaDigital::kFirmaManifiesto)))
         archivos << FirmaDigital::kFirmaManifiesto;
 
-    const QByteArray pagina = PaginaAnunciante::Genera(
-        {QFileInfo(pdf).completeBaseName(), pdf, csv, FirmaDigital::Huella(manifiesto)},
-        QString::fromUtf8(LeeArchivo(carpeta.filePath(csv))));
+    const QByteArray pagina =
+        PaginaAnunciante::Genera({QFileInfo(pdf).completeBaseName(), pdf, csv, FirmaDigital::Huella(manifiesto)},
+                                 QString::fromUtf8(LeeArchivo(carpeta.filePath(csv))));
 
     const QString raiz = QFileInfo(carpeta.absolutePath()).fileName() + QLatin1Char('/');
     QSaveFile salida(Zip);

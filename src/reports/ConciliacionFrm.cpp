@@ -1,7 +1,9 @@
 #include "reports/ConciliacionFrm.h"
 
+#include "constancia/CertificadoEstacion.h"
 #include "constancia/Constancia.h"
 #include "constancia/Csv.h"
+#include "constancia/PideCertificado.h"
 #include "constancia/RegistroConstancias.h"
 #include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
@@ -448,7 +450,10 @@ std::optional<ConstanciaEscrita> TfrmConciliacion::EscribeConstancia(const QStri
     const std::optional<SiExisteConstancia> siExiste = Constancia::PreguntaSiExiste(datos, Carpeta);
     if (!siExiste)
         return std::nullopt;
-    std::optional<ConstanciaEscrita> escrita = Constancia::Escribe(datos, Carpeta, *siExiste);
+    const std::optional<std::unique_ptr<CertificadoEstacion>> certificado = PideCertificado();
+    if (!certificado)
+        return std::nullopt;
+    std::optional<ConstanciaEscrita> escrita = Constancia::Escribe(datos, Carpeta, *siExiste, {}, certificado->get());
     if (ajustes_.id >= 0) {
         Problemas = RegistraConstancia(ajustes_, datos, *escrita);
     } else {

@@ -3,6 +3,9 @@
 #include "clips/FidelosPlayer.h"
 #include "clips/OndaraUtils.h"
 #include "clips/PlayRecording.h"
+#include "constancia/CertificadoEstacion.h"
+#include "constancia/PaqueteAnunciante.h"
+#include "constancia/PideCertificado.h"
 #include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/DeveloperAccess.h"
@@ -103,6 +106,10 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     actConstancia_ = new QAction(QStringLiteral("&Constancia"), this);
     actConstancia_->setObjectName(QStringLiteral("actConstancia"));
     actConstancia_->setToolTip(QStringLiteral("Constancia de transmisión de los renglones marcados"));
+    actPaqueteAnunciante_ = new QAction(QStringLiteral("Pa&quete para el anunciante…"), this);
+    actPaqueteAnunciante_->setObjectName(QStringLiteral("actPaqueteAnunciante"));
+    actPaqueteAnunciante_->setToolTip(
+        QStringLiteral("Un .zip con una constancia, sus fidelos y una página que los reproduce, para el anunciante"));
     actConciliar_ = new QAction(QStringLiteral("Concilia&r con pauta…"), this);
     actConciliar_->setObjectName(QStringLiteral("actConciliar"));
     actConciliar_->setToolTip(
@@ -113,7 +120,7 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     // Its button shows "...": the key is the action's own.
     actEstaciones_->setShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_E)));
     for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_,
-                            actConciliar_, actEstaciones_})
+                            actPaqueteAnunciante_, actConciliar_, actEstaciones_})
         addAction(action);
     connectAction(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
     connectAction(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
@@ -121,6 +128,7 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     connectAction(actGenerarArchivos_, &QAction::triggered, this, &TfrmFidelos::actGenerarArchivosExecute);
     connectAction(actVerificarAire_, &QAction::triggered, this, &TfrmFidelos::actVerificarAireExecute);
     connectAction(actConstancia_, &QAction::triggered, this, &TfrmFidelos::actConstanciaExecute);
+    connectAction(actPaqueteAnunciante_, &QAction::triggered, this, &TfrmFidelos::actPaqueteAnuncianteExecute);
     connectAction(actConciliar_, &QAction::triggered, this, &TfrmFidelos::actConciliarExecute);
 
     auto *layout = new QVBoxLayout(this);
@@ -381,6 +389,7 @@ QWidget *TfrmFidelos::CreaPanelInferior()
     row->addWidget(BotonDeAccion(actGenerarArchivos_, QStringLiteral("btnGenera"), pnlBotones_));
     row->addWidget(BotonDeAccion(actVerificarAire_, QStringLiteral("btnVerificarAire"), pnlBotones_));
     row->addWidget(BotonDeAccion(actConstancia_, QStringLiteral("btnConstancia"), pnlBotones_));
+    row->addWidget(BotonDeAccion(actPaqueteAnunciante_, QStringLiteral("btnPaqueteAnunciante"), pnlBotones_));
 
     auto *tiempo = new QGroupBox(QStringLiteral("Tiem&po :"), pnlBotones_);
     auto *tiempoLayout = new QHBoxLayout(tiempo);
@@ -660,6 +669,7 @@ void TfrmFidelos::actConstanciaExecute()
     emision.margenSegundos = edSegundos_->value();
     std::optional<ConstanciaEscrita> escrita;
     QStringList problemas;
+    QString firmante;
     try {
         const Ocupacion ocupado(*this);
         // The clips already in the folder (those "&Generar archivos" cut there) are listed with their hashes,
@@ -672,8 +682,13 @@ void TfrmFidelos::actConstanciaExecute()
         const std::optional<SiExisteConstancia> siExiste = Constancia::PreguntaSiExiste(datos, carpeta);
         if (!siExiste)
             return;
+        const std::optional<std::unique_ptr<CertificadoEstacion>> certificado = PideCertificado();
+        if (!certificado)
+            return;
         CursorEsperaPrincipal espera;
-        escrita = Constancia::Escribe(datos, carpeta, *siExiste);
+        escrita = Constancia::Escribe(datos, carpeta, *siExiste, {}, certificado->get());
+        if (*certificado)
+            firmante = (*certificado)->Titular();
         problemas = RegistraConstancia(reporte_.Estacion(), datos, *escrita);
     } catch (const std::exception &e) {
         ShowException(e);
@@ -682,8 +697,32 @@ void TfrmFidelos::actConstanciaExecute()
     if (!problemas.isEmpty())
         Prompts::messageBox(Prompts::Icon::Warning, QStringLiteral("Constancia de transmisión"),
                             problemas.join(QStringLiteral("\r\n")), Prompts::Ok);
-    Prompts::showMessage(QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n")
-                         + QDir::toNativeSeparators(escrita->carpeta));
+    Prompts::showMessage(
+        QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n")
+        + QDir::toNativeSeparators(escrita->carpeta)
+        + (firmante.isEmpty() ? QString() : QStringLiteral("\r\nFirmada por ") + firmante + QLatin1Char('.')));
+}
+
+void TfrmFidelos::actPaqueteAnuncianteExecute()
+{
+    const QString rutaGuardar = reporte_.Estacion().rutaGuardar;
+    const QString carpeta = Prompts::handler().chooseFolder(QStringLiteral("Seleccione la carpeta de la constancia"),
+                                                            QFileInfo(rutaGuardar).isDir() ? rutaGuardar : QString());
+    if (carpeta.isEmpty())
+        return;
+    const QString zip = Prompts::handler().chooseSaveFile(
+        QStringLiteral("Paquete para el anunciante"), PaqueteAnunciante::NombrePorOmision(carpeta),
+        QStringLiteral("Paquetes ZIP (*.zip)"), QStringLiteral("zip"));
+    if (zip.isEmpty())
+        return;
+    {
+        const Ocupacion ocupado(*this);
+        CursorEsperaPrincipal espera;
+        PaqueteAnunciante::Escribe(carpeta, zip);
+    }
+    Prompts::showMessage(QStringLiteral("El paquete para el anunciante se guardó en:\r\n")
+                         + QDir::toNativeSeparators(zip)
+                         + QStringLiteral("\r\nAl descomprimirlo, index.html muestra cada transmisión con su fidelo."));
 }
 
 void TfrmFidelos::actConciliarExecute()

@@ -77,13 +77,13 @@ private Q_SLOTS:
     void stockToolsAccept()
     {
         const QDir carpeta(constancia_);
-        const Proceso cms = Corre(QStringLiteral("openssl"),
-                                  {QStringLiteral("cms"), QStringLiteral("-verify"), QStringLiteral("-binary"),
-                                   QStringLiteral("-inform"), QStringLiteral("DER"), QStringLiteral("-in"),
-                                   carpeta.filePath(QStringLiteral("SHA256SUMS.p7s")), QStringLiteral("-content"),
-                                   carpeta.filePath(QStringLiteral("SHA256SUMS")), QStringLiteral("-CAfile"),
-                                   c_.autoridad, QStringLiteral("-purpose"), QStringLiteral("any"),
-                                   QStringLiteral("-out"), QStringLiteral("/dev/null")});
+        const Proceso cms = Corre(
+            QStringLiteral("openssl"),
+            {QStringLiteral("cms"), QStringLiteral("-verify"), QStringLiteral("-binary"), QStringLiteral("-inform"),
+             QStringLiteral("DER"), QStringLiteral("-in"), carpeta.filePath(QStringLiteral("SHA256SUMS.p7s")),
+             QStringLiteral("-content"), carpeta.filePath(QStringLiteral("SHA256SUMS")), QStringLiteral("-CAfile"),
+             c_.autoridad, QStringLiteral("-purpose"), QStringLiteral("any"), QStringLiteral("-out"),
+             QStringLiteral("/dev/null")});
         QVERIFY2(cms.codigo == 0, qPrintable(cms.salida));
         QVERIFY2(cms.salida.contains(QStringLiteral("Verification successful")), qPrintable(cms.salida));
         const Proceso pdfsig = Corre(QStringLiteral("pdfsig"), {carpeta.filePath(pdf_)});
@@ -113,15 +113,17 @@ private Q_SLOTS:
         QFETCH(QString, archivo);
         QFETCH(bool, quita);
         QFETCH(bool, confiada);
-        const QString copia = carpeta_.filePath(QStringLiteral("copia-") + QString::fromLatin1(QTest::currentDataTag()));
+        const QString copia =
+            carpeta_.filePath(QStringLiteral("copia-") + QString::fromLatin1(QTest::currentDataTag()));
         CopiaCarpeta(constancia_, copia);
         QString nombre;
         if (!archivo.isEmpty()) {
             const QString subcarpeta = archivo.section(QLatin1Char('/'), 0, -2);
-            const QStringList hallados =
-                QDir(copia + QLatin1Char('/') + subcarpeta).entryList({archivo.section(QLatin1Char('/'), -1)}, QDir::Files);
+            const QStringList hallados = QDir(copia + QLatin1Char('/') + subcarpeta)
+                                             .entryList({archivo.section(QLatin1Char('/'), -1)}, QDir::Files);
             QCOMPARE(hallados.size(), 1);
-            nombre = subcarpeta.isEmpty() ? hallados.constFirst() : subcarpeta + QLatin1Char('/') + hallados.constFirst();
+            nombre =
+                subcarpeta.isEmpty() ? hallados.constFirst() : subcarpeta + QLatin1Char('/') + hallados.constFirst();
             const QString ruta = copia + QLatin1Char('/') + nombre;
             if (quita) {
                 QVERIFY(QFile::remove(ruta));

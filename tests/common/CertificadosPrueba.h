@@ -5,13 +5,13 @@
 #include <QString>
 
 struct CertificadosPrueba {
-    QString autoridad;    // the authority's certificate, PEM
+    QString autoridad;       // the authority's certificate, PEM
     QString llaveAutoridad;  // its key, PEM without password (not the station's)
-    QString certificado;  // the station's certificate, PEM
-    QString llave;        // the station's key, PEM encrypted with contrasena
-    QString p12;          // both and the authority's certificate, PKCS#12 with contrasena
+    QString certificado;     // the station's certificate, PEM
+    QString llave;           // the station's key, PEM encrypted with contrasena
+    QString p12;             // both and the authority's certificate, PKCS#12 with contrasena
     QString contrasena;
-    QString titular;      // the station's common name
+    QString titular;  // the station's common name
 };
 
 namespace CertificadosDePrueba {

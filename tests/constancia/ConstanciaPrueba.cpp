@@ -12,8 +12,7 @@ QString Escribe(const QString &Destino, const CertificadoEstacion *Certificado)
 {
     const QDate dia(2012, 1, 15);
     QList<RenglonConstancia> renglones;
-    const QList<std::pair<QTime, qint64>> transmisiones{
-        {QTime(10, 1), 3000}, {QTime(10, 30), 5000}, {QTime(11, 0), 0}};
+    const QList<std::pair<QTime, qint64>> transmisiones{{QTime(10, 1), 3000}, {QTime(10, 30), 5000}, {QTime(11, 0), 0}};
     for (const auto &[hora, ms] : transmisiones) {
         RenglonConstancia renglon;
         renglon.fecha = QDateTime(dia, hora);

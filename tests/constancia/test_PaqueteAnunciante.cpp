@@ -55,7 +55,7 @@ class TestPaqueteAnunciante : public QObject {
 private:
     QTemporaryDir carpeta_;
     CertificadosPrueba c_;
-    QString constancia_;    // the Constancia's folder
+    QString constancia_;     // the Constancia's folder
     QString descomprimido_;  // the package unzipped: the folder inside it
 
 private Q_SLOTS:
@@ -71,8 +71,9 @@ private Q_SLOTS:
         QCOMPARE(zip, constancia_ + QStringLiteral(".zip"));
         PaqueteAnunciante::Escribe(constancia_, zip);
         const QString fuera = carpeta_.filePath(QStringLiteral("anunciante"));
-        const Proceso unzip = Corre(QStringLiteral("/usr/bin/python3"),
-                                    {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-e"), zip, fuera});
+        const Proceso unzip =
+            Corre(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-e"), zip, fuera});
         QVERIFY2(unzip.codigo == 0, qPrintable(unzip.errores));
         descomprimido_ = fuera + QLatin1Char('/') + QFileInfo(constancia_).fileName();
     }
@@ -145,14 +146,15 @@ private Q_SLOTS:
         const QString impreso = QStringLiteral(FIDELOS_TEST_OUTPUT_DIR "/paquete_anunciante.pdf");
         QFile::remove(imagen);
         QFile::remove(impreso);
-        const Proceso foto = Chromium(pagina, {QStringLiteral("--window-size=1280,720"),
-                                               QStringLiteral("--screenshot=") + imagen});
+        const Proceso foto =
+            Chromium(pagina, {QStringLiteral("--window-size=1280,720"), QStringLiteral("--screenshot=") + imagen});
         QVERIFY2(foto.codigo == 0 && QImage(imagen).width() == 1280, qPrintable(foto.errores));
-        const Proceso impresion = Chromium(pagina, {QStringLiteral("--no-pdf-header-footer"),
-                                                    QStringLiteral("--print-to-pdf=") + impreso});
+        const Proceso impresion =
+            Chromium(pagina, {QStringLiteral("--no-pdf-header-footer"), QStringLiteral("--print-to-pdf=") + impreso});
         QVERIFY2(impresion.codigo == 0, qPrintable(impresion.errores));
         // The printout is the table of airings, one page for three of them.
-        const Proceso texto = Corre(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), impreso, QStringLiteral("-")});
+        const Proceso texto =
+            Corre(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), impreso, QStringLiteral("-")});
         QVERIFY2(texto.codigo == 0, qPrintable(texto.errores));
         QCOMPARE(texto.salida.count(QStringLiteral("SPOT-01")), 3);
         QCOMPARE(texto.salida.count(QLatin1Char('\f')), 1);
