@@ -105,7 +105,7 @@ QByteArray Firma(const CertificadoEstacion &Certificado, const QByteArray &Pdf, 
         PdfAnnotation *anotacion = documento.GetPage(0)->CreateAnnotation(ePdfAnnotation_Widget, PdfRect(0, 0, 0, 0));
         anotacion->SetFlags(ePdfAnnotationFlags_Hidden | ePdfAnnotationFlags_Invisible);
         PdfSignatureField campo(anotacion, formulario, &documento);
-        campo.SetFieldName(PdfString("Firma de la estación"));
+        campo.SetFieldName(TextoPdf(QStringLiteral("Firma de la estación")));
         campo.SetSignatureReason(TextoPdf(Razon));
         campo.SetSignatureDate(PdfDate(time_t(Momento.toSecsSinceEpoch())));
         campo.SetSignature(*firmador.GetSignatureBeacon());

@@ -93,6 +93,10 @@ private Q_SLOTS:
         QVERIFY2(pdfsig.salida.contains(QStringLiteral("Signer Certificate Common Name: ") + c_.titular),
                  qPrintable(pdfsig.salida));
         QVERIFY2(pdfsig.salida.contains(QStringLiteral("Total document signed")), qPrintable(pdfsig.salida));
+        QVERIFY2(pdfsig.salida.contains(QStringLiteral("Signature Field Name: Firma de la estación")),
+                 qPrintable(pdfsig.salida));
+        QVERIFY2(pdfsig.salida.contains(QStringLiteral("Signature Type: ETSI.CAdES.detached")),
+                 qPrintable(pdfsig.salida));
     }
 
     void alteredIsInvalid_data()
