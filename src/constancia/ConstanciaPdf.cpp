@@ -247,10 +247,7 @@ void Maquetador::Encabezado()
     y_ += Mm(9);
     const IdentidadEstacion &id = datos_.identidad;
     const auto valor = [](const QString &texto) { return texto.isEmpty() ? QStringLiteral("—") : texto; };
-    QString periodo = QStringLiteral("del %1 al %2").arg(Dia(datos_.desde), Dia(datos_.hasta));
-    if (datos_.PeriodoAbierto())
-        periodo += QStringLiteral(" (periodo en curso: incluye lo transmitido hasta el %1 a las %2)")
-                       .arg(Dia(datos_.generada.date()), datos_.generada.toString(QStringLiteral("HH:mm")));
+    const QString periodo = QStringLiteral("del %1 al %2").arg(Dia(datos_.desde), Dia(datos_.hasta));
     // Two columns: who states it on the left, for whom and what on the right.
     const QList<QPair<QString, QString>> izquierda = {
         {QStringLiteral("Estación:"), datos_.estacion},
@@ -266,18 +263,21 @@ void Maquetador::Encabezado()
         {QStringLiteral("Periodo:"), periodo},
         {QStringLiteral("Clave:"), datos_.clave.isEmpty() ? QStringLiteral("todas") : datos_.clave},
         {QStringLiteral("Margen:"),
-         QStringLiteral("cada fidelo empieza %1 s antes del inicio y termina %1 s después del fin de la transmisión")
-             .arg(datos_.emision.margenSegundos)},
+         QStringLiteral("%1 s antes y %1 s después de cada transmisión").arg(datos_.emision.margenSegundos)},
         {QStringLiteral("Generada:"),
          QStringLiteral("el %1 a las %2 con Fidelos de transmisión v%3")
              .arg(Dia(datos_.generada.date()), datos_.generada.toString(QStringLiteral("HH:mm:ss")), datos_.version)},
     };
+    if (datos_.PeriodoAbierto())
+        derecha.insert(3, {QStringLiteral("Aviso:"),
+                           QStringLiteral("periodo en curso, incluye hasta el %1 %2")
+                               .arg(Dia(datos_.generada.date()), datos_.generada.toString(QStringLiteral("HH:mm")))});
     if (datos_.transmisionesPeriodo > datos_.renglones.size())
         derecha.append({QStringLiteral("Alcance:"), QStringLiteral("Incluye %1 de %2 transmisiones del periodo")
                                                         .arg(datos_.renglones.size())
                                                         .arg(datos_.transmisionesPeriodo)});
     const double columna = area_.width() / 2 - Mm(3);
-    const double etiqueta = Mm(30);
+    const double etiqueta = Mm(34);
     const auto bloque = [&](const QList<QPair<QString, QString>> &lineas, double x, bool pinta) {
         double y = y_;
         for (const auto &[nombre, texto] : lineas) {
