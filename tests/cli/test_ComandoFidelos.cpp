@@ -377,7 +377,8 @@ private Q_SLOTS:
                                         .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
             QVERIFY2(texto.contains(momento), qPrintable(momento));
         }
-        QVERIFY(texto.contains(QStringLiteral("Panadería Ñandú")));
+        // The titles shortened to one line each (the CSV keeps them whole).
+        QVERIFY(texto.contains(QStringLiteral("Campaña \"Año nuevo\" de la Panadería")));
         QVERIFY(texto.contains(QStringLiteral("CAMP-3")));
         QVERIFY(texto.contains(QStringLiteral("Clave:")));
         // 130 airings of 30 to 32 s in four keys: CAMP-0 has 33, the rest 33, 32, 32.
