@@ -247,11 +247,13 @@ private Q_SLOTS:
         QString resumen;
         const auto dialogo = [&](const QString &carpeta) {
             WhenModal<TfrmConstancia>(
-                [&resumen, carpeta](TfrmConstancia *d) {
+                [&resumen, &imagenes, carpeta](TfrmConstancia *d) {
                     resumen = d->findChild<QLabel *>(QStringLiteral("lblResumen"))->text();
                     d->edCarpeta()->setText(carpeta);
                     d->edAnunciante()->setText(QStringLiteral("Panadería Ñandú"));
                     d->edOrden()->setText(QStringLiteral("OC-9"));
+                    if (!imagenes.isEmpty())
+                        d->grab().save(imagenes + QStringLiteral("/dialogo-constancia.png"));
                     d->actOK()->trigger();
                 },
                 &perdido);

@@ -255,6 +255,13 @@ private Q_SLOTS:
               QStringLiteral("Huella del paquete (SHA-256 de SHA256SUMS): ") + escrita->huella,
               QStringLiteral("Sello de la Estación")})
             QVERIFY2(texto.contains(esperado), qPrintable(esperado + QStringLiteral("\n") + texto));
+        const QString imagenes = qEnvironmentVariable("FIDELOS_GRAB_DIR");
+        if (!imagenes.isEmpty())
+            QCOMPARE(Programa(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"), escrita->pdf,
+                               imagenes + QStringLiteral("/constancia-observaciones")})
+                         .codigo,
+                     0);
         // Every airing chosen, so no share is stated; the period was over.
         QVERIFY(!texto.contains(QStringLiteral("Incluye")));
         QVERIFY(!texto.contains(QStringLiteral("periodo en curso")));

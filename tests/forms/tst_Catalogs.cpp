@@ -475,6 +475,11 @@ void TestCatalogs::legalIdentityAndTimeZone()
                 editor->edZonaHoraria()->clear();
                 QTest::keyClicks(editor->edZonaHoraria(), typedZone);
             }
+            const QString imagenes = qEnvironmentVariable("FIDELOS_GRAB_DIR");
+            if (!imagenes.isEmpty()) {
+                editor->PageControl()->setCurrentWidget(editor->tsIdentidad());
+                editor->grab().save(imagenes + QStringLiteral("/estacion-identidad.png"));
+            }
             editor->actOK()->trigger();
             stayedOpen = editor->isVisible();
             if (stayedOpen)
@@ -636,6 +641,11 @@ void TestCatalogs::editKeepsOrRefusesTheName()
             editor->cxDBTextEdit1()->selectAll();
             QTest::keyClicks(editor->cxDBTextEdit1(), QStringLiteral("Radio Uno"));
             QCOMPARE(editor->windowTitle(), QStringLiteral("Editando Estación: Radio Uno"));
+            const QString imagenes = qEnvironmentVariable("FIDELOS_GRAB_DIR");
+            if (!imagenes.isEmpty()) {
+                editor->PageControl()->setCurrentWidget(editor->tsIdentidad());
+                editor->grab().save(imagenes + QStringLiteral("/estacion-identidad.png"));
+            }
             editor->actOK()->trigger();
             stayedOpen = editor->isVisible();
             editor->actCancel()->trigger();
@@ -1109,6 +1119,11 @@ void TestCatalogs::observacionesNeedTheirColumn()
         [&](TfrmEstacion *editor) {
             QTest::keyClicks(editor->cxDBTextEdit1(), QStringLiteral("Radio Norte"));
             QTest::keyClicks(editor->memExtra(), QStringLiteral("Notas"));
+            const QString imagenes = qEnvironmentVariable("FIDELOS_GRAB_DIR");
+            if (!imagenes.isEmpty()) {
+                editor->PageControl()->setCurrentWidget(editor->tsIdentidad());
+                editor->grab().save(imagenes + QStringLiteral("/estacion-identidad.png"));
+            }
             editor->actOK()->trigger();
             stayedOpen = editor->isVisible();
             kept = editor->memExtra()->toPlainText();
