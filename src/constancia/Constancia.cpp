@@ -102,8 +102,7 @@ void AsignaFidelos(QList<RenglonConstancia> &Renglones, const QString &Carpeta, 
                 QDir(fidelo.absolutePath())
                     .entryList({fidelo.completeBaseName() + QStringLiteral(".*")}, QDir::Files, QDir::Name);
             if (otros.isEmpty()) {
-                renglon.sinFidelo = QStringLiteral("No se generó el fidelo (no está en la carpeta %1)")
-                                        .arg(QDir::toNativeSeparators(fidelo.absolutePath()));
+                renglon.sinFidelo = QStringLiteral("No se generó el fidelo");
                 continue;
             }
             nombre = otros.constFirst();

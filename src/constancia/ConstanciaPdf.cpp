@@ -48,10 +48,10 @@ struct Columna {
 const QList<Columna> Columnas = {
     {QStringLiteral("Fecha y hora"), QStringLiteral("00/00/0000 00:00:00"), 0, Qt::AlignLeft, Qt::ElideRight},
     {QStringLiteral("Duración"), QStringLiteral("-00:00:00"), 0, Qt::AlignRight, Qt::ElideRight},
-    {QStringLiteral("Clave"), QString(), 0.16, Qt::AlignLeft, Qt::ElideRight},
-    {QStringLiteral("Título"), QString(), 0.34, Qt::AlignLeft, Qt::ElideRight},
+    {QStringLiteral("Clave"), QString(), 0.13, Qt::AlignLeft, Qt::ElideRight},
+    {QStringLiteral("Título"), QString(), 0.42, Qt::AlignLeft, Qt::ElideRight},
     {QStringLiteral("Verificación"), QStringLiteral("Parcial 100 % (+00.00 s)"), 0, Qt::AlignLeft, Qt::ElideRight},
-    {QStringLiteral("Fidelo"), QString(), 0.5, Qt::AlignLeft, Qt::ElideMiddle},
+    {QStringLiteral("Fidelo"), QString(), 0.45, Qt::AlignLeft, Qt::ElideMiddle},
     {QStringLiteral("Entrada"), QStringLiteral("00:00:00"), 0, Qt::AlignLeft, Qt::ElideRight},
     {QStringLiteral("Salida"), QStringLiteral("00:00:00"), 0, Qt::AlignLeft, Qt::ElideRight},
     {QStringLiteral("SHA-256 (inicio)"), QStringLiteral("0000000000000000"), 0, Qt::AlignLeft, Qt::ElideRight},
@@ -247,10 +247,7 @@ void Maquetador::Encabezado()
     y_ += Mm(9);
     const IdentidadEstacion &id = datos_.identidad;
     const auto valor = [](const QString &texto) { return texto.isEmpty() ? QStringLiteral("—") : texto; };
-    QString periodo = QStringLiteral("del %1 al %2").arg(Dia(datos_.desde), Dia(datos_.hasta));
-    if (datos_.PeriodoAbierto())
-        periodo += QStringLiteral(" (periodo en curso: incluye lo transmitido hasta el %1 a las %2)")
-                       .arg(Dia(datos_.generada.date()), datos_.generada.toString(QStringLiteral("HH:mm")));
+    const QString periodo = QStringLiteral("del %1 al %2").arg(Dia(datos_.desde), Dia(datos_.hasta));
     // Two columns: who states it on the left, for whom and what on the right.
     const QList<QPair<QString, QString>> izquierda = {
         {QStringLiteral("Estación:"), datos_.estacion},
@@ -266,18 +263,21 @@ void Maquetador::Encabezado()
         {QStringLiteral("Periodo:"), periodo},
         {QStringLiteral("Clave:"), datos_.clave.isEmpty() ? QStringLiteral("todas") : datos_.clave},
         {QStringLiteral("Margen:"),
-         QStringLiteral("cada fidelo empieza %1 s antes del inicio y termina %1 s después del fin de la transmisión")
-             .arg(datos_.emision.margenSegundos)},
+         QStringLiteral("%1 s antes y %1 s después de cada transmisión").arg(datos_.emision.margenSegundos)},
         {QStringLiteral("Generada:"),
          QStringLiteral("el %1 a las %2 con Fidelos de transmisión v%3")
              .arg(Dia(datos_.generada.date()), datos_.generada.toString(QStringLiteral("HH:mm:ss")), datos_.version)},
     };
+    if (datos_.PeriodoAbierto())
+        derecha.insert(3, {QStringLiteral("Aviso:"),
+                           QStringLiteral("periodo en curso, incluye hasta el %1 %2")
+                               .arg(Dia(datos_.generada.date()), datos_.generada.toString(QStringLiteral("HH:mm")))});
     if (datos_.transmisionesPeriodo > datos_.renglones.size())
         derecha.append({QStringLiteral("Alcance:"), QStringLiteral("Incluye %1 de %2 transmisiones del periodo")
                                                         .arg(datos_.renglones.size())
                                                         .arg(datos_.transmisionesPeriodo)});
     const double columna = area_.width() / 2 - Mm(3);
-    const double etiqueta = Mm(30);
+    const double etiqueta = Mm(34);
     const auto bloque = [&](const QList<QPair<QString, QString>> &lineas, double x, bool pinta) {
         double y = y_;
         for (const auto &[nombre, texto] : lineas) {
@@ -310,11 +310,14 @@ void Maquetador::EncabezadoTabla()
 
 void Maquetador::Renglon(const QStringList &Celdas, const QFont &Letra)
 {
-    const double alto = AltoLinea(Letra) + Mm(0.7);
+    const double alto = AltoLinea(Letra) + Mm(0.5);
     Reserva(alto);
     double x = area_.left();
     for (int i = 0; i < Columnas.size(); ++i) {
-        Linea1(x, anchos_[i] - Hueco(), Celdas[i], Letra, Columnas[i].alineacion, Columnas[i].recorte);
+        // A row without a clip says why, from its start.
+        const Qt::TextElideMode recorte =
+            i == 5 && Celdas[i].startsWith(QStringLiteral("Sin fidelo")) ? Qt::ElideRight : Columnas[i].recorte;
+        Linea1(x, anchos_[i] - Hueco(), Celdas[i], Letra, Columnas[i].alineacion, recorte);
         x += anchos_[i];
     }
     y_ += alto;
@@ -356,23 +359,19 @@ void Maquetador::Observaciones()
     const double altoNota = Alto(nota, Letra(8.5), area_.width());
     Texto(QRectF(area_.left(), y_, area_.width(), altoNota), nota, Letra(8.5));
     y_ += altoNota + Mm(1.5);
-    // The status whole, over as many lines as it needs.
-    const double fecha = anchos_[0] + anchos_[1];
-    const double clave = anchos_[2];
-    const double titulo = anchos_[3];
-    const double estado = area_.width() - fecha - clave - titulo;
+    // One line each, the title shortened as in the table; the status whole, over as many lines as it needs.
+    const QList<double> anchos{anchos_[0] + anchos_[1], anchos_[2], anchos_[3],
+                               area_.width() - anchos_[0] - anchos_[1] - anchos_[2] - anchos_[3]};
     const auto renglon = [&](const QStringList &celdas, const QFont &letra) {
-        const QList<double> anchos{fecha, clave, titulo, estado};
-        double alto = 0;
-        for (int i = 0; i < celdas.size(); ++i)
-            alto = std::max(alto, Alto(celdas[i], letra, anchos[i] - Hueco()));
-        Reserva(alto + Mm(0.7));
+        const double alto = std::max(AltoLinea(letra), Alto(celdas[3], letra, anchos[3] - Hueco())) + Mm(0.5);
+        Reserva(alto);
         double x = area_.left();
-        for (int i = 0; i < celdas.size(); ++i) {
-            Texto(QRectF(x, y_, anchos[i] - Hueco(), alto), celdas[i], letra);
+        for (int i = 0; i < 3; ++i) {
+            Linea1(x, anchos[i] - Hueco(), celdas[i], letra, Qt::AlignLeft, Qt::ElideRight);
             x += anchos[i];
         }
-        y_ += alto + Mm(0.7);
+        Texto(QRectF(x, y_, anchos[3] - Hueco(), alto), celdas[3], letra);
+        y_ += alto;
     };
     renglon({QStringLiteral("Fecha y hora"), QStringLiteral("Clave"), QStringLiteral("Título"),
              QStringLiteral("Estado de la verificación")},
@@ -542,8 +541,8 @@ void Maquetador::Totales()
     Reserva(Mm(7) + 2 * alto);
     Texto(QRectF(area_.left(), y_, area_.width(), Mm(6)), QStringLiteral("Totales"), Letra(10, true));
     y_ += Mm(6);
-    const QList<double> anchos{area_.width() * 0.3,  area_.width() * 0.12, area_.width() * 0.14,
-                               area_.width() * 0.16, area_.width() * 0.13, area_.width() * 0.13};
+    const QList<double> anchos{area_.width() * 0.28, area_.width() * 0.12, area_.width() * 0.15,
+                               area_.width() * 0.2,  area_.width() * 0.13, area_.width() * 0.12};
     const auto renglon = [&](const QStringList &celdas, const QFont &letra) {
         Reserva(alto);
         double x = area_.left();

@@ -153,7 +153,9 @@ TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
 void TfrmEstacion::CreaPaginaIdentidad()
 {
     tsIdentidad_->setObjectName(QStringLiteral("tsIdentidad"));
-    PageControl()->insertTab(1, tsIdentidad_, QStringLiteral("Identidad legal"));
+    // Three short tabs: squeezed rather than scrolled in a narrow window.
+    PageControl()->setUsesScrollButtons(false);
+    PageControl()->addTab(tsIdentidad_, QStringLiteral("Identidad legal"));
     QWidget *page = tsIdentidad_;
     auto *layout = new QGridLayout(page);
     layout->setContentsMargins(19, 19, 19, 19);
@@ -263,8 +265,10 @@ bool TfrmEstacion::Validate(QStringList &Errors)
     bool valida = TFrmItem::Validate(Errors);
     const QString zona = edZonaHoraria_->text().trimmed();
     if (!zona.isEmpty() && !QTimeZone(zona.toLatin1()).isValid()) {
-        Errors.append(
-            QStringLiteral("La zona horaria \"%1\" no existe; escriba un nombre como America/Mexico_City").arg(zona));
+        // Kept as written ("\\*"): sentence case would lower the zone names.
+        Errors.append(QStringLiteral("\\*- La zona horaria \"%1\" no existe; escriba un nombre como "
+                                     "America/Mexico_City.")
+                          .arg(zona));
         valida = false;
     }
     return valida;

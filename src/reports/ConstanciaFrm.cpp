@@ -52,6 +52,9 @@ TfrmConstancia::TfrmConstancia(Creation creation, QWidget *Owner, const QString 
     lblDestino_->setObjectName(QStringLiteral("lblDestino"));
     lblDestino_->setWordWrap(true);
     lblDestino_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long folder wraps over a few lines; the label keeps room for them whatever the layout first gave it.
+    lblDestino_->setMinimumHeight(lblDestino_->fontMetrics().lineSpacing() * 4);
+    lblDestino_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     btnCarpeta_->setObjectName(QStringLiteral("btnCarpeta"));
     btnCarpeta_->setFixedWidth(28);
     btnCarpeta_->setAutoDefault(false);
