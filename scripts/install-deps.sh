@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6sql6-mysql libmariadb-dev libqt6sql6-sqlite libqt6opengl6-dev libqt6svg6
   qt6-qpa-plugins qt6-translations-l10n libgl1-mesa-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libarchive-dev libssl-dev openssl
+  libarchive-dev libssl-dev openssl libpodofo-dev chromium
   mariadb-server mariadb-client
   sqlite3 ffmpeg 7zip python3 python3-xlrd poppler-utils
   espeak-ng sox bc libchromaprint-dev

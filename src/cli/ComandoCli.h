@@ -30,6 +30,8 @@ struct ComandoCli {
     // It paints (a PDF, with fonts): it runs under an application with a graphics platform, the offscreen
     // one. Every other command runs on a core application, without one.
     bool pinta = false;
+    // How many arguments it takes after its name (a folder, ...); the dispatcher refuses any more.
+    int argumentos = 0;
     // Runs the command on the parsed arguments; the configuration folder is already in place. Returns
     // the exit status; EArgumentoInvalido and other errors are reported by the dispatcher.
     std::function<int(const QCommandLineParser &)> ejecuta;

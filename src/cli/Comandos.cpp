@@ -23,7 +23,8 @@
     X(ComandoFidelos)       \
     X(ComandoConstancia)    \
     X(ComandoVerificacion)  \
-    X(ComandoConciliacion)
+    X(ComandoConciliacion)  \
+    X(ComandoComprobar)
 
 #define FIDELOS_DECLARA_COMANDO(Nombre) ComandoCli Nombre();
 FIDELOS_COMANDOS(FIDELOS_DECLARA_COMANDO)
@@ -222,8 +223,9 @@ int EjecutaCli(const QStringList &Argumentos)
         SalidaCli::Resultado(AyudaComando(*comando));
         return SalidaExito;
     }
-    if (parser.positionalArguments().size() > 1) {
-        SalidaCli::Error(QStringLiteral("Argumento de más: \"%1\".").arg(parser.positionalArguments().at(1)));
+    const qsizetype admitidos = comando->argumentos + 1;  // the command's name first
+    if (parser.positionalArguments().size() > admitidos) {
+        SalidaCli::Error(QStringLiteral("Argumento de más: \"%1\".").arg(parser.positionalArguments().at(admitidos)));
         return SalidaErrorDeUso;
     }
 

@@ -34,6 +34,8 @@ public:
     Resultado Corta() const;
 
     const QString &Destino() const { return destino_; }
+    // The clips' margin (--segundos).
+    int Segundos() const { return segundos_; }
 
 private:
     const ReporteCli &reporte_;

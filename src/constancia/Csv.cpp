@@ -31,4 +31,45 @@ QString Registro(const QStringList &Campos)
     return campos.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 
+QList<QStringList> Lee(const QString &Texto)
+{
+    QList<QStringList> registros;
+    QStringList registro;
+    QString campo;
+    bool entreComillas = false;
+    bool hayRegistro = false;
+    for (qsizetype i = 0; i < Texto.size(); ++i) {
+        const QChar letra = Texto.at(i);
+        if (entreComillas) {
+            if (letra != QLatin1Char('"'))
+                campo += letra;
+            else if (i + 1 < Texto.size() && Texto.at(i + 1) == QLatin1Char('"'))
+                campo += Texto.at(++i);
+            else
+                entreComillas = false;
+            continue;
+        }
+        if (letra == QLatin1Char('"')) {
+            entreComillas = true;
+            hayRegistro = true;
+        } else if (letra == QLatin1Char(',')) {
+            registro << campo;
+            campo.clear();
+            hayRegistro = true;
+        } else if (letra == QLatin1Char('\n')) {
+            registro << campo;
+            registros << registro;
+            registro.clear();
+            campo.clear();
+            hayRegistro = false;
+        } else if (letra != QLatin1Char('\r')) {
+            campo += letra;
+            hayRegistro = true;
+        }
+    }
+    if (hayRegistro)
+        registros << (registro << campo);
+    return registros;
+}
+
 }  // namespace Csv

@@ -18,4 +18,8 @@ QString Campo(const QString &Valor);
 // One record: the fields quoted as needed, joined by commas, ended by CR LF.
 QString Registro(const QStringList &Campos);
 
+// The records of a text written as above (quoted fields may hold commas, quotes and line breaks; records
+// may also end in a bare LF). An empty text has none.
+QList<QStringList> Lee(const QString &Texto);
+
 }  // namespace Csv

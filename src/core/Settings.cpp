@@ -10,6 +10,7 @@ IniFile ini() { return IniFile(AppContext::iniPath()); }
 const QString kConfig = QStringLiteral("CONFIG");
 const QString kMySql = QStringLiteral("MYSQL");
 const QString kActualizaciones = QStringLiteral("ACTUALIZACIONES");
+const QString kFirma = QStringLiteral("FIRMA");
 }  // namespace
 
 namespace Settings {
@@ -74,5 +75,9 @@ QStringList updateAllowedFolders()
     }
     return folders;
 }
+
+QString certificadoFirma() { return ini().readString(kFirma, QStringLiteral("Certificado")).trimmed(); }
+
+QString llaveFirma() { return ini().readString(kFirma, QStringLiteral("Llave")).trimmed(); }
 
 }  // namespace Settings

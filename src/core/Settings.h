@@ -19,6 +19,10 @@
 //              ProporcionMaxima=200    most times its own size that an archive may unpack to (past 16 MB)
 //              CarpetasPermitidas=     further folders (";"-separated) that updates may write into,
 //                                      besides the program's folder
+//   [FIRMA]    Certificado=            the station's signing certificate: a PKCS#12 file (.p12, .pfx) or a
+//                                      PEM file (empty: Constancias are not signed)
+//              Llave=                  the PEM file of its private key, when Certificado does not hold it.
+//                                      The key's password is never kept: it is asked each time
 
 #include <QString>
 #include <QStringList>
@@ -45,5 +49,8 @@ int updateMaxSeconds();
 qint64 updateMaxExpansionMegabytes();
 qint64 updateMaxRatio();
 QStringList updateAllowedFolders();
+
+QString certificadoFirma();
+QString llaveFirma();
 
 }  // namespace Settings

@@ -36,23 +36,53 @@ bool TieneCampo(NvkConnection *Db, const QString &Column)
     return false;
 }
 
+QStringList ColumnasAgregadas()
+{
+    return {QStringLiteral("RutaAudios"), QStringLiteral("NombreLegal"), QStringLiteral("Siglas"),
+            QStringLiteral("Frecuencia"), QStringLiteral("Domicilio"),   QStringLiteral("ZonaHoraria")};
+}
+
+void AgregaColumnas(NvkConnection *Db)
+{
+    if (!TieneCampo(Db, QStringLiteral("ID")))
+        return;
+    for (const QString &columna : ColumnasAgregadas()) {
+        if (!TieneCampo(Db, columna))
+            EjecutaSQL(
+                Db,
+                QStringLiteral("ALTER TABLE Estaciones ADD COLUMN %1 VARCHAR(200) NOT NULL DEFAULT ''").arg(columna));
+    }
+}
+
 AjustesEstacion LeeAjustes(NvkConnection *Db, int ID)
 {
-    const bool conAudios = TieneCampo(Db, QStringLiteral("RutaAudios"));
-    const auto query =
-        AbreQry(Db, QStringLiteral("SELECT ID, Nombre, CabinaIP, RutaGrabex, RutaGuardar%1 FROM Estaciones "
-                                   "WHERE ID = %2")
-                        .arg(conAudios ? QStringLiteral(", RutaAudios") : QString(), QString::number(ID)));
+    QStringList agregadas;
+    for (const QString &columna : ColumnasAgregadas()) {
+        if (TieneCampo(Db, columna))
+            agregadas << columna;
+    }
+    const auto query = AbreQry(
+        Db, QStringLiteral("SELECT ID, Nombre, CabinaIP, RutaGrabex, RutaGuardar%1 FROM "
+                           "Estaciones WHERE ID = %2")
+                .arg(agregadas.isEmpty() ? QString() : QStringLiteral(", ") + agregadas.join(QStringLiteral(", ")),
+                     QString::number(ID)));
     AjustesEstacion ajustes;
     if (query->isEmpty())
         return ajustes;
+    const auto agregada = [&](const QString &columna) {
+        return agregadas.contains(columna) ? query->value(columna).toString() : QString();
+    };
     ajustes.id = ID;
     ajustes.nombre = query->value(QStringLiteral("Nombre")).toString();
     ajustes.cabinaIP = query->value(QStringLiteral("CabinaIP")).toString();
     ajustes.rutaGrabex = query->value(QStringLiteral("RutaGrabex")).toString();
     ajustes.rutaGuardar = query->value(QStringLiteral("RutaGuardar")).toString();
-    if (conAudios)
-        ajustes.rutaAudios = query->value(QStringLiteral("RutaAudios")).toString();
+    ajustes.rutaAudios = agregada(QStringLiteral("RutaAudios"));
+    ajustes.nombreLegal = agregada(QStringLiteral("NombreLegal"));
+    ajustes.siglas = agregada(QStringLiteral("Siglas"));
+    ajustes.frecuencia = agregada(QStringLiteral("Frecuencia"));
+    ajustes.domicilio = agregada(QStringLiteral("Domicilio"));
+    ajustes.zonaHoraria = agregada(QStringLiteral("ZonaHoraria"));
     return ajustes;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class NvkConnection;
 
@@ -20,6 +21,14 @@ QString LeeCampo(NvkConnection *Db, int ID, const QString &Column);
 // Whether the table Estaciones has Column: a Config.db from an older version lacks the columns added later.
 bool TieneCampo(NvkConnection *Db, const QString &Column);
 
+// The columns added to Estaciones after the first version, each a text that is empty by default: the spot
+// folder and the Estación's legal identity.
+QStringList ColumnasAgregadas();
+
+// Adds to Estaciones the columns of ColumnasAgregadas it lacks. A Config.db without Estaciones is left
+// alone (the list of Estaciones reports it); a failure (a read-only file) reaches the caller.
+void AgregaColumnas(NvkConnection *Db);
+
 struct Estacion {
     int id = -1;
     QString nombre;
@@ -33,6 +42,12 @@ struct AjustesEstacion {
     QString rutaGrabex;   // root of its recordings archive
     QString rutaGuardar;  // the folder its clips were last written to
     QString rutaAudios;   // its spot folder; empty when not set or when Config.db lacks the column
+    // Its legal identity, as the Constancia states it; empty when not set or when Config.db lacks the column.
+    QString nombreLegal;  // the holder of the concession
+    QString siglas;       // call sign
+    QString frecuencia;   // frequency and band
+    QString domicilio;
+    QString zonaHoraria;  // IANA name; empty: the machine's
 };
 
 // The settings of the Estación with that ID; all empty (id -1) when there is no such Estación.

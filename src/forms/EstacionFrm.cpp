@@ -1,15 +1,19 @@
 #include "forms/EstacionFrm.h"
 
 #include "core/ActionHandler.h"
+#include "db/ItemQuery.h"
 #include "forms/BoldFont.h"
 #include "forms/DataSource.h"
 #include "forms/GlyphButtonKey.h"
 #include "platform/Prompts.h"
 
+#include <QCompleter>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTimeZone>
 
 namespace {
 
@@ -70,7 +74,13 @@ TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
       btnRutaGrabex_(new QPushButton(QStringLiteral("..."), tsDatosGenerales())),
       btnRutaFidelos_(new QPushButton(QStringLiteral("..."), tsDatosGenerales())),
       edRutaAudios_(fieldEdit(QStringLiteral("edRutaAudios"), tsDatosGenerales())),
-      btnRutaAudios_(new QPushButton(QStringLiteral("..."), tsDatosGenerales()))
+      btnRutaAudios_(new QPushButton(QStringLiteral("..."), tsDatosGenerales())),
+      tsIdentidad_(new QWidget),
+      edNombreLegal_(fieldEdit(QStringLiteral("edNombreLegal"), tsIdentidad_)),
+      edSiglas_(fieldEdit(QStringLiteral("edSiglas"), tsIdentidad_)),
+      edFrecuencia_(fieldEdit(QStringLiteral("edFrecuencia"), tsIdentidad_)),
+      edDomicilio_(fieldEdit(QStringLiteral("edDomicilio"), tsIdentidad_)),
+      edZonaHoraria_(fieldEdit(QStringLiteral("edZonaHoraria"), tsIdentidad_))
 {
     setObjectName(QStringLiteral("frmEstacion"));
     QWidget *page = tsDatosGenerales();
@@ -136,7 +146,54 @@ TfrmEstacion::TfrmEstacion(Creation creation, QWidget *Owner)
     BindField(edRutaGrabex_, dsItem(), QStringLiteral("RutaGrabex"));
     BindField(edRutaFidelos_, dsItem(), QStringLiteral("RutaGuardar"));
     BindField(edRutaAudios_, dsItem(), QStringLiteral("RutaAudios"));
+    CreaPaginaIdentidad();
     resize(546, 350);
+}
+
+void TfrmEstacion::CreaPaginaIdentidad()
+{
+    tsIdentidad_->setObjectName(QStringLiteral("tsIdentidad"));
+    // Three short tabs: squeezed rather than scrolled in a narrow window.
+    PageControl()->setUsesScrollButtons(false);
+    PageControl()->addTab(tsIdentidad_, QStringLiteral("Identidad legal"));
+    QWidget *page = tsIdentidad_;
+    auto *layout = new QGridLayout(page);
+    layout->setContentsMargins(19, 19, 19, 19);
+    layout->setHorizontalSpacing(18);
+    layout->setVerticalSpacing(4);
+    // Name and call sign side by side, then frequency and zone, then the address across.
+    layout->addWidget(boldLabel(QStringLiteral("Label6"), QStringLiteral("Titular (razón social):"), page), 0, 0);
+    layout->addWidget(boldLabel(QStringLiteral("Label7"), QStringLiteral("Siglas:"), page), 0, 1);
+    layout->addWidget(edNombreLegal_, 1, 0);
+    layout->addWidget(edSiglas_, 1, 1);
+    layout->setRowMinimumHeight(2, 14);
+    layout->addWidget(boldLabel(QStringLiteral("Label8"), QStringLiteral("Frecuencia y banda:"), page), 3, 0);
+    layout->addWidget(boldLabel(QStringLiteral("Label9"), QStringLiteral("Zona horaria:"), page), 3, 1);
+    layout->addWidget(edFrecuencia_, 4, 0);
+    layout->addWidget(edZonaHoraria_, 4, 1);
+    layout->setRowMinimumHeight(5, 14);
+    layout->addWidget(boldLabel(QStringLiteral("Label10"), QStringLiteral("Domicilio:"), page), 6, 0, 1, 2);
+    layout->addWidget(edDomicilio_, 7, 0, 1, 2);
+    layout->setRowStretch(8, 1);
+    layout->setColumnStretch(0, 3);
+    layout->setColumnStretch(1, 2);
+    edSiglas_->setPlaceholderText(QStringLiteral("XHABC-FM"));
+    edFrecuencia_->setPlaceholderText(QStringLiteral("98.5 MHz FM"));
+    edZonaHoraria_->setPlaceholderText(QStringLiteral("America/Mexico_City"));
+    edZonaHoraria_->setToolTip(QStringLiteral("Nombre de la zona horaria en que están las horas de la estación"));
+    QStringList zonas;
+    for (const QByteArray &zona : QTimeZone::availableTimeZoneIds())
+        zonas << QString::fromLatin1(zona);
+    auto *completer = new QCompleter(zonas, edZonaHoraria_);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    edZonaHoraria_->setCompleter(completer);
+
+    BindField(edNombreLegal_, dsItem(), QStringLiteral("NombreLegal"));
+    BindField(edSiglas_, dsItem(), QStringLiteral("Siglas"));
+    BindField(edFrecuencia_, dsItem(), QStringLiteral("Frecuencia"));
+    BindField(edDomicilio_, dsItem(), QStringLiteral("Domicilio"));
+    BindField(edZonaHoraria_, dsItem(), QStringLiteral("ZonaHoraria"));
 }
 
 const TfrmEstacionClass &TfrmEstacion::Class()
@@ -180,6 +237,41 @@ void TfrmEstacion::EndFolder(QLineEdit *Edit, const QString &Field)
 {
     if (!Edit->text().endsWith(kFolderSeparator))
         dsItem()->SetFieldValue(Field, Edit->text() + kFolderSeparator);
+}
+
+void TfrmEstacion::ZonaPorOmision()
+{
+    const QString campo = QStringLiteral("ZonaHoraria");
+    if (qryItem()->findField(campo) >= 0 && qryItem()->value(campo).toString().isEmpty())
+        dsItem()->SetFieldValue(QStringLiteral("ZonaHoraria"), QString::fromLatin1(QTimeZone::systemTimeZoneId()));
+}
+
+void TfrmEstacion::InitNewItem()
+{
+    TFrmItem::InitNewItem();
+    ZonaPorOmision();
+}
+
+void TfrmEstacion::InitEditItem()
+{
+    TFrmItem::InitEditItem();
+    // Shown read-only, the record stays as stored.
+    if (Mode() == mEdit)
+        ZonaPorOmision();
+}
+
+bool TfrmEstacion::Validate(QStringList &Errors)
+{
+    bool valida = TFrmItem::Validate(Errors);
+    const QString zona = edZonaHoraria_->text().trimmed();
+    if (!zona.isEmpty() && !QTimeZone(zona.toLatin1()).isValid()) {
+        // Kept as written ("\\*"): sentence case would lower the zone names.
+        Errors.append(QStringLiteral("\\*- La zona horaria \"%1\" no existe; escriba un nombre como "
+                                     "America/Mexico_City.")
+                          .arg(zona));
+        valida = false;
+    }
+    return valida;
 }
 
 void TfrmEstacion::BeforeSave()

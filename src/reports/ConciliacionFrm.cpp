@@ -1,7 +1,10 @@
 #include "reports/ConciliacionFrm.h"
 
+#include "constancia/CertificadoEstacion.h"
 #include "constancia/Constancia.h"
 #include "constancia/Csv.h"
+#include "constancia/PideCertificado.h"
+#include "constancia/RegistroConstancias.h"
 #include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/GeneralErrorHandler.h"
@@ -9,9 +12,11 @@
 #include "forms/XlsWorkbook.h"
 #include "platform/Errors.h"
 #include "platform/Prompts.h"
+#include "reports/ReporteCargado.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -85,10 +90,12 @@ QStringList Titulos(const QStandardItemModel &Modelo)
 
 }  // namespace
 
-TfrmConciliacion::TfrmConciliacion(QWidget *owner, const QString &Estacion, ResultadoConciliacion Resultado)
+TfrmConciliacion::TfrmConciliacion(QWidget *owner, const QString &Estacion, ResultadoConciliacion Resultado,
+                                   ConfigEstaciones::AjustesEstacion Ajustes)
     : QDialog(owner),
       resultado_(std::move(Resultado)),
       estacion_(Estacion),
+      ajustes_(std::move(Ajustes)),
       tabs_(new QTabWidget(this)),
       dias_(new QStandardItemModel(this)),
       totales_(new QStandardItemModel(this)),
@@ -415,7 +422,8 @@ void TfrmConciliacion::actImprimirExecute()
     vista.exec();
 }
 
-void TfrmConciliacion::EscribeConstancia(const QString &Carpeta) const
+std::optional<ConstanciaEscrita> TfrmConciliacion::EscribeConstancia(const QString &Carpeta,
+                                                                     QStringList &Problemas) const
 {
     QSet<QString> claves;
     for (const LineaPauta &linea : resultado_.pauta.lineas)
@@ -431,14 +439,42 @@ void TfrmConciliacion::EscribeConstancia(const QString &Carpeta) const
         renglon.duracionMs = t.duracionMs;
         renglon.clave = t.clave;
         renglon.titulo = t.titulo;
-        if (t.aire)
+        if (t.aire) {
+            renglon.estado = t.aire;
             renglon.verificacion = t.textoAire;
+        }
         renglones << renglon;
     }
-    DatosConstancia datos =
-        Constancia::Prepara(estacion_, resultado_.desde, resultado_.hasta, QString(), renglones, Carpeta);
+    EmisionConstancia emision;
+    QStringList anunciantes, ordenes;
+    for (const LineaPauta &linea : resultado_.pauta.lineas) {
+        if (!anunciantes.contains(linea.anunciante))
+            anunciantes << linea.anunciante;
+        if (!ordenes.contains(linea.orden))
+            ordenes << linea.orden;
+    }
+    emision.anunciante = anunciantes.join(QStringLiteral(", "));
+    emision.orden = ordenes.join(QStringLiteral(", "));
+    DatosConstancia datos = Constancia::Prepara(IdentidadDe(ajustes_, estacion_), emision, resultado_.desde,
+                                                resultado_.hasta, QString(), renglones, int(renglones.size()), Carpeta);
     datos.pauta = resultado_;
-    Constancia::Escribe(datos, Carpeta);
+    const std::optional<SiExisteConstancia> siExiste = Constancia::PreguntaSiExiste(datos, Carpeta);
+    if (!siExiste)
+        return std::nullopt;
+    const std::optional<std::unique_ptr<CertificadoEstacion>> certificado = PideCertificado();
+    if (!certificado)
+        return std::nullopt;
+    std::optional<ConstanciaEscrita> escrita = Constancia::Escribe(datos, Carpeta, *siExiste, {}, certificado->get());
+    if (ajustes_.id >= 0) {
+        Problemas = RegistraConstancia(ajustes_, datos, *escrita);
+    } else {
+        try {
+            RegistroConstancias::AnotaEnDiario(datos, *escrita);
+        } catch (const Exception &error) {
+            Problemas << error.message();
+        }
+    }
+    return escrita;
 }
 
 void TfrmConciliacion::actConstanciaExecute()
@@ -447,9 +483,13 @@ void TfrmConciliacion::actConstanciaExecute()
         QStringLiteral("Seleccione la carpeta donde se guardará la constancia"), QString());
     if (carpeta.isEmpty())
         return;
-    {
-        CursorEsperaPrincipal espera;
-        EscribeConstancia(carpeta);
-    }
-    Prompts::showMessage(QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n") + carpeta);
+    QStringList problemas;
+    const std::optional<ConstanciaEscrita> escrita = EscribeConstancia(carpeta, problemas);
+    if (!escrita)
+        return;
+    if (!problemas.isEmpty())
+        Prompts::messageBox(Prompts::Icon::Warning, QStringLiteral("Constancia de transmisión"),
+                            problemas.join(QStringLiteral("\r\n")), Prompts::Ok);
+    Prompts::showMessage(QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n")
+                         + QDir::toNativeSeparators(escrita->carpeta));
 }

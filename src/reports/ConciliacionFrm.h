@@ -4,6 +4,8 @@
 // as make-goods. A double-click on a day lists its airings and what became of each. The table shown can be
 // exported to CSV or to Excel and printed, and the advertiser's Constancia written with the order's figures.
 
+#include "constancia/Constancia.h"
+#include "db/ConfigEstaciones.h"
 #include "pauta/Conciliacion.h"
 
 #include <QDialog>
@@ -17,7 +19,10 @@ class TfrmConciliacion : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmConciliacion(QWidget *owner, const QString &Estacion, ResultadoConciliacion Resultado);
+    // Ajustes: the Estación's settings, for the Constancia's identity and its record of issuing on the log
+    // server; without them (id -1) the Constancia names the Estación only and is recorded in the journal.
+    TfrmConciliacion(QWidget *owner, const QString &Estacion, ResultadoConciliacion Resultado,
+                     ConfigEstaciones::AjustesEstacion Ajustes = {});
 
     const ResultadoConciliacion &Resultado() const { return resultado_; }
 
@@ -26,8 +31,10 @@ public:
     void ExportaXls(const QString &Archivo) const;
     void Imprime(QPrinter &Printer) const;
     // The Constancia of the airings of the order's keys over its days, with the section "Cumplimiento de
-    // la pauta", written into Carpeta (each airing with its clip there, when there is one).
-    void EscribeConstancia(const QString &Carpeta) const;
+    // la pauta", written into a folder of its own under Carpeta (each airing with its clip there, when there
+    // is one), and recorded; when it exists already the user is asked. Nullopt when the user cancelled;
+    // the problems of the record go to Problemas.
+    std::optional<ConstanciaEscrita> EscribeConstancia(const QString &Carpeta, QStringList &Problemas) const;
 
     // The airings of the line day in row Fila of the days' table, in a window of their own.
     void MuestraTransmisiones(int Fila);
@@ -46,6 +53,7 @@ private:
 
     ResultadoConciliacion resultado_;
     QString estacion_;
+    ConfigEstaciones::AjustesEstacion ajustes_;
     QTabWidget *tabs_;
     QStandardItemModel *dias_;
     QStandardItemModel *totales_;

@@ -3,6 +3,9 @@
 #include "clips/FidelosPlayer.h"
 #include "clips/OndaraUtils.h"
 #include "clips/PlayRecording.h"
+#include "constancia/CertificadoEstacion.h"
+#include "constancia/PaqueteAnunciante.h"
+#include "constancia/PideCertificado.h"
 #include "core/ActionHandler.h"
 #include "core/CursorEspera.h"
 #include "core/DeveloperAccess.h"
@@ -24,6 +27,7 @@
 #include "platform/Prompts.h"
 #include "reports/ArchivosSpots.h"
 #include "reports/ConciliacionFrm.h"
+#include "reports/ConstanciaFrm.h"
 #include "reports/ReporteModel.h"
 #include "verify/VerificaSpots.h"
 
@@ -32,6 +36,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -101,6 +106,10 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     actConstancia_ = new QAction(QStringLiteral("&Constancia"), this);
     actConstancia_->setObjectName(QStringLiteral("actConstancia"));
     actConstancia_->setToolTip(QStringLiteral("Constancia de transmisión de los renglones marcados"));
+    actPaqueteAnunciante_ = new QAction(QStringLiteral("Pa&quete para el anunciante…"), this);
+    actPaqueteAnunciante_->setObjectName(QStringLiteral("actPaqueteAnunciante"));
+    actPaqueteAnunciante_->setToolTip(
+        QStringLiteral("Un .zip con una constancia, sus fidelos y una página que los reproduce, para el anunciante"));
     actConciliar_ = new QAction(QStringLiteral("Concilia&r con pauta…"), this);
     actConciliar_->setObjectName(QStringLiteral("actConciliar"));
     actConciliar_->setToolTip(
@@ -111,7 +120,7 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     // Its button shows "...": the key is the action's own.
     actEstaciones_->setShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_E)));
     for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_,
-                            actConciliar_, actEstaciones_})
+                            actPaqueteAnunciante_, actConciliar_, actEstaciones_})
         addAction(action);
     connectAction(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
     connectAction(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
@@ -119,6 +128,7 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     connectAction(actGenerarArchivos_, &QAction::triggered, this, &TfrmFidelos::actGenerarArchivosExecute);
     connectAction(actVerificarAire_, &QAction::triggered, this, &TfrmFidelos::actVerificarAireExecute);
     connectAction(actConstancia_, &QAction::triggered, this, &TfrmFidelos::actConstanciaExecute);
+    connectAction(actPaqueteAnunciante_, &QAction::triggered, this, &TfrmFidelos::actPaqueteAnuncianteExecute);
     connectAction(actConciliar_, &QAction::triggered, this, &TfrmFidelos::actConciliarExecute);
 
     auto *layout = new QVBoxLayout(this);
@@ -379,6 +389,7 @@ QWidget *TfrmFidelos::CreaPanelInferior()
     row->addWidget(BotonDeAccion(actGenerarArchivos_, QStringLiteral("btnGenera"), pnlBotones_));
     row->addWidget(BotonDeAccion(actVerificarAire_, QStringLiteral("btnVerificarAire"), pnlBotones_));
     row->addWidget(BotonDeAccion(actConstancia_, QStringLiteral("btnConstancia"), pnlBotones_));
+    row->addWidget(BotonDeAccion(actPaqueteAnunciante_, QStringLiteral("btnPaqueteAnunciante"), pnlBotones_));
 
     auto *tiempo = new QGroupBox(QStringLiteral("Tiem&po :"), pnlBotones_);
     auto *tiempoLayout = new QHBoxLayout(tiempo);
@@ -631,23 +642,87 @@ void TfrmFidelos::actConstanciaExecute()
         Prompts::showError(QStringLiteral("No hay renglones marcados para la constancia."));
         return;
     }
+    int marcados = 0;
+    for (int fila = 0; fila < reporte_.Filas().recordCount(); ++fila)
+        marcados += marcado(fila) ? 1 : 0;
+    const ReporteSQL::Filtro &filtro = reporte_.Origen().opciones.filtro;
+    const QString nombre =
+        Constancia::NombreCarpeta(reporte_.Origen().nombreEstacion, filtro.clave, filtro.desde, filtro.hasta);
+    QString resumen = QStringLiteral("%1, del %2 al %3, clave %4.\n")
+                          .arg(reporte_.Origen().nombreEstacion, filtro.desde.toString(FormatSettings::ShortDateFormat),
+                               filtro.hasta.toString(FormatSettings::ShortDateFormat),
+                               filtro.clave.isEmpty() ? QStringLiteral("todas") : filtro.clave);
+    resumen += marcados < reporte_.Filas().recordCount()
+                   ? QStringLiteral("Incluye %1 de %2 transmisiones del periodo (los renglones marcados).")
+                         .arg(marcados)
+                         .arg(reporte_.Filas().recordCount())
+                   : QStringLiteral("Incluye las %1 transmisiones del periodo.").arg(marcados);
     const QString rutaGuardar = reporte_.Estacion().rutaGuardar;
-    const QString carpeta =
-        Prompts::handler().chooseFolder(QStringLiteral("Seleccione la carpeta donde se guardará la constancia"),
-                                        QFileInfo(rutaGuardar).isDir() ? rutaGuardar : QString());
-    if (carpeta.isEmpty())
+    const auto dialogo = TFrmBase::Create<TfrmConstancia>(
+        this, resumen, QFileInfo(rutaGuardar).isDir() ? rutaGuardar : QString(), nombre);
+    if (dialogo->exec() != Prompts::mrOk)
         return;
+    const QString carpeta = dialogo->Carpeta();
+    EmisionConstancia emision;
+    emision.anunciante = dialogo->Anunciante();
+    emision.orden = dialogo->Orden();
+    emision.margenSegundos = edSegundos_->value();
+    std::optional<ConstanciaEscrita> escrita;
+    QStringList problemas;
+    QString firmante;
     try {
         const Ocupacion ocupado(*this);
-        CursorEsperaPrincipal espera;
         // The clips already in the folder (those "&Generar archivos" cut there) are listed with their hashes,
         // each row with the airing check the grid shows.
-        Constancia::Escribe(reporte_.PreparaConstancia(marcado, carpeta), carpeta);
+        DatosConstancia datos;
+        {
+            CursorEsperaPrincipal espera;
+            datos = reporte_.PreparaConstancia(marcado, carpeta, emision);
+        }
+        const std::optional<SiExisteConstancia> siExiste = Constancia::PreguntaSiExiste(datos, carpeta);
+        if (!siExiste)
+            return;
+        const std::optional<std::unique_ptr<CertificadoEstacion>> certificado = PideCertificado();
+        if (!certificado)
+            return;
+        CursorEsperaPrincipal espera;
+        escrita = Constancia::Escribe(datos, carpeta, *siExiste, {}, certificado->get());
+        if (*certificado)
+            firmante = (*certificado)->Titular();
+        problemas = RegistraConstancia(reporte_.Estacion(), datos, *escrita);
     } catch (const std::exception &e) {
         ShowException(e);
         return;
     }
-    Prompts::showMessage(QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n") + carpeta);
+    if (!problemas.isEmpty())
+        Prompts::messageBox(Prompts::Icon::Warning, QStringLiteral("Constancia de transmisión"),
+                            problemas.join(QStringLiteral("\r\n")), Prompts::Ok);
+    Prompts::showMessage(
+        QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n")
+        + QDir::toNativeSeparators(escrita->carpeta)
+        + (firmante.isEmpty() ? QString() : QStringLiteral("\r\nFirmada por ") + firmante + QLatin1Char('.')));
+}
+
+void TfrmFidelos::actPaqueteAnuncianteExecute()
+{
+    const QString rutaGuardar = reporte_.Estacion().rutaGuardar;
+    const QString carpeta = Prompts::handler().chooseFolder(QStringLiteral("Seleccione la carpeta de la constancia"),
+                                                            QFileInfo(rutaGuardar).isDir() ? rutaGuardar : QString());
+    if (carpeta.isEmpty())
+        return;
+    const QString zip = Prompts::handler().chooseSaveFile(
+        QStringLiteral("Paquete para el anunciante"), PaqueteAnunciante::NombrePorOmision(carpeta),
+        QStringLiteral("Paquetes ZIP (*.zip)"), QStringLiteral("zip"));
+    if (zip.isEmpty())
+        return;
+    {
+        const Ocupacion ocupado(*this);
+        CursorEsperaPrincipal espera;
+        PaqueteAnunciante::Escribe(carpeta, zip);
+    }
+    Prompts::showMessage(QStringLiteral("El paquete para el anunciante se guardó en:\r\n")
+                         + QDir::toNativeSeparators(zip)
+                         + QStringLiteral("\r\nAl descomprimirlo, index.html muestra cada transmisión con su fidelo."));
 }
 
 void TfrmFidelos::actConciliarExecute()
@@ -666,6 +741,7 @@ void TfrmFidelos::actConciliarExecute()
     try {
         const Pauta pauta = LecturaPauta::Lee(archivo);
         std::optional<ResultadoConciliacion> resultado;
+        ConfigEstaciones::AjustesEstacion ajustesConciliacion;
         {
             const Ocupacion ocupado(*this);
             CursorEsperaPrincipal espera;
@@ -674,6 +750,7 @@ void TfrmFidelos::actConciliarExecute()
             ConsultaReporte::Origen origen{EstacionActual(), NombreEstacion(), {}};
             origen.opciones.filtro = {Fecha1_->date(), Fecha2_->date(), QString(), true, true};
             const ConfigEstaciones::AjustesEstacion ajustes = AjustesDe(origen.estacion);
+            ajustesConciliacion = ajustes;
             const auto conexion = ConectaA(ajustes.cabinaIP);
             if (!conexion)
                 return;
@@ -685,7 +762,7 @@ void TfrmFidelos::actConciliarExecute()
                 Conciliacion::Concilia(pauta, transmisiones, origen.opciones.filtro.desde, origen.opciones.filtro.hasta,
                                        Conciliacion::HayVerificacion(pauta, transmisiones));
         }
-        auto *ventana = new TfrmConciliacion(this, NombreEstacion(), std::move(*resultado));
+        auto *ventana = new TfrmConciliacion(this, NombreEstacion(), std::move(*resultado), ajustesConciliacion);
         ventana->setAttribute(Qt::WA_DeleteOnClose);
         ventana->show();
     } catch (const std::exception &e) {

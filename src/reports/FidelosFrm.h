@@ -60,6 +60,8 @@ public:
     ReporteModel *modelo() const { return modelo_; }
     // "Constancia": the Constancia de transmisión of the ticked rows, into a folder the user chooses.
     void actConstanciaExecute();
+    // Writes the advertiser's package of a Constancia the user picks.
+    void actPaqueteAnuncianteExecute();
     // "Conciliar con pauta…": an order file reconciled with what the chosen Estación aired over the chosen
     // days (every key, loaded for it), in a window of its own. The row of buttons has no room left at the
     // window's smallest width, so the main window offers the action in its menu bar.
@@ -139,6 +141,7 @@ private:
     QAction *actGenerarArchivos_;
     QAction *actVerificarAire_;
     QAction *actConstancia_;
+    QAction *actPaqueteAnunciante_;
     QAction *actConciliar_;
     QAction *actEstaciones_;
     QMenu *mnuReproducirSpot_;

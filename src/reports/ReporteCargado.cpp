@@ -1,7 +1,48 @@
 #include "reports/ReporteCargado.h"
 
+#include "constancia/RegistroConstancias.h"
 #include "core/FormatSettings.h"
+#include "core/Settings.h"
+#include "db/NvkDBUtils.h"
 #include "reports/ArchivosSpots.h"
+#include "reports/EstructuraBDOndara.h"
+
+#include <QTimeZone>
+
+IdentidadEstacion IdentidadDe(const ConfigEstaciones::AjustesEstacion &Estacion, const QString &Nombre)
+{
+    IdentidadEstacion identidad;
+    identidad.nombre = Nombre;
+    identidad.nombreLegal = Estacion.nombreLegal;
+    identidad.siglas = Estacion.siglas;
+    identidad.frecuencia = Estacion.frecuencia;
+    identidad.domicilio = Estacion.domicilio;
+    identidad.zonaHoraria =
+        Estacion.zonaHoraria.isEmpty() ? QString::fromLatin1(QTimeZone::systemTimeZoneId()) : Estacion.zonaHoraria;
+    return identidad;
+}
+
+QStringList RegistraConstancia(const ConfigEstaciones::AjustesEstacion &Estacion, const DatosConstancia &Datos,
+                               const ConstanciaEscrita &Escrita)
+{
+    QStringList problemas;
+    try {
+        RegistroConstancias::AnotaEnDiario(Datos, Escrita);
+    } catch (const Exception &error) {
+        problemas << error.message();
+    }
+    try {
+        const auto conexion = NuevaConeccion(Estacion.cabinaIP, NombreBDReportes(QDateTime(Datos.desde, QTime(0, 0))),
+                                             Settings::mysqlUser(), Settings::mysqlPassword());
+        if (!conexion)
+            throw EDatabaseError(QStringLiteral("No fué posible conectarse a ") + Estacion.cabinaIP);
+        RegistroConstancias::RegistraActividad(conexion.get(), Datos, Escrita, Estacion.id);
+    } catch (const Exception &error) {
+        problemas << QStringLiteral("No se pudo registrar la constancia en la bitácora de actividad: ")
+                         + error.message();
+    }
+    return problemas;
+}
 
 ReporteCargado::ReporteCargado() { filas_.setObjectName(QStringLiteral("memReporte")); }
 
@@ -103,11 +144,12 @@ ReporteCargado::SpotsDelReporte ReporteCargado::SpotsParaVerificar(const Incluye
     return spots;
 }
 
-DatosConstancia ReporteCargado::PreparaConstancia(const Incluye &Alcance, const QString &Carpeta) const
+DatosConstancia ReporteCargado::PreparaConstancia(const Incluye &Alcance, const QString &Carpeta,
+                                                  const EmisionConstancia &Emision) const
 {
     const ReporteSQL::Filtro &filtro = origen_->opciones.filtro;
-    return Constancia::Prepara(origen_->nombreEstacion, filtro.desde, filtro.hasta, filtro.clave,
-                               RenglonesConstancia(Alcance), Carpeta);
+    return Constancia::Prepara(IdentidadDe(ajustes_, origen_->nombreEstacion), Emision, filtro.desde, filtro.hasta,
+                               filtro.clave, RenglonesConstancia(Alcance), filas_.recordCount(), Carpeta);
 }
 
 QList<Transmision> ReporteCargado::Transmisiones() const
@@ -146,8 +188,10 @@ QList<RenglonConstancia> ReporteCargado::RenglonesConstancia(const Incluye &Alca
         renglon.duracionMs = ConsultaReporte::DuracionAireMs(filas_, fila);
         renglon.clave = filas_.value(fila, clave).toString();
         renglon.titulo = filas_.value(fila, titulo).toString();
-        if (const ResultadoVerificacion *aire = VerificacionDe(fila))
+        if (const ResultadoVerificacion *aire = VerificacionDe(fila)) {
+            renglon.estado = aire->estado;
             renglon.verificacion = TextoVerificacion(*aire);
+        }
         renglones.append(renglon);
     }
     return renglones;

@@ -20,6 +20,17 @@
 
 class NvkConnection;
 
+// An Estación as the Constancia names it: its legal identity from its settings, the machine's time zone
+// when it has none.
+IdentidadEstacion IdentidadDe(const ConfigEstaciones::AjustesEstacion &Estacion, const QString &Nombre);
+
+// Records a Constancia issued for the Estación: its line in the local journal and its activity row on the
+// Estación's log server (in the log database of the period's first year, which the program's account
+// reaches, rather than the server's own system database). The Constancia stays written whatever fails: the
+// problems are answered, one message each.
+QStringList RegistraConstancia(const ConfigEstaciones::AjustesEstacion &Estacion, const DatosConstancia &Datos,
+                               const ConstanciaEscrita &Escrita);
+
 class ReporteCargado {
 public:
     // Which rows an action takes: the ticked ones (the window) or all (the command line, which has no ticks).
@@ -74,9 +85,10 @@ public:
     // Every row as an airing to reconcile with an order, with the status of its airing check when one ran.
     QList<Transmision> Transmisiones() const;
 
-    // The Constancia of those rows for the loaded report's Estación, range and key, to be written into
-    // Carpeta (each row with its clip there, when there is one).
-    DatosConstancia PreparaConstancia(const Incluye &Alcance, const QString &Carpeta) const;
+    // The Constancia of those rows for the loaded report's Estación, range and key, issued as Emision says,
+    // each row with its clip in Carpeta (the batch's folder) when there is one.
+    DatosConstancia PreparaConstancia(const Incluye &Alcance, const QString &Carpeta,
+                                      const EmisionConstancia &Emision) const;
 
 private:
     QString ClaveDeFila(int Fila) const;

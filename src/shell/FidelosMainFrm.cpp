@@ -60,7 +60,7 @@ TFrmFidelosMain::~TFrmFidelosMain()
 void TFrmFidelosMain::Create()
 {
     ConfigEstaciones::Conecta(*dbConfig_, ConfigLocation::preparedConfigDbPath());
-    AgregaRutaAudios();
+    AgregaColumnas();
     qryEstaciones_->open();
     SetDefaultConnection(dbConfig_);
     setWindowTitle(QStringLiteral("Fidelos de transmisión v") + VersionPrograma());
@@ -96,18 +96,14 @@ bool TFrmFidelosMain::GuardaSegundos()
     }
 }
 
-void TFrmFidelosMain::AgregaRutaAudios()
+void TFrmFidelosMain::AgregaColumnas()
 {
-    if (ConfigEstaciones::TieneCampo(dbConfig_, QStringLiteral("RutaAudios")))
-        return;
-    if (!ConfigEstaciones::TieneCampo(dbConfig_, QStringLiteral("ID")))
-        return;  // no table Estaciones: the list of Estaciones reports it
     try {
-        EjecutaSQL(dbConfig_,
-                   QStringLiteral("ALTER TABLE Estaciones ADD COLUMN RutaAudios VARCHAR(200) NOT NULL DEFAULT ''"));
+        ConfigEstaciones::AgregaColumnas(dbConfig_);
     } catch (const Exception &error) {
-        // A read-only Config.db keeps working; the airing check then finds spots by hand only.
-        WriteLog(QStringLiteral("Config.db sin RutaAudios -> ") + error.describe(), 0);
+        // A read-only Config.db keeps working: the airing check then finds spots by hand only, and the
+        // Constancia names the Estación without its legal identity.
+        WriteLog(QStringLiteral("Config.db sin las columnas nuevas -> ") + error.describe(), 0);
     }
 }
 

@@ -30,9 +30,9 @@ private:
     int LeeSegundos();
     // True when the margin was stored or the user chose to leave without storing it.
     bool GuardaSegundos();
-    // Adds the column RutaAudios to an older Config.db; a Config.db that cannot take it keeps working
-    // without spot folders.
-    void AgregaRutaAudios();
+    // Adds the columns of later versions (spot folder, legal identity) to an older Config.db; a Config.db
+    // that cannot take them keeps working without them.
+    void AgregaColumnas();
 
     NvkConnection *dbConfig_;
     TNVKZQuery *qryEstaciones_;

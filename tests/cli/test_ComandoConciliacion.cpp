@@ -178,7 +178,8 @@ private Q_SLOTS:
         QProcess pdftotext;
         pdftotext.start(QStringLiteral("pdftotext"),
                         {QStringLiteral("-layout"),
-                         destino.filePath(QStringLiteral("Constancia_Radio Prueba_2012-01-31_2012-02-01.pdf")),
+                         destino.filePath(QStringLiteral("Constancia_Radio Prueba_todas_2012-01-31_2012-02-01/"
+                                                         "Constancia_Radio Prueba_todas_2012-01-31_2012-02-01.pdf")),
                          QStringLiteral("-")});
         QVERIFY(pdftotext.waitForFinished(30000));
         const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();

@@ -6,6 +6,7 @@
 #include "CliFixture.h"
 #include "clips/ClockRecording.h"
 #include "common/TestEnvironment.h"
+#include "common/TestFiles.h"
 #include "common/TestInstallation.h"
 #include "reports/LogFixture.h"
 
@@ -275,49 +276,76 @@ private Q_SLOTS:
                                    archivo_.path() + QStringLiteral("/grabex/"));
     }
 
+    // The Constancia in a folder of its own: a copy of every clip cut, the CSV and the PDF, the manifest that
+    // sha256sum checks, the fingerprint printed, and its record of issuing on the log server.
     void constanciaWithItsClips()
     {
         QTemporaryDir destino;
         const CliFixture::Salida salida = CliFixture::Ejecuta(
             Argumentos(QStringLiteral("constancia"), QStringLiteral("2012-01-15"), destino.path(),
-                       {QStringLiteral("--segundos"), QStringLiteral("5"), QStringLiteral("--fidelos")}));
+                       {QStringLiteral("--segundos"), QStringLiteral("5"), QStringLiteral("--fidelos"),
+                        QStringLiteral("--anunciante"), QStringLiteral("Panadería Ñandú"), QStringLiteral("--orden"),
+                        QStringLiteral("OC-17")}));
         QCOMPARE(salida.codigo, 1);  // the 11:01 spot has no recording
-        const QString base = QStringLiteral("Constancia_Radio Prueba_2012-01-15_2012-01-15");
-        QCOMPARE(Entradas(destino.path()),
-                 (QStringList{base + QStringLiteral(".csv"), base + QStringLiteral(".pdf"),
-                              QStringLiteral("Radio Prueba_20120115_100100.m4a"),
-                              QStringLiteral("Radio Prueba_20120115_100430.m4a"), QStringLiteral("SHA256SUMS")}));
-        QVERIFY(salida.stdoutText.contains(destino.filePath(base + QStringLiteral(".pdf"))));
+        const QString nombre = QStringLiteral("Constancia_Radio Prueba_todas_2012-01-15_2012-01-15");
+        const QString clip1 = QStringLiteral("Radio Prueba_20120115_100100.m4a");
+        const QString clip2 = QStringLiteral("Radio Prueba_20120115_100430.m4a");
+        QCOMPARE(Entradas(destino.path()), (QStringList{nombre, clip1, clip2}));
+        const QString carpeta = destino.filePath(nombre);
+        QCOMPARE(Entradas(carpeta), (QStringList{nombre + QStringLiteral(".csv"), nombre + QStringLiteral(".pdf"),
+                                                 QStringLiteral("SHA256SUMS"), QStringLiteral("fidelos")}));
+        QCOMPARE(Entradas(carpeta + QStringLiteral("/fidelos")), (QStringList{clip1, clip2}));
+        QVERIFY(salida.stdoutText.contains(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".pdf")));
 
-        // The manifest covers every clip, the CSV and the PDF, and sha256sum accepts it.
+        // The manifest covers every clip and the CSV, and sha256sum accepts it; its hash is the fingerprint.
         const Run revision =
-            Programa(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("SHA256SUMS")}, destino.path());
+            Programa(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("SHA256SUMS")}, carpeta);
         QCOMPARE(revision.exitCode, 0);
-        QCOMPARE(QString::fromUtf8(revision.out).count(QStringLiteral(": OK")), 4);
+        QCOMPARE(QString::fromUtf8(revision.out).count(QStringLiteral(": OK")), 3);
+        const QString huella = Sha256(carpeta + QStringLiteral("/SHA256SUMS"));
+        QVERIFY2(salida.stdoutText.contains(QStringLiteral("Huella del paquete (SHA-256 de SHA256SUMS): ") + huella),
+                 qPrintable(salida.stdoutText));
 
-        // The CSV: one row per airing, the clip and its full hash where there is one.
-        QFile csv(destino.filePath(base + QStringLiteral(".csv")));
+        // The CSV: one row per airing, the clip and its full hash where there is one, else why not.
+        QFile csv(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lineas = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lineas.size(), 4);
-        QCOMPARE(lineas[0], QStringLiteral("Fecha,Duracion,Clave,Titulo,Verificacion,Fidelo,SHA256"));
-        const QString hash = Sha256(destino.filePath(QStringLiteral("Radio Prueba_20120115_100100.m4a")));
-        QCOMPARE(lineas[1],
-                 QStringLiteral(
-                     "2012-01-15T10:01:00,30.000,CM-1,Anuncio CM-1,Sin verificar,Radio Prueba_20120115_100100.m4a,")
-                     + hash);
-        QCOMPARE(lineas[3], QStringLiteral("2012-01-15T11:01:00,30.000,CM-3,Anuncio CM-3,Sin verificar,,"));
+        const QString hash = Sha256(destino.filePath(clip1));
+        QCOMPARE(lineas[1], QStringLiteral("2012-01-15T10:01:00,30.000,CM-1,Anuncio CM-1,Sin verificar,unverified,"
+                                           "fidelos/Radio Prueba_20120115_100100.m4a,2012-01-15T10:00:55,"
+                                           "2012-01-15T10:01:35,")
+                                + hash + QLatin1Char(','));
+        QVERIFY2(lineas[3].startsWith(QStringLiteral("2012-01-15T11:01:00,30.000,CM-3,Anuncio CM-3,Sin verificar,"
+                                                     "unverified,,,,,No se generó el fidelo")),
+                 qPrintable(lineas[3]));
 
         // The PDF read back: heading, every row, the clip's short hash, totals, signature block, one page.
-        const QString texto = TextoPdf(destino.filePath(base + QStringLiteral(".pdf")));
+        const QString texto = TextoPdf(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".pdf"));
         for (const QString &esperado :
-             {QStringLiteral("Constancia de transmisión"), QStringLiteral("Estación: Radio Prueba"),
-              QStringLiteral("Periodo: del 15/01/2012 al 15/01/2012"), QStringLiteral("Clave: todas"),
-              QStringLiteral("15/01/2012 10:01:00"), QStringLiteral("15/01/2012 10:04:30"),
-              QStringLiteral("15/01/2012 11:01:00"), hash.left(16), QStringLiteral("Totales por clave"),
-              QStringLiteral("Sello de la Estación"), QStringLiteral("Página 1 de 1")})
+             {QStringLiteral("Constancia de transmisión"), QStringLiteral("Estación:"), QStringLiteral("Radio Prueba"),
+              QStringLiteral("Anunciante:"), QStringLiteral("Panadería Ñandú"), QStringLiteral("OC-17"),
+              QStringLiteral("del 15/01/2012 al 15/01/2012"), QStringLiteral("15/01/2012 10:01:00"),
+              QStringLiteral("15/01/2012 10:04:30"), QStringLiteral("15/01/2012 11:01:00"), hash.left(16),
+              QStringLiteral("Totales"), QStringLiteral("Sello de la Estación"), QStringLiteral("Página 1 de 1"),
+              huella})
             QVERIFY2(texto.contains(esperado), qPrintable(esperado + QStringLiteral("\n") + texto));
-        QCOMPARE(Paginas(destino.filePath(base + QStringLiteral(".pdf"))), 1);
+        QCOMPARE(Paginas(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".pdf")), 1);
+
+        // Its record of issuing: a row of the activity log in the log database of the period's year.
+        const auto actividad =
+            AbreQry(mysql_.get(), QStringLiteral("SELECT Usuario, Accion, Objeto FROM REPORTES_ONDARA_2012.ActivityLog "
+                                                 "WHERE Accion LIKE '%%1%'")
+                                      .arg(huella));
+        QCOMPARE(actividad->recordCount(), 1);
+        QVERIFY(!actividad->value(QStringLiteral("Usuario")).toString().isEmpty());
+        QCOMPARE(actividad->value(QStringLiteral("Objeto")).toString(), Estacion);
+        QVERIFY2(actividad->value(QStringLiteral("Accion"))
+                     .toString()
+                     .contains(QStringLiteral("Estación Radio Prueba, del 2012-01-15 al 2012-01-15, clave todas")),
+                 qPrintable(actividad->value(QStringLiteral("Accion")).toString()));
+        // And its line in the journal of the configuration folder.
+        QVERIFY(QString::fromUtf8(readFile(carpeta_.filePath(QStringLiteral("constancias.jsonl")))).contains(huella));
     }
 
     void longConstanciaFlowsOverPages()
@@ -326,7 +354,8 @@ private Q_SLOTS:
         const CliFixture::Salida salida =
             CliFixture::Ejecuta(Argumentos(QStringLiteral("constancia"), QStringLiteral("2012-01-25"), destino.path()));
         QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
-        const QString pdf = destino.filePath(QStringLiteral("Constancia_Radio Prueba_2012-01-25_2012-01-25.pdf"));
+        const QString nombre = QStringLiteral("Constancia_Radio Prueba_todas_2012-01-25_2012-01-25");
+        const QString pdf = destino.filePath(nombre + QLatin1Char('/') + nombre + QStringLiteral(".pdf"));
         const int paginas = Paginas(pdf);
         QVERIFY2(paginas >= 3, qPrintable(QString::number(paginas)));
         int renglones = 0;
@@ -348,9 +377,10 @@ private Q_SLOTS:
                                         .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
             QVERIFY2(texto.contains(momento), qPrintable(momento));
         }
-        QVERIFY(texto.contains(QStringLiteral("Panadería Ñandú")));
+        // The titles shortened to one line each (the CSV keeps them whole).
+        QVERIFY(texto.contains(QStringLiteral("Campaña \"Año nuevo\" de la Panadería")));
         QVERIFY(texto.contains(QStringLiteral("CAMP-3")));
-        QVERIFY(texto.contains(QStringLiteral("Clave: todas")));
+        QVERIFY(texto.contains(QStringLiteral("Clave:")));
         // 130 airings of 30 to 32 s in four keys: CAMP-0 has 33, the rest 33, 32, 32.
         QVERIFY2(texto.contains(QStringLiteral("Total")) && texto.contains(QStringLiteral("130")), qPrintable(texto));
 
@@ -364,6 +394,7 @@ private Q_SLOTS:
         }
     }
 
+    // A Constancia that fails leaves the destination as it was: the earlier one, the batch's clips, nothing else.
     void aFailedConstanciaLeavesThePreviousOne()
     {
         QTemporaryDir destino;
@@ -373,37 +404,69 @@ private Q_SLOTS:
                      + QStringList{QStringLiteral("--fidelos"), QStringLiteral("--segundos"), QStringLiteral("5")})
                      .codigo,
                  1);
-        const QString base = QStringLiteral("Constancia_Radio Prueba_2012-01-15_2012-01-15");
-        const QStringList constancia{base + QStringLiteral(".pdf"), base + QStringLiteral(".csv"),
-                                     QStringLiteral("SHA256SUMS")};
+        const QString nombre = QStringLiteral("Constancia_Radio Prueba_todas_2012-01-15_2012-01-15");
+        const QString carpeta = destino.filePath(nombre);
         QStringList antes;
-        for (const QString &archivo : constancia)
-            antes << Sha256(destino.filePath(archivo));
-        // A clip that cannot be read makes the new Constancia fail.
+        for (const QString &archivo : Entradas(carpeta))
+            antes << archivo + QLatin1Char(' ') + Sha256(carpeta + QLatin1Char('/') + archivo);
+        // A clip that cannot be read makes the new Constancia fail, even when asked to replace the first.
         const QString clip = QStringLiteral("Radio Prueba_20120115_100100.m4a");
         QVERIFY(QFile::remove(destino.filePath(clip)));
         QVERIFY(QDir(destino.path()).mkdir(clip));
+        argumentos << QStringLiteral("--si-existe") << QStringLiteral("reemplazar");
         const CliFixture::Salida salida = CliFixture::Ejecuta(argumentos);
         QCOMPARE(salida.codigo, 2);
         QVERIFY2(
             salida.stderrText.contains(QStringLiteral("No se pudo leer el archivo %1").arg(destino.filePath(clip))),
             qPrintable(salida.stderrText));
         QStringList despues;
-        for (const QString &archivo : constancia)
-            despues << Sha256(destino.filePath(archivo));
+        for (const QString &archivo : Entradas(carpeta))
+            despues << archivo + QLatin1Char(' ') + Sha256(carpeta + QLatin1Char('/') + archivo);
         QCOMPARE(despues, antes);
+        // No temporary folder left behind.
         QCOMPARE(Entradas(destino.path()),
-                 (QStringList{base + QStringLiteral(".csv"), base + QStringLiteral(".pdf"), clip,
-                              QStringLiteral("Radio Prueba_20120115_100430.m4a"), QStringLiteral("SHA256SUMS")}));
+                 (QStringList{nombre, clip, QStringLiteral("Radio Prueba_20120115_100430.m4a")}));
+    }
 
-        // A final name taken by a folder is refused before any file is replaced.
-        QVERIFY(QDir(destino.path()).rmdir(clip));
-        QVERIFY(QFile::remove(destino.filePath(base + QStringLiteral(".csv"))));
-        QVERIFY(QDir(destino.path()).mkdir(base + QStringLiteral(".csv")));
-        QCOMPARE(CliFixture::Ejecuta(argumentos).codigo, 2);
-        QCOMPARE(Sha256(destino.filePath(base + QStringLiteral(".pdf"))), antes[0]);
-        QCOMPARE(Sha256(destino.filePath(QStringLiteral("SHA256SUMS"))), antes[2]);
-        QCOMPARE(Entradas(destino.path()).size(), 4);  // no temporary file left behind
+    // The same Constancia again needs --si-existe: refused before anything is cut, replaced, or kept beside.
+    void sameConstanciaNeedsAChoice_data()
+    {
+        QTest::addColumn<QStringList>("mas");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QStringList>("carpetas");
+        const QString nombre = QStringLiteral("Constancia_Radio Prueba_todas_2012-01-15_2012-01-15");
+        QTest::newRow("without the option") << QStringList{} << 2 << QStringList{nombre};
+        QTest::newRow("replaced") << QStringList{QStringLiteral("--si-existe"), QStringLiteral("reemplazar")} << 0
+                                  << QStringList{nombre};
+        QTest::newRow("both kept") << QStringList{QStringLiteral("--si-existe"), QStringLiteral("conservar")} << 0
+                                   << QStringList{nombre, nombre + QStringLiteral(" (2)")};
+        QTest::newRow("an unknown choice")
+            << QStringList{QStringLiteral("--si-existe"), QStringLiteral("ambas")} << 2 << QStringList{nombre};
+    }
+    void sameConstanciaNeedsAChoice()
+    {
+        QFETCH(QStringList, mas);
+        QFETCH(int, codigo);
+        QFETCH(QStringList, carpetas);
+        QTemporaryDir destino;
+        const QStringList argumentos =
+            Argumentos(QStringLiteral("constancia"), QStringLiteral("2012-01-15"), destino.path());
+        QCOMPARE(CliFixture::Ejecuta(argumentos).codigo, 0);
+        const QString primera = destino.filePath(carpetas.constFirst() + QStringLiteral("/SHA256SUMS"));
+        const QString antes = Sha256(primera);
+        const CliFixture::Salida salida =
+            CliFixture::Ejecuta(argumentos + mas + QStringList{QStringLiteral("--orden"), QStringLiteral("B")});
+        QVERIFY2(salida.codigo == codigo, qPrintable(salida.stderrText));
+        QCOMPARE(QDir(destino.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), carpetas);
+        if (codigo == 2) {
+            QCOMPARE(Sha256(primera), antes);
+            return;
+        }
+        const QString pdf =
+            destino.filePath(carpetas.last() + QLatin1Char('/') + carpetas.constFirst() + QStringLiteral(".pdf"));
+        QVERIFY(TextoPdf(pdf).simplified().contains(QStringLiteral("Orden o contrato: B")));
+        if (carpetas.size() == 2)
+            QCOMPARE(Sha256(primera), antes);
     }
 
     void ctrlCStopsCleanly_data()

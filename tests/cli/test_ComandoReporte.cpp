@@ -3,6 +3,7 @@
 // arguments and configurations that must stop every command with exit status 2 and a clear message.
 
 #include "CliFixture.h"
+#include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "reports/LogFixture.h"
@@ -12,12 +13,15 @@
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
+#include "reports/ConstanciaFrm.h"
 #include "reports/FidelosFrm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -275,12 +279,32 @@ private Q_SLOTS:
             frm->show();
             QVERIFY(frm->grab().save(imagenes + QStringLiteral("/reporte-constancia.png")));
         }
+        // The dialog: the advertiser, the order and the folder of the clips.
+        bool perdido = false;
+        QString resumen;
+        const auto dialogo = [&](const QString &carpeta) {
+            WhenModal<TfrmConstancia>(
+                [&resumen, &imagenes, carpeta](TfrmConstancia *d) {
+                    resumen = d->findChild<QLabel *>(QStringLiteral("lblResumen"))->text();
+                    d->edCarpeta()->setText(carpeta);
+                    d->edAnunciante()->setText(QStringLiteral("Panadería Ñandú"));
+                    d->edOrden()->setText(QStringLiteral("OC-9"));
+                    if (!imagenes.isEmpty())
+                        d->grab().save(imagenes + QStringLiteral("/dialogo-constancia.png"));
+                    d->actOK()->trigger();
+                },
+                &perdido);
+        };
         prompts_->clear();
-        prompts_->answer(ventana.path());
+        dialogo(ventana.path());
         frm->actConstanciaExecute();
-        QCOMPARE(prompts_->texts().last(),
-                 QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n") + ventana.path());
-        const QString csv = QStringLiteral("Constancia_Radio Prueba_2012-01-15_2012-01-15.csv");
+        QVERIFY(!perdido);
+        QCOMPARE(resumen, QStringLiteral("Radio Prueba, del 15/01/2012 al 15/01/2012, clave todas.\n"
+                                         "Incluye las 5 transmisiones del periodo."));
+        const QString nombre = QStringLiteral("Constancia_Radio Prueba_todas_2012-01-15_2012-01-15");
+        QCOMPARE(prompts_->texts().last(), QStringLiteral("La constancia de transmisión se guardó en la carpeta:\r\n")
+                                               + ventana.filePath(nombre));
+        const QString csv = nombre + QLatin1Char('/') + nombre + QStringLiteral(".csv");
         const CliFixture::Salida salida = CliFixture::Ejecuta(
             {QStringLiteral("constancia"), QStringLiteral("--config"), carpeta_.path(), QStringLiteral("--estacion"),
              QStringLiteral("Radio Prueba"), QStringLiteral("--desde"), QStringLiteral("2012-01-15"),
@@ -289,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(Contenido(ventana.filePath(csv)), Contenido(linea.filePath(csv)));
         QCOMPARE(QString::fromUtf8(Contenido(ventana.filePath(csv))).count(QStringLiteral("\r\n")), 6);
 
-        // Untick the second row: the next Constancia leaves it out.
+        // Untick the second row: the next Constancia leaves it out and says so; made again, it asks first.
         MemTable *mem = frm->memReporte();
         mem->first();
         mem->next();
@@ -297,13 +321,30 @@ private Q_SLOTS:
         mem->edit();
         mem->setValue(QStringLiteral("Seleccionado"), 0);
         mem->post();
-        prompts_->answer(ventana.path());
+        prompts_->clear();
+        prompts_->answer(0);  // "Reemplazar"
+        dialogo(ventana.path());
         frm->actConstanciaExecute();
+        QVERIFY(!perdido);
+        QVERIFY2(resumen.endsWith(QStringLiteral("Incluye 4 de 5 transmisiones del periodo (los renglones marcados).")),
+                 qPrintable(resumen));
+        QCOMPARE(prompts_->shown.first().kind, QStringLiteral("choice"));
+        QCOMPARE(prompts_->shown.first().heading, QStringLiteral("Reemplazar|Conservar ambos"));
         const QString tabla = QString::fromUtf8(Contenido(ventana.filePath(csv)));
         QCOMPARE(tabla.count(QStringLiteral("\r\n")), 5);
         QVERIFY(!tabla.contains(fuera));
+        QCOMPARE(QDir(ventana.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{nombre});
+        QProcess pdftotext;
+        pdftotext.start(
+            QStringLiteral("pdftotext"),
+            {ventana.filePath(nombre + QLatin1Char('/') + nombre + QStringLiteral(".pdf")), QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        for (const QString &esperado : {QStringLiteral("Panadería Ñandú"), QStringLiteral("OC-9"),
+                                        QStringLiteral("Incluye 4 de 5 transmisiones del periodo")})
+            QVERIFY2(texto.contains(esperado), qPrintable(esperado + QStringLiteral("\n") + texto));
         QProcess revision;
-        revision.setWorkingDirectory(ventana.path());
+        revision.setWorkingDirectory(ventana.filePath(nombre));
         revision.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("SHA256SUMS")});
         QVERIFY(revision.waitForFinished());
         QCOMPARE(revision.exitCode(), 0);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -124,6 +125,10 @@ private Q_SLOTS:
                          qPrintable(renglon));
             } else if (c->expected == QLatin1String("not_verified")) {
                 QVERIFY2(estado != QLatin1String("verified"), qPrintable(renglon));
+            } else if (c->expected == QLatin1String("not_verified")) {
+                // Heard too little to count: either outcome short of verified is the truth.
+                QVERIFY2(estado == QLatin1String("partial") || estado == QLatin1String("not_found"),
+                         qPrintable(renglon));
             } else {
                 QCOMPARE(estado, c->expected);
             }
@@ -157,7 +162,8 @@ private Q_SLOTS:
         QVERIFY(salida.stdoutText.isEmpty());
     }
 
-    // The Constancia with the check: every spot's status in its table, the spots not verified listed.
+    // The Constancia with the check: every spot's status in its table equal to the truth of the test set, the
+    // spots not verified listed, and the document attesting only what was heard.
     void constanciaWithTheCheck()
     {
         const CliFixture::Salida salida =
@@ -165,27 +171,49 @@ private Q_SLOTS:
                                         {QStringLiteral("--destino"), destino_.path(), QStringLiteral("--verificar")}));
         QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));
         QVERIFY(salida.stderrText.contains(QStringLiteral("Spots no verificados al aire:")));
-        QFile csv(destino_.filePath(QStringLiteral("Constancia_Radio Prueba_2026-01-01_2026-01-31.csv")));
+        const QString nombre = QStringLiteral("Constancia_Radio Prueba_todas_2026-01-01_2026-01-31");
+        const QString base = destino_.filePath(nombre + QLatin1Char('/') + nombre);
+        QFile csv(base + QStringLiteral(".csv"));
         QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QDir(destino_.path()).entryList().join(QLatin1Char(','))));
         const QStringList renglones =
             QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(renglones.size(), cases_.size() + 1);
+        QVERIFY(renglones[0].startsWith(QStringLiteral("Fecha,Duracion,Clave,Titulo,Verificacion,Estado,")));
+        int verificados = 0;
         for (const QString &renglon : renglones.mid(1)) {
             const QString claveDelRenglon = renglon.section(QLatin1Char(','), 2, 2);
             const TestSet::Case *c = CasoDe(claveDelRenglon);
             QVERIFY2(c, qPrintable(renglon));
-            if (c->id == SinAudio)
+            // The machine-readable status, the column after the text (which holds no comma but in an error).
+            const QString estado = renglon.section(QLatin1Char(','), 5, 5);
+            if (c->id == SinAudio) {
                 QVERIFY2(renglon.contains(QStringLiteral("Error: No se encontró el audio del spot")),
                          qPrintable(renglon));
-            else if (c->expected == QLatin1String("verified"))
-                QVERIFY2(renglon.contains(QStringLiteral("Verificado (")), qPrintable(renglon));
-            else if (c->expected == QLatin1String("no_recording"))
-                QVERIFY2(renglon.contains(QStringLiteral("Sin grabación")), qPrintable(renglon));
-            else
-                QVERIFY2(!renglon.contains(QStringLiteral("Verificado"))
-                             && !renglon.contains(QStringLiteral("Sin verificar")),
+            } else if (c->expected == QLatin1String("not_verified")) {
+                // Heard too little to count: either outcome short of verified is the truth.
+                QVERIFY2(estado == QLatin1String("partial") || estado == QLatin1String("not_found"),
                          qPrintable(renglon));
+            } else {
+                QCOMPARE(estado, c->expected);
+                verificados += c->expected == QLatin1String("verified") ? 1 : 0;
+            }
         }
+        QVERIFY(verificados > 0 && verificados < cases_.size());
+
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {base + QStringLiteral(".pdf"), QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        const int observados = int(cases_.size()) - verificados;
+        const QString frase =
+            verificados == 1 ? QStringLiteral("1 transmisión marcada \"Verificado\" se escucha")
+                             : QStringLiteral("%1 transmisiones marcadas \"Verificado\" se escuchan").arg(verificados);
+        QVERIFY2(texto.contains(QStringLiteral("hace constar que ") + frase), qPrintable(texto));
+        QVERIFY2(!texto.contains(QStringLiteral("\"Sin verificar\" consta")), qPrintable(texto));
+        QVERIFY2(
+            texto.contains(QStringLiteral("%1 transmisiones listadas en \"Observaciones\" no se declaran transmitidas")
+                               .arg(observados)),
+            qPrintable(texto));
     }
 };
 

@@ -41,6 +41,7 @@
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimeZone>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
@@ -155,6 +156,8 @@ private Q_SLOTS:
     void newEstacion();
     void folderEndings_data();
     void folderEndings();
+    void legalIdentityAndTimeZone_data();
+    void legalIdentityAndTimeZone();
     void cancelledFolderBrowserKeepsTheField();
     void nameWithQuotesIsStoredLiterally();
     void validationReasons_data();
@@ -440,6 +443,69 @@ void TestCatalogs::newEstacion()
     QCOMPARE(catalog->qryCatalog()->recordCount(), 4);
 }
 
+// The page "Identidad legal": what the Constancia states of the Estación. A new Estación starts in the
+// machine's time zone; a zone name the machine does not know is refused.
+void TestCatalogs::legalIdentityAndTimeZone_data()
+{
+    QTest::addColumn<QString>("typedZone");
+    QTest::addColumn<QString>("storedZone");  // empty: refused
+    QTest::newRow("the machine's, untouched") << "<keep>" << QString::fromLatin1(QTimeZone::systemTimeZoneId());
+    QTest::newRow("another zone") << "America/Merida"
+                                  << "America/Merida";
+    QTest::newRow("an unknown zone") << "Marte/Olimpo" << QString();
+}
+
+void TestCatalogs::legalIdentityAndTimeZone()
+{
+    QFETCH(QString, typedZone);
+    QFETCH(QString, storedZone);
+    const auto catalog = openCatalog();
+    bool stayedOpen = false;
+    QString zoneOffered;
+    WhenModal<TfrmEstacion>(
+        [&](TfrmEstacion *editor) {
+            QCOMPARE(editor->PageControl()->tabText(2), QStringLiteral("Identidad legal"));
+            QTest::keyClicks(editor->cxDBTextEdit1(), QStringLiteral("Radio Legal"));
+            QTest::keyClicks(editor->edNombreLegal(), QStringLiteral("Radiodifusora del Norte, S.A. de C.V."));
+            QTest::keyClicks(editor->edSiglas(), QStringLiteral("XHNTE-FM"));
+            QTest::keyClicks(editor->edFrecuencia(), QStringLiteral("98.5 MHz FM"));
+            QTest::keyClicks(editor->edDomicilio(), QStringLiteral("Av. Juarez 10, Monterrey"));
+            zoneOffered = editor->edZonaHoraria()->text();
+            if (typedZone != QLatin1String("<keep>")) {
+                editor->edZonaHoraria()->clear();
+                QTest::keyClicks(editor->edZonaHoraria(), typedZone);
+            }
+            const QString imagenes = qEnvironmentVariable("FIDELOS_GRAB_DIR");
+            if (!imagenes.isEmpty()) {
+                editor->PageControl()->setCurrentWidget(editor->tsIdentidad());
+                editor->grab().save(imagenes + QStringLiteral("/estacion-identidad.png"));
+            }
+            editor->actOK()->trigger();
+            stayedOpen = editor->isVisible();
+            if (stayedOpen)
+                editor->actCancel()->trigger();
+        },
+        &missed_);
+    catalog->actNewItem()->trigger();
+    QCOMPARE(zoneOffered, QString::fromLatin1(QTimeZone::systemTimeZoneId()));
+    const int id = idOf(QStringLiteral("Radio Legal"));
+    if (storedZone.isEmpty()) {
+        QVERIFY(stayedOpen);
+        QCOMPARE(id, -1);
+        QCOMPARE(prompts_->texts().size(), 1);
+        QVERIFY2(prompts_->texts().constFirst().contains(QStringLiteral("La zona horaria \"Marte/Olimpo\" no existe")),
+                 qPrintable(prompts_->texts().constFirst()));
+        return;
+    }
+    QVERIFY(id > 0);
+    QCOMPARE(field(id, QStringLiteral("NombreLegal")).toString(),
+             QStringLiteral("Radiodifusora del Norte, S.A. de C.V."));
+    QCOMPARE(field(id, QStringLiteral("Siglas")).toString(), QStringLiteral("XHNTE-FM"));
+    QCOMPARE(field(id, QStringLiteral("Frecuencia")).toString(), QStringLiteral("98.5 MHz FM"));
+    QCOMPARE(field(id, QStringLiteral("Domicilio")).toString(), QStringLiteral("Av. Juarez 10, Monterrey"));
+    QCOMPARE(field(id, QStringLiteral("ZonaHoraria")).toString(), storedZone);
+}
+
 void TestCatalogs::folderEndings_data()
 {
     QTest::addColumn<QString>("typed");
@@ -575,6 +641,11 @@ void TestCatalogs::editKeepsOrRefusesTheName()
             editor->cxDBTextEdit1()->selectAll();
             QTest::keyClicks(editor->cxDBTextEdit1(), QStringLiteral("Radio Uno"));
             QCOMPARE(editor->windowTitle(), QStringLiteral("Editando Estación: Radio Uno"));
+            const QString imagenes = qEnvironmentVariable("FIDELOS_GRAB_DIR");
+            if (!imagenes.isEmpty()) {
+                editor->PageControl()->setCurrentWidget(editor->tsIdentidad());
+                editor->grab().save(imagenes + QStringLiteral("/estacion-identidad.png"));
+            }
             editor->actOK()->trigger();
             stayedOpen = editor->isVisible();
             editor->actCancel()->trigger();
@@ -1048,6 +1119,11 @@ void TestCatalogs::observacionesNeedTheirColumn()
         [&](TfrmEstacion *editor) {
             QTest::keyClicks(editor->cxDBTextEdit1(), QStringLiteral("Radio Norte"));
             QTest::keyClicks(editor->memExtra(), QStringLiteral("Notas"));
+            const QString imagenes = qEnvironmentVariable("FIDELOS_GRAB_DIR");
+            if (!imagenes.isEmpty()) {
+                editor->PageControl()->setCurrentWidget(editor->tsIdentidad());
+                editor->grab().save(imagenes + QStringLiteral("/estacion-identidad.png"));
+            }
             editor->actOK()->trigger();
             stayedOpen = editor->isVisible();
             kept = editor->memExtra()->toPlainText();

@@ -3,6 +3,7 @@
 
 #include "common/ModalWindows.h"
 #include "common/ShortcutCheck.h"
+#include "common/TestEnvironment.h"
 #include "forms/XlsReader.h"
 
 #include "pauta/LecturaPauta.h"
@@ -56,12 +57,15 @@ class TestConciliacionFrm : public QObject {
 private:
     std::unique_ptr<TfrmConciliacion> frm_;
     QTemporaryDir carpeta_;
+    std::unique_ptr<QTemporaryDir> appDir_;  // where the journal of issuing goes
 
     QTableView *Tabla(const char *Nombre) const { return frm_->findChild<QTableView *>(QLatin1String(Nombre)); }
 
     void Muestra(int Pestana) { frm_->findChild<QTabWidget *>()->setCurrentIndex(Pestana); }
 
 private Q_SLOTS:
+    void initTestCase() { appDir_ = TestEnvironment::useTemporaryAppDir(); }
+
     void init() { frm_ = std::make_unique<TfrmConciliacion>(nullptr, QStringLiteral("Radio Prueba"), Resultado()); }
 
     void eachDayColouredByItsOutcome_data()
@@ -191,9 +195,14 @@ private Q_SLOTS:
     {
         const QString carpeta = carpeta_.filePath(QStringLiteral("constancia"));
         QVERIFY(QDir().mkpath(carpeta));
-        frm_->EscribeConstancia(carpeta);
-        const QString base = carpeta + QStringLiteral("/Constancia_Radio Prueba_2026-03-01_2026-03-31");
-        QVERIFY(QFile::exists(carpeta + QStringLiteral("/SHA256SUMS")));
+        QStringList problemas;
+        const std::optional<ConstanciaEscrita> escrita = frm_->EscribeConstancia(carpeta, problemas);
+        QVERIFY(escrita);
+        QCOMPARE(problemas, QStringList());  // the journal, in the application's folder
+        const QString nombre = QStringLiteral("Constancia_Radio Prueba_todas_2026-03-01_2026-03-31");
+        QCOMPARE(escrita->carpeta, carpeta + QLatin1Char('/') + nombre);
+        const QString base = escrita->carpeta + QLatin1Char('/') + nombre;
+        QVERIFY(QFile::exists(escrita->sumas));
         QCOMPARE(Contenido(base + QStringLiteral(".csv")).count(QStringLiteral("\r\n")), 1 + 5);
         QProcess pdftotext;
         pdftotext.start(QStringLiteral("pdftotext"), {base + QStringLiteral(".pdf"), QStringLiteral("-")});

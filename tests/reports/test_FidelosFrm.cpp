@@ -9,6 +9,7 @@
 #include "common/ShortcutCheck.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
+#include "constancia/ConstanciaPrueba.h"
 
 #include "clips/FidelosPlayer.h"
 #include "core/NvkProgress.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -1148,6 +1150,32 @@ private Q_SLOTS:
     }
 
     // Every button and action of the window has an Alt key of its own.
+    // "Paquete para el anunciante…" packs the Constancia folder the user picks into the .zip the user names.
+    void advertisersPackageOfAChosenConstancia()
+    {
+        QTemporaryDir destino;
+        const QString constancia = ConstanciaPrueba::Escribe(destino.path(), nullptr);
+        const QString zip = destino.filePath(QStringLiteral("para el anunciante.zip"));
+        auto frm = NuevaVentana();
+        prompts_->answer(constancia);
+        prompts_->answer(zip);
+        frm->findChild<QAction *>(QStringLiteral("actPaqueteAnunciante"))->trigger();
+        QCOMPARE(prompts_->shown.size(), 3);
+        QCOMPARE(prompts_->shown.at(0).kind, QStringLiteral("folder"));
+        QCOMPARE(prompts_->shown.at(1).kind, QStringLiteral("save"));
+        QVERIFY2(prompts_->shown.at(2).text.contains(QDir::toNativeSeparators(zip)),
+                 qPrintable(prompts_->texts().join('\n')));
+        // The package holds the Constancia's folder and the page.
+        QProcess lista;
+        lista.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-l"), zip});
+        QVERIFY(lista.waitForFinished(60000) && lista.exitCode() == 0);
+        const QString contenido = QString::fromUtf8(lista.readAllStandardOutput());
+        QVERIFY2(contenido.contains(QFileInfo(constancia).fileName() + QStringLiteral("/index.html")),
+                 qPrintable(contenido));
+        QCOMPARE(contenido.count(QStringLiteral(".m4a")), 2);
+    }
+
     void everyButtonHasItsOwnAltKey()
     {
         auto frm = NuevaVentana();

@@ -119,8 +119,9 @@ private Q_SLOTS:
         QCOMPARE(ajustes(7).cabinaIP, QString());
     }
 
-    // A Config.db from before the spot folder existed gets the column at start, its rows kept.
-    void olderConfigDbGetsRutaAudios()
+    // A Config.db from before the spot folder and the legal identity existed gets the columns at start, its
+    // rows kept.
+    void olderConfigDbGetsTheNewColumns()
     {
         QFile::remove(ConfigPath());
         {
@@ -142,6 +143,17 @@ private Q_SLOTS:
         EjecutaSQL(DefaultConnection(),
                    QStringLiteral("UPDATE Estaciones SET RutaAudios = '/audios/vieja/' WHERE ID = 5"));
         QCOMPARE(ConfigEstaciones::LeeAjustes(DefaultConnection(), 5).rutaAudios, QStringLiteral("/audios/vieja/"));
+        for (const QString &columna : ConfigEstaciones::ColumnasAgregadas())
+            QVERIFY2(ConfigEstaciones::TieneCampo(DefaultConnection(), columna), qPrintable(columna));
+        EjecutaSQL(DefaultConnection(),
+                   QStringLiteral("UPDATE Estaciones SET NombreLegal = 'Radio Vieja, S.A.', Siglas = 'XEVJ-AM', "
+                                  "Frecuencia = '1010 kHz AM', Domicilio = 'Calle 5', ZonaHoraria = "
+                                  "'America/Merida' WHERE ID = 5"));
+        const ConfigEstaciones::AjustesEstacion vieja = ConfigEstaciones::LeeAjustes(DefaultConnection(), 5);
+        QCOMPARE(
+            (QStringList{vieja.nombreLegal, vieja.siglas, vieja.frecuencia, vieja.domicilio, vieja.zonaHoraria}),
+            (QStringList{QStringLiteral("Radio Vieja, S.A."), QStringLiteral("XEVJ-AM"), QStringLiteral("1010 kHz AM"),
+                         QStringLiteral("Calle 5"), QStringLiteral("America/Merida")}));
     }
 
     void choosingAnEstacionShowsItsFolder()

@@ -5,6 +5,7 @@
 // spots not verified; and the Constancia of the window stating the statuses the grid shows.
 
 #include "TestSet.h"
+#include "common/ModalWindows.h"
 #include "common/TestEnvironment.h"
 #include "common/TestPrompts.h"
 #include "common/TestSetLog.h"
@@ -17,6 +18,7 @@
 #include "db/NvkDBUtils.h"
 #include "db/NvkZQuery.h"
 #include "platform/AppContext.h"
+#include "reports/ConstanciaFrm.h"
 #include "reports/FidelosFrm.h"
 #include "reports/ReporteModel.h"
 
@@ -25,6 +27,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -189,15 +193,41 @@ private Q_SLOTS:
         QVERIFY(verde.value<QColor>().green() > verde.value<QColor>().red());
 
         // The Constancia of the ticked rows states, row by row, the status the grid shows.
-        QTemporaryDir carpeta;
+        QTemporaryDir destino;
         prompts_->clear();
-        prompts_->answer(carpeta.path());
+        bool perdido = false;
+        WhenModal<TfrmConstancia>(
+            [&destino](TfrmConstancia *dialogo) {
+                dialogo->edCarpeta()->setText(destino.path());
+                dialogo->actOK()->trigger();
+            },
+            &perdido);
         frm.findChild<QAction *>(QStringLiteral("actConstancia"))->trigger();
-        const QStringList csv = QDir(carpeta.path()).entryList({QStringLiteral("*.csv")});
+        QVERIFY(!perdido);
+        const QStringList carpetas = QDir(destino.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(carpetas.size(), 1);
+        const QDir carpeta(destino.filePath(carpetas.constFirst()));
+        const QStringList csv = carpeta.entryList({QStringLiteral("*.csv")});
         QCOMPARE(csv.size(), 1);
         QHash<QString, QString> enConstancia;  // Fecha -> Verificacion
-        for (const QStringList &registro : LeeCsv(carpeta.filePath(csv.constFirst())).mid(1))
+        QHash<QString, QString> estados;       // Fecha -> Estado
+        for (const QStringList &registro : LeeCsv(carpeta.filePath(csv.constFirst())).mid(1)) {
             enConstancia.insert(registro.at(0), registro.at(4));
+            estados.insert(registro.at(0), registro.at(5));
+        }
+        // Each status equal to the truth of the test set.
+        for (const TestSet::Case &c : cases_) {
+            const QString estado = estados.value(Csv::FechaIso(c.logged));
+            if (c.id == 2)
+                QCOMPARE(estado, QString());  // unticked: not in the Constancia
+            else if (c.id == 4)
+                QCOMPARE(estado, QStringLiteral("error"));
+            else if (c.expected == QLatin1String("not_verified"))
+                QVERIFY2(estado == QLatin1String("partial") || estado == QLatin1String("not_found"),
+                         qPrintable(estado));
+            else
+                QCOMPARE(estado, c.expected);
+        }
         QHash<QString, QString> enRejilla;
         for (int row = 0; row < mem->recordCount(); ++row) {
             if (mem->value(row, mem->fieldIndex(QStringLiteral("Seleccionado"))).toInt() != 1)
