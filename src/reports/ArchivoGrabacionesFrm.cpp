@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -151,7 +152,13 @@ TfrmArchivoGrabaciones::TfrmArchivoGrabaciones(QWidget *owner, const QString &Es
             runShowingErrors([this] { MuestraMes(edMes_->date()); });
     });
 
-    resize(980, 680);
+    // Larger screens get larger cells, up to a size where a month still reads at a glance.
+    QSize tamano(980, 680);
+    if (const QScreen *pantalla = screen()) {
+        const QSize disponible = pantalla->availableGeometry().size() - QSize(40, 40);
+        tamano = tamano.expandedTo(QSize(1400, 900)).boundedTo(disponible).expandedTo(QSize(640, 480));
+    }
+    resize(tamano);
     mes_.mes = QDate(Mes.year(), Mes.month(), 1);
     edMes_->setDate(mes_.mes);
 }
