@@ -5,6 +5,7 @@
 #include "core/nvkUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
+#include "platform/UserInterfaceThread.h"
 #include "recordings/Grabacion.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,7 @@ EscaneoArchivo::EscaneoArchivo(const QString &RutaGrabex, const ParametrosSilenc
 
 MesArchivo EscaneoArchivo::EscaneaMes(const QDate &Mes)
 {
+    assertUserInterfaceThread();
     const QDate primero(Mes.year(), Mes.month(), 1);
     const QString carpeta = raiz_ + CarpetaMes(AppContext::wallClock(primero, QTime(0, 0)));
     QList<GrabacionEscaneada> grabaciones;

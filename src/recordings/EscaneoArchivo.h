@@ -2,8 +2,8 @@
 // The scan of one Estación's recording archive, a month at a time: lists the month folder, decodes every
 // recording the cache does not know yet on worker threads (one per core), keeps what each one held in the
 // cache, and builds the month (see MesArchivo). Progress goes through the six progress functions, with
-// Cancelar; the calling thread keeps processing its events while it waits. Called on the user-interface
-// (or main) thread.
+// Cancelar; the calling thread keeps processing its events while it waits. User-interface thread only (the
+// main thread of fidelos-cli).
 
 #include "recordings/AnalisisGrabacion.h"
 #include "recordings/CacheArchivo.h"
