@@ -24,7 +24,8 @@
     X(ComandoConstancia)    \
     X(ComandoVerificacion)  \
     X(ComandoConciliacion)  \
-    X(ComandoComprobar)
+    X(ComandoComprobar)     \
+    X(ComandoArchivo)
 
 #define FIDELOS_DECLARA_COMANDO(Nombre) ComandoCli Nombre();
 FIDELOS_COMANDOS(FIDELOS_DECLARA_COMANDO)

@@ -92,14 +92,18 @@ ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPor
     consulta.filtro.clave = Parser.value(QStringLiteral("clave"));
     LeeTipos(Parser.isSet(QStringLiteral("tipos")) ? Parser.value(QStringLiteral("tipos")) : TiposPorOmision, consulta);
 
+    ajustes_ = LeeEstacion(Parser.value(QStringLiteral("estacion")));
+    origen_.estacion = ajustes_.id;
+    origen_.nombreEstacion = ajustes_.nombre;
+}
+
+ConfigEstaciones::AjustesEstacion ReporteCli::LeeEstacion(const QString &Nombre)
+{
     NvkConnection config;
     const QString ruta = ConfigLocation::configDbPath();
     try {
         ConfigEstaciones::Conecta(config, ConfigLocation::preparedConfigDbPath());
-        const ConfigEstaciones::Estacion estacion = BuscaEstacion(config, Parser.value(QStringLiteral("estacion")));
-        ajustes_ = ConfigEstaciones::LeeAjustes(&config, estacion.id);
-        origen_.estacion = estacion.id;
-        origen_.nombreEstacion = estacion.nombre;
+        return ConfigEstaciones::LeeAjustes(&config, BuscaEstacion(config, Nombre).id);
     } catch (const EArgumentoInvalido &) {
         throw;
     } catch (const Exception &error) {
