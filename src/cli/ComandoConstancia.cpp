@@ -37,10 +37,12 @@ bool Verifica(ReporteCli &Reporte, EstadoSalida &Estado)
     return completo;
 }
 
-int Ejecuta(const QCommandLineParser &Parser)
+// The Constancia of the Estación named Estacion, written into Destino or, when it is empty, into the
+// folder of --destino.
+int EjecutaEstacion(const QCommandLineParser &Parser, const QString &Estacion, const QString &Destino)
 {
-    ReporteCli reporte(Parser, QStringLiteral("c"));
-    const LoteCli lote(Parser, reporte);
+    ReporteCli reporte(Parser, QStringLiteral("c"), Estacion);
+    const LoteCli lote(Parser, reporte, Destino);
     const std::optional<Pauta> pauta = PautaCli::Lee(Parser);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
@@ -70,6 +72,11 @@ int Ejecuta(const QCommandLineParser &Parser)
     return estado;
 }
 
+int Ejecuta(const QCommandLineParser &Parser)
+{
+    return EjecutaEstacion(Parser, Parser.value(QStringLiteral("estacion")), QString());
+}
+
 }  // namespace
 
 ComandoCli ComandoConstancia()
@@ -79,7 +86,9 @@ ComandoCli ComandoConstancia()
     comando.uso = QStringLiteral(
         "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] [--tipos c,o,l] "
         "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar] [--pauta "
-        "ARCHIVO]");
+        "ARCHIVO]\n"
+        "       fidelos-cli constancia (--todas | --estacion NOMBRE --estacion NOMBRE ...) --salida CARPETA "
+        "--desde AAAA-MM-DD --hasta AAAA-MM-DD ...");
     comando.descripcion = QStringLiteral(
         "Escribe la constancia de transmisión del reporte en la carpeta destino. Se compone de: un PDF tamaño carta "
         "con cada transmisión, su fidelo y la huella SHA-256 de éste, los totales por clave y el bloque de firma "
@@ -99,5 +108,12 @@ ComandoCli ComandoConstancia()
     comando.opciones.append(PautaCli::Opcion());
     comando.pinta = true;  // the PDF
     comando.ejecuta = Ejecuta;
+    // With several Estaciones, each Constancia goes into its own folder of --salida.
+    comando.porEstacion = ComandoCli::PorEstacion{
+        EjecutaEstacion,
+        [](const QCommandLineParser &) { return QString(); },
+        {},
+        {QStringLiteral("clave"), QStringLiteral("tipos"), QStringLiteral("verificar"), QStringLiteral("segundos")},
+        false};
     return comando;
 }

@@ -101,7 +101,9 @@ int VerificaUnSpot(const QCommandLineParser &Parser)
     return SalidaExito;
 }
 
-int VerificaReporte(const QCommandLineParser &Parser)
+// The check of every spot of the report of the Estación named Estacion; its lines go to Destino (a file)
+// or, when it is empty, to stdout. An interrupted check writes no file.
+int VerificaEstacion(const QCommandLineParser &Parser, const QString &Estacion, const QString &Destino)
 {
     for (const QString &deUnSpot : {Recordings, Reference, At, Duration}) {
         if (Parser.isSet(deUnSpot))
@@ -109,7 +111,7 @@ int VerificaReporte(const QCommandLineParser &Parser)
                 QStringLiteral("La opción --%1 es de la revisión de un spot; no se usa con --estacion.").arg(deUnSpot));
     }
     const int ventana = int(std::lround(LeeSegundos(Parser, Window, 0, 3600)));
-    ReporteCli reporte(Parser, QStringLiteral("c"));
+    ReporteCli reporte(Parser, QStringLiteral("c"), Estacion);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
@@ -148,7 +150,8 @@ int VerificaReporte(const QCommandLineParser &Parser)
                       + TextoVerificacion(resultado) + QLatin1Char('\n');
         }
     }
-    SalidaCli::Resultado(salida);
+    if (completo || Destino.isEmpty())
+        SalidaCli::GuardaResultado(Destino, salida);
     if (!completo) {
         SalidaCli::Error(QStringLiteral("Se interrumpió la verificación; los spots restantes no se revisaron."));
         return SalidaInterrumpida;
@@ -158,7 +161,9 @@ int VerificaReporte(const QCommandLineParser &Parser)
 
 int Ejecuta(const QCommandLineParser &Parser)
 {
-    return Parser.isSet(QStringLiteral("estacion")) ? VerificaReporte(Parser) : VerificaUnSpot(Parser);
+    return Parser.isSet(QStringLiteral("estacion"))
+               ? VerificaEstacion(Parser, Parser.value(QStringLiteral("estacion")), QString())
+               : VerificaUnSpot(Parser);
 }
 
 }  // namespace
@@ -172,6 +177,8 @@ ComandoCli ComandoVerificacion()
         "--duracion SEGUNDOS [--ventana SEGUNDOS] [--json]\n"
         "       fidelos-cli verify --estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD "
         "[--clave CLAVE] [--tipos c,o] [--ventana SEGUNDOS] [--json]\n"
+        "       fidelos-cli verify (--todas | --estacion NOMBRE --estacion NOMBRE ...) --salida CARPETA "
+        "--desde AAAA-MM-DD --hasta AAAA-MM-DD ...\n"
         "       (--recordings, --reference, --at, --duration y --window son los mismos en "
         "inglés)");
     comando.descripcion = QStringLiteral(
@@ -199,5 +206,13 @@ ComandoCli ComandoVerificacion()
          QStringLiteral("SEGUNDOS"), QStringLiteral("30")});
     comando.opciones.append({Json, QStringLiteral("Escribe cada resultado como un objeto JSON por renglón.")});
     comando.ejecuta = Ejecuta;
+    comando.porEstacion =
+        ComandoCli::PorEstacion{VerificaEstacion,
+                                [](const QCommandLineParser &Parser) {
+                                    return Parser.isSet(Json) ? QStringLiteral(".jsonl") : QStringLiteral(".txt");
+                                },
+                                {QStringLiteral("--json")},
+                                {QStringLiteral("clave"), QStringLiteral("tipos"), Window},
+                                true};
     return comando;
 }

@@ -1,6 +1,7 @@
 #include "cli/Comandos.h"
 
 #include "cli/ComandoCli.h"
+#include "cli/CorridaEstaciones.h"
 #include "cli/ProgresoTerminal.h"
 #include "cli/PromptsTerminal.h"
 #include "cli/SalidaCli.h"
@@ -22,7 +23,10 @@
     X(ComandoFidelos)       \
     X(ComandoConstancia)    \
     X(ComandoVerificacion)  \
-    X(ComandoConciliacion)
+    X(ComandoConciliacion)  \
+    X(ComandoPlan)          \
+    X(ComandoEjecutar)      \
+    X(ComandoUnir)
 
 #define FIDELOS_DECLARA_COMANDO(Nombre) ComandoCli Nombre();
 FIDELOS_COMANDOS(FIDELOS_DECLARA_COMANDO)
@@ -103,6 +107,12 @@ QString ListaOpciones(const QList<QCommandLineOption> &Opciones)
 
 QList<QCommandLineOption> OpcionesComunes() { return {OpcionConfig(), OpcionSilencio(), OpcionAyuda()}; }
 
+// The command's own options, and those of the run over several Estaciones when it is registered for it.
+QList<QCommandLineOption> OpcionesDe(const ComandoCli &Comando)
+{
+    return Comando.porEstacion ? Comando.opciones + CorridaEstaciones::Opciones() : Comando.opciones;
+}
+
 QString AyudaGeneral()
 {
     QString texto = QStringLiteral("Uso: fidelos-cli [--config CARPETA] COMANDO [opciones]\n\n")
@@ -125,7 +135,7 @@ QString AyudaComando(const ComandoCli &Comando)
 {
     return QStringLiteral("Uso: fidelos-cli ") + Comando.nombre + QLatin1Char(' ') + Comando.uso
            + QStringLiteral("\n\n") + Parrafo(Comando.descripcion, 0) + QStringLiteral("\n\nOpciones:\n")
-           + ListaOpciones(Comando.opciones) + QStringLiteral("\nOpciones comunes:\n")
+           + ListaOpciones(OpcionesDe(Comando)) + QStringLiteral("\nOpciones comunes:\n")
            + ListaOpciones(OpcionesComunes()) + QLatin1Char('\n') + Parrafo(TextoSalida, 0) + QLatin1Char('\n');
 }
 
@@ -185,6 +195,26 @@ bool ComandoPinta(const QStringList &Argumentos)
                        [&](const ComandoCli &c) { return c.nombre == nombre && c.pinta; });
 }
 
+std::optional<ComandoCli> BuscaComando(const QString &Nombre)
+{
+    for (const ComandoCli &comando : Comandos()) {
+        if (comando.nombre == Nombre)
+            return comando;
+    }
+    return std::nullopt;
+}
+
+QString AnalizaOpciones(QCommandLineParser &Parser, const ComandoCli &Comando, const QStringList &Argumentos)
+{
+    Parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    Parser.addOptions(OpcionesComunes());
+    Parser.addOptions(OpcionesDe(Comando));
+    if (!Parser.parse(Argumentos))
+        return ErrorDeAnalisis(Parser) + QStringLiteral(" \"fidelos-cli ") + Comando.nombre
+               + QStringLiteral(" --help\" muestra las opciones.");
+    return QString();
+}
+
 int EjecutaCli(const QStringList &Argumentos)
 {
     const QString nombre = NombreComando(Argumentos);
@@ -199,22 +229,17 @@ int EjecutaCli(const QStringList &Argumentos)
         SalidaCli::Linea(AyudaGeneral());
         return SalidaErrorDeUso;
     }
-    const QList<ComandoCli> comandos = Comandos();
-    const auto comando =
-        std::find_if(comandos.cbegin(), comandos.cend(), [&](const ComandoCli &c) { return c.nombre == nombre; });
-    if (comando == comandos.cend()) {
+    const std::optional<ComandoCli> comando = BuscaComando(nombre);
+    if (!comando) {
         SalidaCli::Error(
             QStringLiteral("Comando desconocido: \"%1\". \"fidelos-cli --help\" muestra los comandos.").arg(nombre));
         return SalidaErrorDeUso;
     }
 
     QCommandLineParser parser;
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    parser.addOptions(OpcionesComunes());
-    parser.addOptions(comando->opciones);
-    if (!parser.parse(Argumentos)) {
-        SalidaCli::Error(ErrorDeAnalisis(parser) + QStringLiteral(" \"fidelos-cli ") + nombre
-                         + QStringLiteral(" --help\" muestra las opciones."));
+    const QString invalido = AnalizaOpciones(parser, *comando, Argumentos);
+    if (!invalido.isEmpty()) {
+        SalidaCli::Error(invalido);
         return SalidaErrorDeUso;
     }
     if (parser.isSet(OpcionAyuda())) {
@@ -232,6 +257,8 @@ int EjecutaCli(const QStringList &Argumentos)
     SalidaCli::InstalaInterrupcion();
     try {
         UsaCarpetaDeConfiguracion(parser);
+        if (comando->porEstacion && CorridaEstaciones::Varias(parser))
+            return CorridaEstaciones::Ejecuta(parser, *comando->porEstacion);
         return comando->ejecuta(parser);
     } catch (const EArgumentoInvalido &error) {
         SalidaCli::Error(error.message());
