@@ -29,6 +29,7 @@ struct ComandoCli {
     QString uso;          // the arguments after the name, for "Uso:": "--estacion NOMBRE ..."
     QString descripcion;  // what it does, one or more sentences in Spanish
     QList<QCommandLineOption> opciones;
+    int argumentos = 0;  // how many arguments it takes after its name (a folder: 1)
     // It paints (a PDF, with fonts): it runs under an application with a graphics platform, the offscreen
     // one. Every other command runs on a core application, without one.
     bool pinta = false;
@@ -54,6 +55,10 @@ struct ComandoCli {
         QStringList opcionesPermitidas;
         // A plan splits the month into one unit per Estación and day; otherwise one unit per Estación.
         bool porDia = false;
+        // For a split by day: the option that leaves out the rows logged at the midnight closing the range.
+        // A report's range takes in that midnight, so each day but the month's last runs with it: those
+        // rows belong to the next day's unit, and the merged month has each row once.
+        QString opcionSinCierre;
     };
     std::optional<PorEstacion> porEstacion;
 };

@@ -109,11 +109,11 @@ ComandoCli ComandoConstancia()
     comando.pinta = true;  // the PDF
     comando.ejecuta = Ejecuta;
     // With several Estaciones, each Constancia goes into its own folder of --salida.
-    comando.porEstacion = ComandoCli::PorEstacion{
-        EjecutaEstacion,
-        [](const QCommandLineParser &) { return QString(); },
-        {},
-        {QStringLiteral("clave"), QStringLiteral("tipos"), QStringLiteral("verificar"), QStringLiteral("segundos")},
-        false};
+    // With several Estaciones, each Constancia goes into its own folder of --salida.
+    ComandoCli::PorEstacion porEstacion;
+    porEstacion.ejecuta = EjecutaEstacion;
+    porEstacion.extensionDe = [](const QCommandLineParser &) { return QString(); };
+    porEstacion.opcionesPermitidas = {QStringLiteral("clave"), QStringLiteral("tipos"), QStringLiteral("verificar")};
+    comando.porEstacion = porEstacion;
     return comando;
 }

@@ -33,9 +33,10 @@ void AnotaFalla(const QString &Archivo, const QString &Motivo)
 
 int Ejecuta(const QCommandLineParser &Parser)
 {
-    if (Parser.positionalArguments().isEmpty())
+    // The first argument is the command's name.
+    if (Parser.positionalArguments().size() < 2)
         throw EArgumentoInvalido(QStringLiteral("Falta la carpeta del plan."));
-    const QString carpeta = Parser.positionalArguments().constFirst();
+    const QString carpeta = Parser.positionalArguments().at(1);
     const PlanMensual plan = PlanMensual::Lee(carpeta);
     bool numero = false;
     const int indice = Parser.value(Unidad).toInt(&numero);
@@ -103,6 +104,7 @@ ComandoCli ComandoEjecutar()
         {Unidad, QStringLiteral("Número de la unidad, desde 0 ($SLURM_ARRAY_TASK_ID)."), QStringLiteral("N")},
     };
     comando.pinta = true;  // a unit may write a Constancia's PDF
+    comando.argumentos = 1;
     comando.ejecuta = Ejecuta;
     return comando;
 }

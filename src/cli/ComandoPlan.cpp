@@ -72,6 +72,9 @@ int Ejecuta(const QCommandLineParser &Parser)
         throw EArgumentoInvalido(
             QStringLiteral("La tarea de --tarea debe ser verify, archivo o constancia: \"%1\".").arg(tarea));
     const QDate primero = LeeMes(Parser);
+    // The voice-over gaps are measured between one audio and the next, across midnight too.
+    if (comando->porEstacion->porDia && Parser.value(QStringLiteral("tipos")).contains(QLatin1Char('l')))
+        throw EArgumentoInvalido(QStringLiteral("Las locuciones (tipo l) no se pueden repartir por días."));
     if (Parser.value(Salida).isEmpty())
         throw EArgumentoInvalido(QStringLiteral("Falta la opción --salida (carpeta del plan)."));
     const QString carpeta = Ruta(QFileInfo(Parser.value(Salida)).absoluteFilePath());
@@ -88,11 +91,12 @@ int Ejecuta(const QCommandLineParser &Parser)
     const QDate ultimo = primero.addMonths(1).addDays(-1);
     for (const QString &estacion : CorridaEstaciones::Elegidas(Parser)) {
         if (!comando->porEstacion->porDia) {
-            plan.unidades.append({estacion, primero, ultimo});
+            plan.unidades.append({estacion, primero, ultimo, QString()});
             continue;
         }
         for (QDate dia = primero; dia <= ultimo; dia = dia.addDays(1))
-            plan.unidades.append({estacion, dia, dia});
+            plan.unidades.append(
+                {estacion, dia, dia, dia < ultimo ? comando->porEstacion->opcionSinCierre : QString()});
     }
     plan.AnalizaUnidad(0);  // the options must be the task's before anything is written
     plan.Escribe(carpeta);

@@ -57,10 +57,10 @@ ComandoCli ComandoReporte()
     comando.opciones.append({QStringLiteral("formato"), QStringLiteral("Formato de salida: jsonl (por omisión) o csv."),
                              QStringLiteral("FORMATO"), QStringLiteral("jsonl")});
     comando.ejecuta = Ejecuta;
-    comando.porEstacion =
-        ComandoCli::PorEstacion{EjecutaEstacion,
-                                [](const QCommandLineParser &Parser) { return QLatin1Char('.') + Formato(Parser); },
-                                {},
-                                {QStringLiteral("clave"), QStringLiteral("tipos"), QStringLiteral("formato")}};
+    ComandoCli::PorEstacion porEstacion;
+    porEstacion.ejecuta = EjecutaEstacion;
+    porEstacion.extensionDe = [](const QCommandLineParser &Parser) { return QLatin1Char('.') + Formato(Parser); };
+    porEstacion.opcionesPermitidas = {QStringLiteral("clave"), QStringLiteral("tipos")};
+    comando.porEstacion = porEstacion;
     return comando;
 }

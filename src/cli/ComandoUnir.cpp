@@ -42,9 +42,10 @@ void CopiaCarpeta(const QString &Origen, const QString &Destino)
 
 int Ejecuta(const QCommandLineParser &Parser)
 {
-    if (Parser.positionalArguments().isEmpty())
+    // The first argument is the command's name.
+    if (Parser.positionalArguments().size() < 2)
         throw EArgumentoInvalido(QStringLiteral("Falta la carpeta del plan."));
-    const QString carpeta = Parser.positionalArguments().constFirst();
+    const QString carpeta = Parser.positionalArguments().at(1);
     const PlanMensual plan = PlanMensual::Lee(carpeta);
     if (plan.unidades.isEmpty())
         throw EArgumentoInvalido(QStringLiteral("El plan de %1 no tiene unidades.").arg(carpeta));
@@ -112,6 +113,7 @@ ComandoCli ComandoUnir()
         "resultados del plan: los mismos archivos, byte por byte, que la misma tarea con --todas en una sola "
         "máquina. Una Estación a la que le falta una unidad queda sin resultado; cada unidad que falta se nombra "
         "con el motivo de su falla, y el estado de salida es entonces 1.");
+    comando.argumentos = 1;
     comando.ejecuta = Ejecuta;
     return comando;
 }

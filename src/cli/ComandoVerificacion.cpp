@@ -24,6 +24,7 @@ const QString At = QStringLiteral("at");
 const QString Duration = QStringLiteral("duration");
 const QString Window = QStringLiteral("window");
 const QString Json = QStringLiteral("json");
+const QString SinCierre = QStringLiteral("sin-medianoche-final");
 
 QStringList ConNombreEspanol(const QString &Ingles)
 {
@@ -115,11 +116,15 @@ int VerificaEstacion(const QCommandLineParser &Parser, const QString &Estacion, 
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
-    QList<std::optional<ResultadoVerificacion>> resultados;
-    const bool completo = VerificacionCli::VerificaReporte(reporte, ventana, resultados);
-
     const DataSet &filas = reporte.Filas();
     const int fecha = filas.fieldIndex(QStringLiteral("Fecha"));
+    const QDateTime cierre = AppContext::wallClock(reporte.Origen().opciones.filtro.hasta.addDays(1), QTime(0, 0));
+    const bool sinCierre = Parser.isSet(SinCierre);
+    QList<std::optional<ResultadoVerificacion>> resultados;
+    const bool completo = VerificacionCli::VerificaReporte(reporte, ventana, resultados, [&](int fila) {
+        return !sinCierre || filas.value(fila, fecha).toDateTime() < cierre;
+    });
+
     const int id = filas.fieldIndex(QStringLiteral("ID"));
     const int clave = filas.fieldIndex(QStringLiteral("Clave"));
     const int titulo = filas.fieldIndex(QStringLiteral("Titulo"));
@@ -205,14 +210,19 @@ ComandoCli ComandoVerificacion()
          QStringLiteral("Segundos que se buscan antes del inicio y después del final (por omisión, 30)."),
          QStringLiteral("SEGUNDOS"), QStringLiteral("30")});
     comando.opciones.append({Json, QStringLiteral("Escribe cada resultado como un objeto JSON por renglón.")});
+    comando.opciones.append(
+        {SinCierre, QStringLiteral("No revisa los spots registrados justo en la medianoche que cierra el rango (el "
+                                   "reporte la incluye); así lo reparte \"fidelos-cli plan\" por días.")});
     comando.ejecuta = Ejecuta;
-    comando.porEstacion =
-        ComandoCli::PorEstacion{VerificaEstacion,
-                                [](const QCommandLineParser &Parser) {
-                                    return Parser.isSet(Json) ? QStringLiteral(".jsonl") : QStringLiteral(".txt");
-                                },
-                                {QStringLiteral("--json")},
-                                {QStringLiteral("clave"), QStringLiteral("tipos"), Window},
-                                true};
+    ComandoCli::PorEstacion porEstacion;
+    porEstacion.ejecuta = VerificaEstacion;
+    porEstacion.extensionDe = [](const QCommandLineParser &Parser) {
+        return Parser.isSet(Json) ? QStringLiteral(".jsonl") : QStringLiteral(".txt");
+    };
+    porEstacion.opcionesDelPlan = {QStringLiteral("--json")};
+    porEstacion.opcionesPermitidas = {QStringLiteral("clave"), QStringLiteral("tipos"), Window};
+    porEstacion.porDia = true;
+    porEstacion.opcionSinCierre = QStringLiteral("--") + SinCierre;
+    comando.porEstacion = porEstacion;
     return comando;
 }

@@ -246,8 +246,9 @@ int EjecutaCli(const QStringList &Argumentos)
         SalidaCli::Resultado(AyudaComando(*comando));
         return SalidaExito;
     }
-    if (parser.positionalArguments().size() > 1) {
-        SalidaCli::Error(QStringLiteral("Argumento de más: \"%1\".").arg(parser.positionalArguments().at(1)));
+    if (parser.positionalArguments().size() > 1 + comando->argumentos) {
+        SalidaCli::Error(
+            QStringLiteral("Argumento de más: \"%1\".").arg(parser.positionalArguments().at(1 + comando->argumentos)));
         return SalidaErrorDeUso;
     }
 

@@ -54,7 +54,8 @@ PlanMensual PlanMensual::Lee(const QString &Carpeta)
         const QJsonObject unidad = valor.toObject();
         plan.unidades.append({unidad.value(QStringLiteral("estacion")).toString(),
                               QDate::fromString(unidad.value(QStringLiteral("desde")).toString(), Fecha),
-                              QDate::fromString(unidad.value(QStringLiteral("hasta")).toString(), Fecha)});
+                              QDate::fromString(unidad.value(QStringLiteral("hasta")).toString(), Fecha),
+                              unidad.value(QStringLiteral("sinCierre")).toString()});
         if (!plan.unidades.constLast().desde.isValid() || !plan.unidades.constLast().hasta.isValid())
             throw EArgumentoInvalido(QStringLiteral("El plan %1 no es válido.").arg(ruta));
     }
@@ -70,7 +71,8 @@ void PlanMensual::Escribe(const QString &Carpeta) const
     for (const Unidad &unidad : unidades)
         lista.append(QJsonObject{{QStringLiteral("estacion"), unidad.estacion},
                                  {QStringLiteral("desde"), unidad.desde.toString(Fecha)},
-                                 {QStringLiteral("hasta"), unidad.hasta.toString(Fecha)}});
+                                 {QStringLiteral("hasta"), unidad.hasta.toString(Fecha)},
+                                 {QStringLiteral("sinCierre"), unidad.opcionSinCierre}});
     const QJsonObject objeto{{QStringLiteral("tarea"), tarea},
                              {QStringLiteral("mes"), mes},
                              {QStringLiteral("opciones"), Arreglo(opciones)},
@@ -90,7 +92,7 @@ QStringList PlanMensual::Argumentos(int Indice) const
                        QStringLiteral("--estacion"),  unidad.estacion,
                        QStringLiteral("--desde"),     unidad.desde.toString(Fecha),
                        QStringLiteral("--hasta"),     unidad.hasta.toString(Fecha)}
-           + opciones;
+           + opciones + (unidad.opcionSinCierre.isEmpty() ? QStringList() : QStringList{unidad.opcionSinCierre});
 }
 
 PlanMensual::Tarea PlanMensual::AnalizaUnidad(int Indice) const

@@ -27,6 +27,7 @@ struct PlanMensual {
         QString estacion;
         QDate desde;
         QDate hasta;
+        QString opcionSinCierre;  // given to a day's unit but the month's last (ComandoCli::PorEstacion)
     };
 
     QString tarea;         // the command each unit runs ("verify")
