@@ -55,6 +55,8 @@ struct ComandoCli {
         QStringList opcionesPermitidas;
         // A plan splits the month into one unit per Estación and day; otherwise one unit per Estación.
         bool porDia = false;
+        // The command takes its month as --mes AAAA-MM rather than --desde and --hasta.
+        bool porMes = false;
         // For a split by day: the option that leaves out the rows logged at the midnight closing the range.
         // A report's range takes in that midnight, so each day but the month's last runs with it: those
         // rows belong to the next day's unit, and the merged month has each row once.

@@ -85,6 +85,7 @@ int Ejecuta(const QCommandLineParser &Parser)
     PlanMensual plan;
     plan.tarea = tarea;
     plan.mes = primero.toString(QStringLiteral("yyyy-MM"));
+    plan.porMes = comando->porEstacion->porMes;
     plan.opciones = OpcionesDeUnidad(Parser, *comando);
     plan.programa = Ruta(QCoreApplication::applicationFilePath());
     plan.config = Ruta(QFileInfo(ConfigLocation::configDbPath()).absolutePath());

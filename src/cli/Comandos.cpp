@@ -24,6 +24,7 @@
     X(ComandoConstancia)    \
     X(ComandoVerificacion)  \
     X(ComandoConciliacion)  \
+    X(ComandoArchivo)       \
     X(ComandoPlan)          \
     X(ComandoEjecutar)      \
     X(ComandoUnir)

@@ -47,6 +47,7 @@ PlanMensual PlanMensual::Lee(const QString &Carpeta)
     PlanMensual plan;
     plan.tarea = objeto.value(QStringLiteral("tarea")).toString();
     plan.mes = objeto.value(QStringLiteral("mes")).toString();
+    plan.porMes = objeto.value(QStringLiteral("porMes")).toBool();
     plan.opciones = Textos(objeto.value(QStringLiteral("opciones")).toArray());
     plan.programa = objeto.value(QStringLiteral("programa")).toString();
     plan.config = objeto.value(QStringLiteral("config")).toString();
@@ -73,11 +74,9 @@ void PlanMensual::Escribe(const QString &Carpeta) const
                                  {QStringLiteral("desde"), unidad.desde.toString(Fecha)},
                                  {QStringLiteral("hasta"), unidad.hasta.toString(Fecha)},
                                  {QStringLiteral("sinCierre"), unidad.opcionSinCierre}});
-    const QJsonObject objeto{{QStringLiteral("tarea"), tarea},
-                             {QStringLiteral("mes"), mes},
-                             {QStringLiteral("opciones"), Arreglo(opciones)},
-                             {QStringLiteral("programa"), programa},
-                             {QStringLiteral("config"), config},
+    const QJsonObject objeto{{QStringLiteral("tarea"), tarea},       {QStringLiteral("mes"), mes},
+                             {QStringLiteral("porMes"), porMes},     {QStringLiteral("opciones"), Arreglo(opciones)},
+                             {QStringLiteral("programa"), programa}, {QStringLiteral("config"), config},
                              {QStringLiteral("unidades"), lista}};
     QSaveFile archivo(carpeta.filePath(Archivo));
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(QJsonDocument(objeto).toJson()) < 0 || !archivo.commit())
@@ -88,11 +87,16 @@ void PlanMensual::Escribe(const QString &Carpeta) const
 QStringList PlanMensual::Argumentos(int Indice) const
 {
     const Unidad &unidad = unidades.at(Indice);
-    return QStringList{QStringLiteral("fidelos-cli"), tarea,
-                       QStringLiteral("--estacion"),  unidad.estacion,
-                       QStringLiteral("--desde"),     unidad.desde.toString(Fecha),
-                       QStringLiteral("--hasta"),     unidad.hasta.toString(Fecha)}
-           + opciones + (unidad.opcionSinCierre.isEmpty() ? QStringList() : QStringList{unidad.opcionSinCierre});
+    QStringList argumentos{QStringLiteral("fidelos-cli"), tarea, QStringLiteral("--estacion"), unidad.estacion};
+    if (porMes)
+        argumentos << QStringLiteral("--mes") << mes;
+    else
+        argumentos << QStringLiteral("--desde") << unidad.desde.toString(Fecha) << QStringLiteral("--hasta")
+                   << unidad.hasta.toString(Fecha);
+    argumentos += opciones;
+    if (!unidad.opcionSinCierre.isEmpty())
+        argumentos << unidad.opcionSinCierre;
+    return argumentos;
 }
 
 PlanMensual::Tarea PlanMensual::AnalizaUnidad(int Indice) const

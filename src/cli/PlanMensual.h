@@ -31,6 +31,7 @@ struct PlanMensual {
     };
 
     QString tarea;         // the command each unit runs ("verify")
+    bool porMes = false;   // it takes its range as --mes (ComandoCli::PorEstacion)
     QString mes;           // "AAAA-MM"
     QStringList opciones;  // the options every unit gives the command, after its Estación and days
     QString programa;      // the fidelos-cli that runs the units

@@ -112,12 +112,18 @@ ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPor
     consulta.filtro.clave = Parser.value(QStringLiteral("clave"));
     LeeTipos(Parser.isSet(QStringLiteral("tipos")) ? Parser.value(QStringLiteral("tipos")) : TiposPorOmision, consulta);
 
+    ajustes_ = LeeEstacion(Estacion);
+    origen_.estacion = ajustes_.id;
+    origen_.nombreEstacion = ajustes_.nombre;
+}
+
+ConfigEstaciones::AjustesEstacion ReporteCli::LeeEstacion(const QString &Nombre)
+{
+    ConfigEstaciones::AjustesEstacion ajustes;
     LeeConfig([&](NvkConnection &config) {
-        const ConfigEstaciones::Estacion estacion = BuscaEstacion(config, Estacion);
-        ajustes_ = ConfigEstaciones::LeeAjustes(&config, estacion.id);
-        origen_.estacion = estacion.id;
-        origen_.nombreEstacion = estacion.nombre;
+        ajustes = ConfigEstaciones::LeeAjustes(&config, BuscaEstacion(config, Nombre).id);
     });
+    return ajustes;
 }
 
 QList<ConfigEstaciones::Estacion> ReporteCli::Estaciones(const QStringList &Nombres)

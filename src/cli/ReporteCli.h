@@ -19,6 +19,10 @@ public:
     // The options that choose a report; TiposPorOmision is the --tipos used when the option is absent.
     static QList<QCommandLineOption> Opciones(const QString &TiposPorOmision);
 
+    // The settings of the Estación called Nombre (exactly, or else without regard to case) in the Config.db of
+    // the configuration folder. EArgumentoInvalido for an unreadable Config.db or an unknown Estación.
+    static ConfigEstaciones::AjustesEstacion LeeEstacion(const QString &Nombre);
+
     // Reads the options and the settings of the Estación named Estacion (by default, the one of
     // --estacion) from the Config.db of the configuration folder. EArgumentoInvalido for a missing or
     // malformed option, an unreadable Config.db or an unknown Estación.

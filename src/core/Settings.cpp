@@ -10,6 +10,7 @@ IniFile ini() { return IniFile(AppContext::iniPath()); }
 const QString kConfig = QStringLiteral("CONFIG");
 const QString kMySql = QStringLiteral("MYSQL");
 const QString kActualizaciones = QStringLiteral("ACTUALIZACIONES");
+const QString kGrabaciones = QStringLiteral("GRABACIONES");
 }  // namespace
 
 namespace Settings {
@@ -40,6 +41,16 @@ void setMySqlAccount(const QString &user, const QString &password, int port)
     file.writeString(kMySql, QStringLiteral("Usuario"), user);
     file.writeString(kMySql, QStringLiteral("Password"), password);
     file.writeInteger(kMySql, QStringLiteral("Puerto"), port);
+}
+
+int silenceThresholdDb()
+{
+    return std::clamp(ini().readInteger(kGrabaciones, QStringLiteral("UmbralSilencio"), -50), -120, 0);
+}
+
+int silenceMinimumSeconds()
+{
+    return std::clamp(ini().readInteger(kGrabaciones, QStringLiteral("SilencioMinimo"), 10), 1, 3600);
 }
 
 QString updateServiceUrl() { return ini().readString(kActualizaciones, QStringLiteral("URL")); }

@@ -12,6 +12,8 @@
 //              TiempoConexion=10       seconds a server may take to answer a connection
 //              TiempoLectura=120       seconds a server may stay silent while a statement runs
 //              TiempoEscritura=60      seconds a server may take to accept what is sent
+//   [GRABACIONES] UmbralSilencio=-50   level in dBFS below which a recording counts as dead air
+//              SilencioMinimo=10       seconds below that level that make a stretch of dead air
 //   [ACTUALIZACIONES] URL=             base address of the update service (empty: no update check)
 //              TamanoMaximoMB=256      largest download accepted, in megabytes
 //              TiempoMaximo=1800       longest a download may last, in seconds
@@ -38,6 +40,9 @@ int mysqlConnectTimeout();
 int mysqlReadTimeout();
 int mysqlWriteTimeout();
 void setMySqlAccount(const QString &user, const QString &password, int port);
+
+int silenceThresholdDb();     // [GRABACIONES] UmbralSilencio, -50; kept within -120..0
+int silenceMinimumSeconds();  // [GRABACIONES] SilencioMinimo, 10; kept within 1..3600
 
 QString updateServiceUrl();
 qint64 updateMaxMegabytes();

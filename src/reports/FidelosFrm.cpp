@@ -22,6 +22,7 @@
 #include "pauta/LecturaPauta.h"
 #include "platform/AppContext.h"
 #include "platform/Prompts.h"
+#include "reports/ArchivoGrabacionesFrm.h"
 #include "reports/ArchivosSpots.h"
 #include "reports/ConciliacionFrm.h"
 #include "reports/ReporteModel.h"
@@ -105,13 +106,17 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     actConciliar_->setObjectName(QStringLiteral("actConciliar"));
     actConciliar_->setToolTip(
         QStringLiteral("Compara la pauta del anunciante con lo transmitido en los días elegidos"));
+    actArchivo_ = new QAction(QStringLiteral("Archivo de gra&baciones…"), this);
+    actArchivo_->setObjectName(QStringLiteral("actArchivo"));
+    actArchivo_->setToolTip(
+        QStringLiteral("Las grabaciones del mes de la Estación: horas presentes, cortas, faltantes y silencios"));
     actEstaciones_ = new QAction(QStringLiteral("&Estaciones"), this);
     actEstaciones_->setObjectName(QStringLiteral("actEstaciones"));
     actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones (Alt+E)"));
     // Its button shows "...": the key is the action's own.
     actEstaciones_->setShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_E)));
     for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_,
-                            actConciliar_, actEstaciones_})
+                            actConciliar_, actArchivo_, actEstaciones_})
         addAction(action);
     connectAction(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
     connectAction(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
@@ -120,6 +125,7 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     connectAction(actVerificarAire_, &QAction::triggered, this, &TfrmFidelos::actVerificarAireExecute);
     connectAction(actConstancia_, &QAction::triggered, this, &TfrmFidelos::actConstanciaExecute);
     connectAction(actConciliar_, &QAction::triggered, this, &TfrmFidelos::actConciliarExecute);
+    connectAction(actArchivo_, &QAction::triggered, this, &TfrmFidelos::actArchivoExecute);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -350,6 +356,7 @@ void TfrmFidelos::CreaRejilla()
     mnuReproducirSpot_ = new QMenu(dbtvReportes_);
     mnuReproducirSpot_->setObjectName(QStringLiteral("mnuReproducirSpot"));
     Reproduciraudio1_ = mnuReproducirSpot_->addAction(QStringLiteral("Reproducir audio"));
+    mnuReproducirSpot_->addAction(actArchivo_);
     Reproduciraudio1_->setObjectName(QStringLiteral("Reproduciraudio1"));
     connectAction(Reproduciraudio1_, &QAction::triggered, this, &TfrmFidelos::Reproduciraudio1Click);
     dbtvReportes_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -693,6 +700,58 @@ void TfrmFidelos::actConciliarExecute()
     }
 }
 
+void TfrmFidelos::AbreRevision(const ConfigEstaciones::AjustesEstacion &Estacion, const QString &NombreEstacion,
+                               const QDateTime &Momento, std::optional<qint64> DuracionMs)
+{
+    const QString &rutaGrabex = Estacion.rutaGrabex;
+    const QString ruta = rutaGrabex.endsWith(QLatin1Char('/')) ? rutaGrabex : rutaGrabex + QLatin1Char('/');
+    PropuestaFidelo propuesta;
+    propuesta.inicio = Momento;
+    if (DuracionMs)
+        propuesta.fin = propuesta.inicio.addMSecs(*DuracionMs);
+    propuesta.margen = edSegundos_->value();
+    propuesta.nombreEstacion = NombreEstacion;
+    propuesta.carpeta = Estacion.rutaGuardar;
+    const int id = Estacion.id;
+    propuesta.guardaCarpeta = [this, id](const QString &carpeta) {
+        // The loaded report's Estación remembers it too, for its next batch.
+        if (reporte_.Estacion().id == id)
+            reporte_.GuardaRutaGuardar(config_, carpeta);
+        else
+            ConfigEstaciones::GuardaRutaGuardar(config_, id, carpeta);
+    };
+    const auto ventana = [&propuesta]() -> std::unique_ptr<TFrmAudioPlayer> {
+        auto frm = TFrmBase::Create<TFrmFidelosPlayer>(nullptr);
+        frm->PonPropuesta(propuesta);
+        return frm;
+    };
+    PlayRecordingAt(ruta, -1, ventana, propuesta.inicio);
+}
+
+void TfrmFidelos::actArchivoExecute()
+{
+    if (ocupado_)
+        return;
+    commitTypedDates();
+    if (EstacionActual() < 0) {
+        Prompts::showError(QStringLiteral("Seleccione la Estación cuyo archivo de grabaciones desea ver."));
+        return;
+    }
+    const ConfigEstaciones::AjustesEstacion estacion = AjustesDe(EstacionActual());
+    if (!QFileInfo(estacion.rutaGrabex).isDir()) {
+        Prompts::showError(QStringLiteral("No se encuentra la ruta de los archivos de grabex (") + estacion.rutaGrabex
+                           + QStringLiteral(")."));
+        return;
+    }
+    const QString nombre = NombreEstacion();
+    TfrmArchivoGrabaciones frm(
+        this, nombre, estacion.rutaGrabex, Fecha1_->date(),
+        [this, estacion, nombre](const QDateTime &momento) { AbreRevision(estacion, nombre, momento, std::nullopt); });
+    frm.show();
+    frm.MuestraMes(Fecha1_->date());
+    frm.exec();
+}
+
 void TfrmFidelos::Reproduciraudio1Click()
 {
     if (ocupado_ || !Vigente())
@@ -706,21 +765,9 @@ void TfrmFidelos::Reproduciraudio1Click()
         const MemTable &filas = reporte_.Filas();
         const int fila =
             std::max(dbtvReportes_->currentIndex().isValid() ? dbtvReportes_->currentIndex().row() : filas.recNo(), 0);
-        const QString ruta = rutaGrabex.endsWith(QLatin1Char('/')) ? rutaGrabex : rutaGrabex + QLatin1Char('/');
-        PropuestaFidelo propuesta;
-        propuesta.inicio = filas.value(fila, filas.fieldIndex(QStringLiteral("Fecha"))).toDateTime();
-        if (const std::optional<qint64> ms = ConsultaReporte::DuracionAireMs(filas, fila))
-            propuesta.fin = propuesta.inicio.addMSecs(*ms);
-        propuesta.margen = edSegundos_->value();
-        propuesta.nombreEstacion = reporte_.Origen().nombreEstacion;
-        propuesta.carpeta = reporte_.Estacion().rutaGuardar;
-        propuesta.guardaCarpeta = [this](const QString &carpeta) { reporte_.GuardaRutaGuardar(config_, carpeta); };
-        const auto ventana = [&propuesta]() -> std::unique_ptr<TFrmAudioPlayer> {
-            auto frm = TFrmBase::Create<TFrmFidelosPlayer>(nullptr);
-            frm->PonPropuesta(propuesta);
-            return frm;
-        };
-        PlayRecordingAt(ruta, -1, ventana, propuesta.inicio);
+        AbreRevision(reporte_.Estacion(), reporte_.Origen().nombreEstacion,
+                     filas.value(fila, filas.fieldIndex(QStringLiteral("Fecha"))).toDateTime(),
+                     ConsultaReporte::DuracionAireMs(filas, fila));
     }
     if (!errores.isEmpty()) {
         QString texto = QStringLiteral("Ocurrieron los siguientes errores:\r\n\r\n");

@@ -65,8 +65,16 @@ public:
     // window's smallest width, so the main window offers the action in its menu bar.
     void actConciliarExecute();
     QAction *actConciliar() const { return actConciliar_; }
+    // "Archivo de grabaciones": the month of the chosen Estación's recordings as a calendar, the month of
+    // the first day chosen.
+    void actArchivoExecute();
+    QAction *actArchivo() const { return actArchivo_; }
     // "Reproducir audio": the recording of the focused row's spot, in the clip review window.
     void Reproduciraudio1Click();
+    // Opens the review window on the chosen Estación's recording that holds Momento, proposing the clip of
+    // DuracionMs from there when given.
+    void AbreRevision(const ConfigEstaciones::AjustesEstacion &Estacion, const QString &NombreEstacion,
+                      const QDateTime &Momento, std::optional<qint64> DuracionMs);
     void actSalirExecute();
     // "Manejo de estaciones": the Estaciones catalog, then the list of Estaciones read again.
     void actEstacionesExecute();
@@ -140,6 +148,7 @@ private:
     QAction *actVerificarAire_;
     QAction *actConstancia_;
     QAction *actConciliar_;
+    QAction *actArchivo_;
     QAction *actEstaciones_;
     QMenu *mnuReproducirSpot_;
     QAction *Reproduciraudio1_;
