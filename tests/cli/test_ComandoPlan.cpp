@@ -286,6 +286,43 @@ private Q_SLOTS:
         QCOMPARE(otra.codigo, 2);
     }
 
+    // A Constancia per Estación: a plan's unit runs it into place, an unreachable Estación's unit leaves its
+    // reason, and the merged Constancia's table is the one-machine run's, byte for byte (the PDF carries the
+    // moment it was made).
+    void constanciaPorEstacion()
+    {
+        const QString una = trabajo_.filePath(QStringLiteral("constancia-una"));
+        const CliFixture::Salida directa = CliFixture::Ejecuta(
+            Mes(QStringLiteral("constancia"),
+                {QStringLiteral("--estacion"), QStringLiteral("Radio Uno"), QStringLiteral("--salida"), una}));
+        QVERIFY2(directa.codigo == 0, qPrintable(directa.stderrText));
+        const QString plan = trabajo_.filePath(QStringLiteral("plan-constancia"));
+        const CliFixture::Salida escrito =
+            CliFixture::Ejecuta({QStringLiteral("plan"), QStringLiteral("--config"), carpeta_.path(),
+                                 QStringLiteral("--tarea"), QStringLiteral("constancia"), QStringLiteral("--mes"),
+                                 QStringLiteral("2026-01"), QStringLiteral("--estacion"), QStringLiteral("Radio Uno"),
+                                 QStringLiteral("--estacion"), Caida, QStringLiteral("--salida"), plan});
+        QVERIFY2(escrito.codigo == 0, qPrintable(escrito.stderrText));
+        QVERIFY(Lee(plan + QStringLiteral("/fidelos.sbatch")).contains("#SBATCH --array=0-1\n"));
+        const QStringList ejecutar{QStringLiteral("ejecutar"), QStringLiteral("--config"), carpeta_.path(), plan,
+                                   QStringLiteral("--unidad")};
+        const CliFixture::Salida uno = CliFixture::Ejecuta(ejecutar + QStringList{QStringLiteral("0")});
+        QVERIFY2(uno.codigo == 0, qPrintable(uno.stderrText));
+        QCOMPARE(CliFixture::Ejecuta(ejecutar + QStringList{QStringLiteral("1")}).codigo, 1);
+        const CliFixture::Salida unidos = CliFixture::Ejecuta({QStringLiteral("unir"), plan});
+        QCOMPARE(unidos.codigo, 1);
+        QVERIFY2(unidos.stderrText.contains(QStringLiteral("unidad 1 (Radio Caída, 2026-01-01 a 2026-01-31): No fué "
+                                                           "posible conectarse a 127.0.0.9")),
+                 qPrintable(unidos.stderrText));
+        const QDir directo(una + QStringLiteral("/Radio Uno"));
+        const QDir unido(plan + QStringLiteral("/resultados/Radio Uno"));
+        QCOMPARE(unido.entryList(QDir::Files), directo.entryList(QDir::Files));
+        const QStringList tablas = directo.entryList({QStringLiteral("*.csv")}, QDir::Files);
+        QCOMPARE(tablas.size(), 1);
+        QVERIFY(!Lee(directo.filePath(tablas.constFirst())).isEmpty());
+        QCOMPARE(Lee(unido.filePath(tablas.constFirst())), Lee(directo.filePath(tablas.constFirst())));
+    }
+
     // Slurm runs the array; one task is killed in the middle of its unit and requeued. The merged month
     // is byte for byte the one-machine run's, the unreachable Estación's units are named, and running a
     // done unit again changes nothing.
