@@ -15,6 +15,7 @@ PACKAGES=(
   espeak-ng sox bc libchromaprint-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
   pulseaudio pulseaudio-utils
+  munge slurmctld slurmd slurm-client
   dpkg-dev lintian desktop-file-utils librsvg2-bin man-db
 )
 

@@ -55,10 +55,12 @@ SiExisteConstancia LeeSiExiste(const QCommandLineParser &Parser)
         QStringLiteral("--si-existe debe ser \"reemplazar\" o \"conservar\", no \"%1\".").arg(valor));
 }
 
-int Ejecuta(const QCommandLineParser &Parser)
+// The Constancia of the Estación named Estacion, written into Destino or, when it is empty, into the
+// folder of --destino.
+int EjecutaEstacion(const QCommandLineParser &Parser, const QString &Estacion, const QString &Destino)
 {
-    ReporteCli reporte(Parser, QStringLiteral("c"));
-    const LoteCli lote(Parser, reporte);
+    ReporteCli reporte(Parser, QStringLiteral("c"), Estacion);
+    const LoteCli lote(Parser, reporte, Destino);
     const std::optional<Pauta> pauta = PautaCli::Lee(Parser);
     const SiExisteConstancia siExiste = LeeSiExiste(Parser);
     // Refused before anything is cut or checked: the same Constancia is never replaced without being asked to.
@@ -120,6 +122,11 @@ int Ejecuta(const QCommandLineParser &Parser)
     return estado;
 }
 
+int Ejecuta(const QCommandLineParser &Parser)
+{
+    return EjecutaEstacion(Parser, Parser.value(QStringLiteral("estacion")), QString());
+}
+
 }  // namespace
 
 ComandoCli ComandoConstancia()
@@ -130,7 +137,9 @@ ComandoCli ComandoConstancia()
         "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] [--tipos c,o,l] "
         "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar] [--pauta "
         "ARCHIVO] [--anunciante NOMBRE] [--orden NUMERO] [--si-existe reemplazar|conservar] [--paquete] "
-        "[--contrasena-archivo ARCHIVO]");
+        "[--contrasena-archivo ARCHIVO]\n"
+        "       fidelos-cli constancia (--todas | --estacion NOMBRE --estacion NOMBRE ...) --salida CARPETA "
+        "--desde AAAA-MM-DD --hasta AAAA-MM-DD ...");
     comando.descripcion = QStringLiteral(
         "Escribe la constancia de transmisión del reporte en una carpeta propia dentro de la carpeta destino, "
         "llamada Constancia_ESTACION_CLAVE_DESDE_HASTA (\"todas\" sin --clave). Contiene: un PDF tamaño carta "
@@ -173,5 +182,11 @@ ComandoCli ComandoConstancia()
     comando.opciones.append(ContrasenaCli::Opcion());
     comando.pinta = true;  // the PDF
     comando.ejecuta = Ejecuta;
+    // With several Estaciones, each Constancia goes into its own folder of --salida.
+    ComandoCli::PorEstacion porEstacion;
+    porEstacion.ejecuta = EjecutaEstacion;
+    porEstacion.extensionDe = [](const QCommandLineParser &) { return QString(); };
+    porEstacion.opcionesPermitidas = {QStringLiteral("clave"), QStringLiteral("tipos"), QStringLiteral("verificar")};
+    comando.porEstacion = porEstacion;
     return comando;
 }

@@ -9,13 +9,19 @@
 
 namespace {
 
-int Ejecuta(const QCommandLineParser &Parser)
+QString Formato(const QCommandLineParser &Parser)
 {
     const QString formato = Parser.value(QStringLiteral("formato"));
     if (formato != QLatin1String("jsonl") && formato != QLatin1String("csv"))
         throw EArgumentoInvalido(
             QStringLiteral("Formato desconocido en --formato: \"%1\" (use jsonl o csv).").arg(formato));
-    ReporteCli reporte(Parser, QStringLiteral("c,o"));
+    return formato;
+}
+
+int EjecutaEstacion(const QCommandLineParser &Parser, const QString &Estacion, const QString &Destino)
+{
+    const QString formato = Formato(Parser);
+    ReporteCli reporte(Parser, QStringLiteral("c,o"), Estacion);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
@@ -23,8 +29,13 @@ int Ejecuta(const QCommandLineParser &Parser)
     QString salida = csv ? FormatoReporte::EncabezadoCsv() : QString();
     for (int fila = 0; fila < reporte.Filas().recordCount(); ++fila)
         salida += csv ? FormatoReporte::Csv(reporte.Filas(), fila) : FormatoReporte::Jsonl(reporte.Filas(), fila);
-    SalidaCli::Resultado(salida);
+    SalidaCli::GuardaResultado(Destino, salida);
     return reporte.FallaLocuciones() ? SalidaConFallas : SalidaExito;
+}
+
+int Ejecuta(const QCommandLineParser &Parser)
+{
+    return EjecutaEstacion(Parser, Parser.value(QStringLiteral("estacion")), QString());
 }
 
 }  // namespace
@@ -35,7 +46,8 @@ ComandoCli ComandoReporte()
     comando.nombre = QStringLiteral("report");
     comando.uso = QStringLiteral(
         "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] "
-        "[--tipos c,o,l] [--formato jsonl|csv]");
+        "[--tipos c,o,l] [--formato jsonl|csv]\n"
+        "       fidelos-cli report (--todas | --estacion NOMBRE --estacion NOMBRE ...) --salida CARPETA ...");
     comando.descripcion = QStringLiteral(
         "Lista lo transmitido por una Estación: los mismos renglones, en el mismo orden, que la ventana de "
         "reportes muestra para las mismas opciones, con las locuciones cuando se pide el tipo l. jsonl escribe "
@@ -45,5 +57,10 @@ ComandoCli ComandoReporte()
     comando.opciones.append({QStringLiteral("formato"), QStringLiteral("Formato de salida: jsonl (por omisión) o csv."),
                              QStringLiteral("FORMATO"), QStringLiteral("jsonl")});
     comando.ejecuta = Ejecuta;
+    ComandoCli::PorEstacion porEstacion;
+    porEstacion.ejecuta = EjecutaEstacion;
+    porEstacion.extensionDe = [](const QCommandLineParser &Parser) { return QLatin1Char('.') + Formato(Parser); };
+    porEstacion.opcionesPermitidas = {QStringLiteral("clave"), QStringLiteral("tipos")};
+    comando.porEstacion = porEstacion;
     return comando;
 }

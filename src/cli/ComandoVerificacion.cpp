@@ -24,6 +24,7 @@ const QString At = QStringLiteral("at");
 const QString Duration = QStringLiteral("duration");
 const QString Window = QStringLiteral("window");
 const QString Json = QStringLiteral("json");
+const QString SinCierre = QStringLiteral("sin-medianoche-final");
 
 QStringList ConNombreEspanol(const QString &Ingles)
 {
@@ -101,7 +102,9 @@ int VerificaUnSpot(const QCommandLineParser &Parser)
     return SalidaExito;
 }
 
-int VerificaReporte(const QCommandLineParser &Parser)
+// The check of every spot of the report of the Estación named Estacion; its lines go to Destino (a file)
+// or, when it is empty, to stdout. An interrupted check writes no file.
+int VerificaEstacion(const QCommandLineParser &Parser, const QString &Estacion, const QString &Destino)
 {
     for (const QString &deUnSpot : {Recordings, Reference, At, Duration}) {
         if (Parser.isSet(deUnSpot))
@@ -109,15 +112,19 @@ int VerificaReporte(const QCommandLineParser &Parser)
                 QStringLiteral("La opción --%1 es de la revisión de un spot; no se usa con --estacion.").arg(deUnSpot));
     }
     const int ventana = int(std::lround(LeeSegundos(Parser, Window, 0, 3600)));
-    ReporteCli reporte(Parser, QStringLiteral("c"));
+    ReporteCli reporte(Parser, QStringLiteral("c"), Estacion);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
-    QList<std::optional<ResultadoVerificacion>> resultados;
-    const bool completo = VerificacionCli::VerificaReporte(reporte, ventana, resultados);
-
     const DataSet &filas = reporte.Filas();
     const int fecha = filas.fieldIndex(QStringLiteral("Fecha"));
+    const QDateTime cierre = AppContext::wallClock(reporte.Origen().opciones.filtro.hasta.addDays(1), QTime(0, 0));
+    const bool sinCierre = Parser.isSet(SinCierre);
+    QList<std::optional<ResultadoVerificacion>> resultados;
+    const bool completo = VerificacionCli::VerificaReporte(reporte, ventana, resultados, [&](int fila) {
+        return !sinCierre || filas.value(fila, fecha).toDateTime() < cierre;
+    });
+
     const int id = filas.fieldIndex(QStringLiteral("ID"));
     const int clave = filas.fieldIndex(QStringLiteral("Clave"));
     const int titulo = filas.fieldIndex(QStringLiteral("Titulo"));
@@ -148,7 +155,8 @@ int VerificaReporte(const QCommandLineParser &Parser)
                       + TextoVerificacion(resultado) + QLatin1Char('\n');
         }
     }
-    SalidaCli::Resultado(salida);
+    if (completo || Destino.isEmpty())
+        SalidaCli::GuardaResultado(Destino, salida);
     if (!completo) {
         SalidaCli::Error(QStringLiteral("Se interrumpió la verificación; los spots restantes no se revisaron."));
         return SalidaInterrumpida;
@@ -158,7 +166,9 @@ int VerificaReporte(const QCommandLineParser &Parser)
 
 int Ejecuta(const QCommandLineParser &Parser)
 {
-    return Parser.isSet(QStringLiteral("estacion")) ? VerificaReporte(Parser) : VerificaUnSpot(Parser);
+    return Parser.isSet(QStringLiteral("estacion"))
+               ? VerificaEstacion(Parser, Parser.value(QStringLiteral("estacion")), QString())
+               : VerificaUnSpot(Parser);
 }
 
 }  // namespace
@@ -172,6 +182,8 @@ ComandoCli ComandoVerificacion()
         "--duracion SEGUNDOS [--ventana SEGUNDOS] [--json]\n"
         "       fidelos-cli verify --estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD "
         "[--clave CLAVE] [--tipos c,o] [--ventana SEGUNDOS] [--json]\n"
+        "       fidelos-cli verify (--todas | --estacion NOMBRE --estacion NOMBRE ...) --salida CARPETA "
+        "--desde AAAA-MM-DD --hasta AAAA-MM-DD ...\n"
         "       (--recordings, --reference, --at, --duration y --window son los mismos en "
         "inglés)");
     comando.descripcion = QStringLiteral(
@@ -198,6 +210,19 @@ ComandoCli ComandoVerificacion()
          QStringLiteral("Segundos que se buscan antes del inicio y después del final (por omisión, 30)."),
          QStringLiteral("SEGUNDOS"), QStringLiteral("30")});
     comando.opciones.append({Json, QStringLiteral("Escribe cada resultado como un objeto JSON por renglón.")});
+    comando.opciones.append(
+        {SinCierre, QStringLiteral("No revisa los spots registrados justo en la medianoche que cierra el rango (el "
+                                   "reporte la incluye); así lo reparte \"fidelos-cli plan\" por días.")});
     comando.ejecuta = Ejecuta;
+    ComandoCli::PorEstacion porEstacion;
+    porEstacion.ejecuta = VerificaEstacion;
+    porEstacion.extensionDe = [](const QCommandLineParser &Parser) {
+        return Parser.isSet(Json) ? QStringLiteral(".jsonl") : QStringLiteral(".txt");
+    };
+    porEstacion.opcionesDelPlan = {QStringLiteral("--json")};
+    porEstacion.opcionesPermitidas = {QStringLiteral("clave"), QStringLiteral("tipos"), Window};
+    porEstacion.porDia = true;
+    porEstacion.opcionSinCierre = QStringLiteral("--") + SinCierre;
+    comando.porEstacion = porEstacion;
     return comando;
 }

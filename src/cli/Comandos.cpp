@@ -1,6 +1,7 @@
 #include "cli/Comandos.h"
 
 #include "cli/ComandoCli.h"
+#include "cli/CorridaEstaciones.h"
 #include "cli/ProgresoTerminal.h"
 #include "cli/PromptsTerminal.h"
 #include "cli/SalidaCli.h"
@@ -25,7 +26,10 @@
     X(ComandoVerificacion)  \
     X(ComandoConciliacion)  \
     X(ComandoComprobar)     \
-    X(ComandoArchivo)
+    X(ComandoArchivo)       \
+    X(ComandoPlan)          \
+    X(ComandoEjecutar)      \
+    X(ComandoUnir)
 
 #define FIDELOS_DECLARA_COMANDO(Nombre) ComandoCli Nombre();
 FIDELOS_COMANDOS(FIDELOS_DECLARA_COMANDO)
@@ -106,6 +110,12 @@ QString ListaOpciones(const QList<QCommandLineOption> &Opciones)
 
 QList<QCommandLineOption> OpcionesComunes() { return {OpcionConfig(), OpcionSilencio(), OpcionAyuda()}; }
 
+// The command's own options, and those of the run over several Estaciones when it is registered for it.
+QList<QCommandLineOption> OpcionesDe(const ComandoCli &Comando)
+{
+    return Comando.porEstacion ? Comando.opciones + CorridaEstaciones::Opciones() : Comando.opciones;
+}
+
 QString AyudaGeneral()
 {
     QString texto = QStringLiteral("Uso: fidelos-cli [--config CARPETA] COMANDO [opciones]\n\n")
@@ -128,7 +138,7 @@ QString AyudaComando(const ComandoCli &Comando)
 {
     return QStringLiteral("Uso: fidelos-cli ") + Comando.nombre + QLatin1Char(' ') + Comando.uso
            + QStringLiteral("\n\n") + Parrafo(Comando.descripcion, 0) + QStringLiteral("\n\nOpciones:\n")
-           + ListaOpciones(Comando.opciones) + QStringLiteral("\nOpciones comunes:\n")
+           + ListaOpciones(OpcionesDe(Comando)) + QStringLiteral("\nOpciones comunes:\n")
            + ListaOpciones(OpcionesComunes()) + QLatin1Char('\n') + Parrafo(TextoSalida, 0) + QLatin1Char('\n');
 }
 
@@ -188,6 +198,26 @@ bool ComandoPinta(const QStringList &Argumentos)
                        [&](const ComandoCli &c) { return c.nombre == nombre && c.pinta; });
 }
 
+std::optional<ComandoCli> BuscaComando(const QString &Nombre)
+{
+    for (const ComandoCli &comando : Comandos()) {
+        if (comando.nombre == Nombre)
+            return comando;
+    }
+    return std::nullopt;
+}
+
+QString AnalizaOpciones(QCommandLineParser &Parser, const ComandoCli &Comando, const QStringList &Argumentos)
+{
+    Parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    Parser.addOptions(OpcionesComunes());
+    Parser.addOptions(OpcionesDe(Comando));
+    if (!Parser.parse(Argumentos))
+        return ErrorDeAnalisis(Parser) + QStringLiteral(" \"fidelos-cli ") + Comando.nombre
+               + QStringLiteral(" --help\" muestra las opciones.");
+    return QString();
+}
+
 int EjecutaCli(const QStringList &Argumentos)
 {
     const QString nombre = NombreComando(Argumentos);
@@ -202,31 +232,26 @@ int EjecutaCli(const QStringList &Argumentos)
         SalidaCli::Linea(AyudaGeneral());
         return SalidaErrorDeUso;
     }
-    const QList<ComandoCli> comandos = Comandos();
-    const auto comando =
-        std::find_if(comandos.cbegin(), comandos.cend(), [&](const ComandoCli &c) { return c.nombre == nombre; });
-    if (comando == comandos.cend()) {
+    const std::optional<ComandoCli> comando = BuscaComando(nombre);
+    if (!comando) {
         SalidaCli::Error(
             QStringLiteral("Comando desconocido: \"%1\". \"fidelos-cli --help\" muestra los comandos.").arg(nombre));
         return SalidaErrorDeUso;
     }
 
     QCommandLineParser parser;
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    parser.addOptions(OpcionesComunes());
-    parser.addOptions(comando->opciones);
-    if (!parser.parse(Argumentos)) {
-        SalidaCli::Error(ErrorDeAnalisis(parser) + QStringLiteral(" \"fidelos-cli ") + nombre
-                         + QStringLiteral(" --help\" muestra las opciones."));
+    const QString invalido = AnalizaOpciones(parser, *comando, Argumentos);
+    if (!invalido.isEmpty()) {
+        SalidaCli::Error(invalido);
         return SalidaErrorDeUso;
     }
     if (parser.isSet(OpcionAyuda())) {
         SalidaCli::Resultado(AyudaComando(*comando));
         return SalidaExito;
     }
-    const qsizetype admitidos = comando->argumentos + 1;  // the command's name first
-    if (parser.positionalArguments().size() > admitidos) {
-        SalidaCli::Error(QStringLiteral("Argumento de más: \"%1\".").arg(parser.positionalArguments().at(admitidos)));
+    if (parser.positionalArguments().size() > 1 + comando->argumentos) {
+        SalidaCli::Error(
+            QStringLiteral("Argumento de más: \"%1\".").arg(parser.positionalArguments().at(1 + comando->argumentos)));
         return SalidaErrorDeUso;
     }
 
@@ -236,6 +261,8 @@ int EjecutaCli(const QStringList &Argumentos)
     SalidaCli::InstalaInterrupcion();
     try {
         UsaCarpetaDeConfiguracion(parser);
+        if (comando->porEstacion && CorridaEstaciones::Varias(parser))
+            return CorridaEstaciones::Ejecuta(parser, *comando->porEstacion);
         return comando->ejecuta(parser);
     } catch (const EArgumentoInvalido &error) {
         SalidaCli::Error(error.message());

@@ -31,7 +31,8 @@ QList<QCommandLineOption> LoteCli::Opciones()
     };
 }
 
-LoteCli::LoteCli(const QCommandLineParser &Parser, const ReporteCli &Reporte) : reporte_(Reporte)
+LoteCli::LoteCli(const QCommandLineParser &Parser, const ReporteCli &Reporte, const QString &Destino)
+    : reporte_(Reporte)
 {
     segundos_ = Settings::marginSeconds();
     if (Parser.isSet(QStringLiteral("segundos"))) {
@@ -51,7 +52,7 @@ LoteCli::LoteCli(const QCommandLineParser &Parser, const ReporteCli &Reporte) : 
         throw EArgumentoInvalido(
             QStringLiteral("Regla desconocida en --existentes: \"%1\" (use omitir, reemplazar o numerar).")
                 .arg(existentes));
-    const QString destino = Parser.value(QStringLiteral("destino"));
+    const QString destino = Destino.isEmpty() ? Parser.value(QStringLiteral("destino")) : Destino;
     if (destino.isEmpty())
         throw EArgumentoInvalido(QStringLiteral("Falta la opción --destino (carpeta de los archivos)."));
     const QFileInfo info(destino);

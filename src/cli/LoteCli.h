@@ -18,10 +18,10 @@ class LoteCli {
 public:
     static QList<QCommandLineOption> Opciones();
 
-    // Reads the options; the destination folder is made when missing. EArgumentoInvalido for a margin that
-    // is not a whole number of seconds from 0 to 3600, a destination that cannot be made or written, or an
-    // unknown --existentes.
-    LoteCli(const QCommandLineParser &Parser, const ReporteCli &Reporte);
+    // Reads the options; the destination folder (Destino, or by default the one of --destino) is made when
+    // missing. EArgumentoInvalido for a margin that is not a whole number of seconds from 0 to 3600, a
+    // destination that cannot be made or written, or an unknown --existentes.
+    LoteCli(const QCommandLineParser &Parser, const ReporteCli &Reporte, const QString &Destino = QString());
 
     struct Resultado {
         EstadoSalida estado = SalidaExito;

@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <functional>
 
 namespace {
 
@@ -62,6 +63,21 @@ ConfigEstaciones::Estacion BuscaEstacion(NvkConnection &Config, const QString &N
                  nombres.isEmpty() ? QStringLiteral("ninguna") : nombres.join(QStringLiteral(", "))));
 }
 
+// Runs Lee on the Config.db of the configuration folder; an error reading it becomes EArgumentoInvalido.
+void LeeConfig(const std::function<void(NvkConnection &)> &Lee)
+{
+    NvkConnection config;
+    try {
+        ConfigEstaciones::Conecta(config, ConfigLocation::preparedConfigDbPath());
+        Lee(config);
+    } catch (const EArgumentoInvalido &) {
+        throw;
+    } catch (const Exception &error) {
+        throw EArgumentoInvalido(
+            QStringLiteral("No se puede leer %1: %2").arg(ConfigLocation::configDbPath(), error.message()));
+    }
+}
+
 }  // namespace
 
 QList<QCommandLineOption> ReporteCli::Opciones(const QString &TiposPorOmision)
@@ -81,8 +97,12 @@ QList<QCommandLineOption> ReporteCli::Opciones(const QString &TiposPorOmision)
 }
 
 ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPorOmision)
+    : ReporteCli(Parser, TiposPorOmision, Parser.value(QStringLiteral("estacion")))
+{}
+
+ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPorOmision, const QString &Estacion)
 {
-    if (!Parser.isSet(QStringLiteral("estacion")) || Parser.value(QStringLiteral("estacion")).trimmed().isEmpty())
+    if (Estacion.trimmed().isEmpty())
         throw EArgumentoInvalido(QStringLiteral("Falta la opción --estacion (nombre de la Estación)."));
     ConsultaReporte::Opciones &consulta = origen_.opciones;
     consulta.filtro.desde = LeeFecha(Parser, QStringLiteral("desde"));
@@ -92,23 +112,30 @@ ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPor
     consulta.filtro.clave = Parser.value(QStringLiteral("clave"));
     LeeTipos(Parser.isSet(QStringLiteral("tipos")) ? Parser.value(QStringLiteral("tipos")) : TiposPorOmision, consulta);
 
-    ajustes_ = LeeEstacion(Parser.value(QStringLiteral("estacion")));
+    ajustes_ = LeeEstacion(Estacion);
     origen_.estacion = ajustes_.id;
     origen_.nombreEstacion = ajustes_.nombre;
 }
 
 ConfigEstaciones::AjustesEstacion ReporteCli::LeeEstacion(const QString &Nombre)
 {
-    NvkConnection config;
-    const QString ruta = ConfigLocation::configDbPath();
-    try {
-        ConfigEstaciones::Conecta(config, ConfigLocation::preparedConfigDbPath());
-        return ConfigEstaciones::LeeAjustes(&config, BuscaEstacion(config, Nombre).id);
-    } catch (const EArgumentoInvalido &) {
-        throw;
-    } catch (const Exception &error) {
-        throw EArgumentoInvalido(QStringLiteral("No se puede leer %1: %2").arg(ruta, error.message()));
-    }
+    ConfigEstaciones::AjustesEstacion ajustes;
+    LeeConfig([&](NvkConnection &config) {
+        ajustes = ConfigEstaciones::LeeAjustes(&config, BuscaEstacion(config, Nombre).id);
+    });
+    return ajustes;
+}
+
+QList<ConfigEstaciones::Estacion> ReporteCli::Estaciones(const QStringList &Nombres)
+{
+    QList<ConfigEstaciones::Estacion> estaciones;
+    LeeConfig([&](NvkConnection &config) {
+        if (Nombres.isEmpty())
+            estaciones = ConfigEstaciones::Lista(&config);
+        for (const QString &nombre : Nombres)
+            estaciones << BuscaEstacion(config, nombre);
+    });
+    return estaciones;
 }
 
 void ReporteCli::Carga()

@@ -23,9 +23,16 @@ public:
     // the configuration folder. EArgumentoInvalido for an unreadable Config.db or an unknown Estación.
     static ConfigEstaciones::AjustesEstacion LeeEstacion(const QString &Nombre);
 
-    // Reads the options and the Estación's settings from the Config.db of the configuration folder.
-    // EArgumentoInvalido for a missing or malformed option, an unreadable Config.db or an unknown Estación.
+    // Reads the options and the settings of the Estación named Estacion (by default, the one of
+    // --estacion) from the Config.db of the configuration folder. EArgumentoInvalido for a missing or
+    // malformed option, an unreadable Config.db or an unknown Estación.
+    ReporteCli(const QCommandLineParser &Parser, const QString &TiposPorOmision, const QString &Estacion);
     ReporteCli(const QCommandLineParser &Parser, const QString &TiposPorOmision);
+
+    // The Estaciones named, in that order and each as Config.db spells it, or every Estación of Config.db
+    // (ordered by name) when Nombres is empty. EArgumentoInvalido for an unknown name or an unreadable
+    // Config.db.
+    static QList<ConfigEstaciones::Estacion> Estaciones(const QStringList &Nombres);
 
     // Connects to the Estación's log server and loads the rows. EArgumentoInvalido when the server cannot
     // be reached or has no log of a month of the range; an error of the report statement reaches the

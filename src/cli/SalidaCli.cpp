@@ -1,5 +1,8 @@
 #include "cli/SalidaCli.h"
 
+#include "platform/Errors.h"
+
+#include <QSaveFile>
 #include <csignal>
 #include <cstdio>
 
@@ -29,6 +32,21 @@ void Resultado(const QString &Texto) { Escribe(stdout, Texto); }
 void Error(const QString &Texto) { Escribe(stderr, QStringLiteral("fidelos-cli: ") + Texto + QLatin1Char('\n')); }
 
 void Linea(const QString &Texto) { Escribe(stderr, Texto + QLatin1Char('\n')); }
+
+void GuardaResultado(const QString &Archivo, const QString &Texto)
+{
+    if (Archivo.isEmpty())
+        Resultado(Texto);
+    else
+        GuardaBytes(Archivo, Texto.toUtf8());
+}
+
+void GuardaBytes(const QString &Archivo, const QByteArray &Bytes)
+{
+    QSaveFile archivo(Archivo);
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(Bytes) < 0 || !archivo.commit())
+        throw EInOutError(QStringLiteral("No se pudo escribir %1: %2").arg(Archivo, archivo.errorString()));
+}
 
 void InstalaInterrupcion()
 {

@@ -11,6 +11,11 @@ void Resultado(const QString &Texto);  // stdout, as is
 void Error(const QString &Texto);      // stderr, one line with the program's name
 void Linea(const QString &Texto);      // stderr, one line as is
 
+// A command's result: on stdout when Archivo is empty, otherwise into that file, which appears whole or
+// not at all. EInOutError when it cannot be written.
+void GuardaResultado(const QString &Archivo, const QString &Texto);
+void GuardaBytes(const QString &Archivo, const QByteArray &Bytes);  // never on stdout
+
 void InstalaInterrupcion();
 bool Interrumpido();
 
