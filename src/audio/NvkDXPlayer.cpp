@@ -204,13 +204,20 @@ void TNvkDXPlayer::Pause()
 void TNvkDXPlayer::Stop()
 {
     assertUserInterfaceThread();
+    Halt(true);
+}
+
+void TNvkDXPlayer::Halt(bool Rewind)
+{
     FTimer.stop();
     if (FStream)
         ChannelStop(FStream);
     if (FAudioProgress) {
         FAudioProgress->SetLeftLevel(0);
         FAudioProgress->SetRightLevel(0);
-        if (FClearProgressItems & cpPosition)
+        if (!Rewind)
+            FAudioProgress->SetPosition(GetPosition());
+        else if (FClearProgressItems & cpPosition)
             FAudioProgress->SetPosition(0);
         if (FClearProgressItems & cpCue)
             FAudioProgress->SetCue(0);
@@ -225,7 +232,7 @@ void TNvkDXPlayer::Stop()
     }
     Q_EMIT OnStop();
     DropLevels();
-    if (FStream)
+    if (Rewind && FStream)
         ChannelSetPosition(FStream, ChannelSeconds2Bytes(FStream, 0), BASS_POS_BYTE);
 }
 
@@ -317,7 +324,7 @@ void TNvkDXPlayer::OutputFailed()
     FError = QStringLiteral("Se perdió la salida de sonido al reproducir el archivo \"%1\"").arg(FFileName);
     Q_EMIT OnOutputError();
     RaiseCueReached();  // an owner waiting for the item to finish goes on
-    Stop();
+    Halt(false);        // the position stays where it was heard: playing again goes on from there
 }
 
 void TNvkDXPlayer::PositionTimerTick()

@@ -122,7 +122,8 @@ Q_SIGNALS:
     void OnCueFound();
     void OnProgress();
     void OnSamplesFound(TNvkDXPlayer *Sender, TIntegerList *AList);
-    // The sound output failed while playing (the sound server went away): Error tells it; OnStop follows.
+    // The sound output failed while playing (the sound server went away, the output was unplugged, or it
+    // did not answer in time): Error tells it; OnStop follows, with the position kept where it was heard.
     void OnOutputError();
 
 private:
@@ -136,6 +137,8 @@ private:
     void StartWaveSampling();
     void EndWaveSampling();
     void OutputFailed();
+    // Stops playing and tells it; Rewind moves back to the start (a stop), else the position stays.
+    void Halt(bool Rewind);
     void RaiseCueReached();  // once per play
     void EndOfStream();
     void CueSyncReached(uint32_t Sync);

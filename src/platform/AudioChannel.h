@@ -6,7 +6,7 @@
 #include "platform/AudioDecoder.h"
 #include "platform/AudioEngine.h"
 
-#include <QAudioDevice>
+#include <QByteArray>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -26,17 +26,19 @@ class AudioChannel : public std::enable_shared_from_this<AudioChannel> {
 public:
     enum class State { Stopped, Playing, Paused };
 
-    AudioChannel(AudioEngine::HSTREAM handle, int device, bool playsByClock, const QAudioDevice &output)
+    AudioChannel(AudioEngine::HSTREAM handle, int device, bool playsByClock, const QByteArray &outputId)
         : handle(handle),
           device(device),
           playsByClock(playsByClock),
-          output(output)
+          outputId(outputId)
     {}
 
     const AudioEngine::HSTREAM handle;
     const int device;
-    const bool playsByClock;    // the "no sound" device: consumed by the output thread's clock
-    const QAudioDevice output;  // the sound card otherwise
+    const bool playsByClock;  // the "no sound" device: consumed by the output thread's clock
+    // The sound card otherwise, looked up again at every start (an unplugged card is not used again): empty
+    // for the system's default output of that moment.
+    const QByteArray outputId;
 
     std::mutex mutex;
     AudioDecoder decoder;

@@ -4,6 +4,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/AudioSyncThread.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QMediaDevices>
 #include <cmath>
@@ -15,7 +16,7 @@ namespace {
 
 struct Device {
     bool playsByClock = true;
-    QAudioDevice output;
+    QByteArray outputId;  // empty: the default output of the moment a stream starts
 };
 
 // The engine's shared state. It is never destroyed (Free empties it): worker threads of the program may
@@ -74,11 +75,14 @@ std::shared_ptr<AudioOutput> output()
 {
     Engine &e = engine();
     std::lock_guard lock(e.mutex);
-    if (!e.output) {
+    if (!e.syncThread) {
         e.syncThread = std::make_unique<AudioSyncThread>();
+        qAddPostRoutine(freeAtExit);
+    }
+    // An output given up (held in the sound server) is replaced; it goes once its last caller lets it go.
+    if (!e.output || e.output->givenUp()) {
         AudioSyncThread *syncs = e.syncThread.get();
         e.output = std::make_shared<AudioOutput>([syncs](std::vector<DueSync> &&due) { syncs->post(std::move(due)); });
-        qAddPostRoutine(freeAtExit);
     }
     return e.output;
 }
@@ -109,12 +113,11 @@ bool Init(int device, uint32_t, uint32_t)
             QCoreApplication::instance() ? QMediaDevices::audioOutputs() : QList<QAudioDevice>();
         if (device == 1 && !outputs.isEmpty()) {
             chosen.playsByClock = false;
-            chosen.output = QMediaDevices::defaultAudioOutput();
         } else if (device >= 2) {
             if (device - 2 >= outputs.size())
                 return fail(BASS_ERROR_DEVICE, false);
             chosen.playsByClock = false;
-            chosen.output = outputs.at(device - 2);
+            chosen.outputId = outputs.at(device - 2).id();
         }
     }
     Engine &e = engine();
@@ -190,7 +193,7 @@ HSTREAM StreamCreateFile(const QString &file, uint64_t, uint64_t, uint32_t flags
     std::shared_ptr<AudioChannel> channel;
     {
         std::lock_guard lock(e.mutex);
-        channel = std::make_shared<AudioChannel>(e.nextHandle++, device, info.playsByClock, info.output);
+        channel = std::make_shared<AudioChannel>(e.nextHandle++, device, info.playsByClock, info.outputId);
     }
     int code = BASS_OK;
     if (!channel->decoder.open(file, flags & BASS_SAMPLE_MONO, flags & BASS_STREAM_PRESCAN, code))

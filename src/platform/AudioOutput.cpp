@@ -1,10 +1,15 @@
 #include "platform/AudioOutput.h"
 
+#include "platform/AudioOutputWatch.h"
+
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QIODevice>
+#include <QMediaDevices>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -13,6 +18,10 @@ constexpr int kTickMs = 10;
 // Sound queued ahead on a card: enough to ride over a busy moment of the machine. A seek, a pause or a
 // stop does not wait for it to play out: the card is started afresh.
 constexpr int kSinkBufferMs = 250;
+// How often a playing card is looked for among the outputs: one that was unplugged is lost.
+constexpr int kListedCheckMs = 250;
+// Shutting down waits this long for the output thread; beyond it the thread is held in the sound server.
+constexpr int kShutdownMs = 3000;
 
 bool sinkFailed(const QAudioSink &sink, qsizetype bytesFree)
 {
@@ -21,11 +30,31 @@ bool sinkFailed(const QAudioSink &sink, qsizetype bytesFree)
            || error == QAudio::IOError || error == QAudio::FatalError;
 }
 
+// The output of that id (the default output of this moment for an empty id); a null device when there is
+// none.
+QAudioDevice outputOf(const QByteArray &id)
+{
+    if (id.isEmpty())
+        return QMediaDevices::defaultAudioOutput();
+    for (const QAudioDevice &output : QMediaDevices::audioOutputs())
+        if (output.id() == id)
+            return output;
+    return QAudioDevice();
+}
+
+bool isListed(const QByteArray &id)
+{
+    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+    return std::any_of(outputs.begin(), outputs.end(), [&id](const QAudioDevice &output) { return output.id() == id; });
+}
+
 }  // namespace
 
 class AudioOutputPump : public QObject {
 public:
-    explicit AudioOutputPump(AudioOutput::DueHandler onDue) : onDue_(std::move(onDue))
+    AudioOutputPump(AudioOutput::DueHandler onDue, std::shared_ptr<AudioOutputWatch> watch)
+        : onDue_(std::move(onDue)),
+          watch_(std::move(watch))
     {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(kTickMs);
@@ -37,6 +66,7 @@ public:
         const std::shared_ptr<AudioChannel> channel = weak.lock();
         if (!channel || closing_)
             return;
+        watch_->track(weak);
         Runtime &runtime = runtimes_[channel->handle];
         if (runtime.channel.lock() != channel) {
             retire(runtime);
@@ -53,6 +83,7 @@ public:
     {
         closing_ = true;
         timer_.stop();
+        AudioServerCall call(*watch_);
         for (auto &[handle, runtime] : runtimes_)
             retire(runtime);
         runtimes_.clear();
@@ -68,18 +99,23 @@ private:
         int64_t clockFrames = 0;  // frames the clock has taken since it was started
         std::unique_ptr<QAudioSink> sink;
         QIODevice *sinkInput = nullptr;  // owned by the sink
+        QByteArray outputId;             // the card the sink plays on
+        QElapsedTimer sinceListed;       // since the card was last seen among the outputs
     };
 
-    // Starts a sound card for the channel; false when it cannot play.
+    // Starts a sound card for the channel, on the output chosen now; false when it cannot play.
     bool startSink(Runtime &runtime, const AudioChannel &channel, float volume)
     {
+        const QAudioDevice output = outputOf(channel.outputId);
         QAudioFormat format;
         format.setSampleRate(channel.decoder.sampleRate());
         format.setChannelCount(channel.decoder.channels());
         format.setSampleFormat(QAudioFormat::Int16);
-        if (!channel.output.isFormatSupported(format))
+        if (output.isNull() || !output.isFormatSupported(format))
             return false;
-        runtime.sink = std::make_unique<QAudioSink>(channel.output, format);
+        runtime.outputId = output.id();
+        runtime.sinceListed.start();
+        runtime.sink = std::make_unique<QAudioSink>(output, format);
         runtime.sink->setBufferSize(qsizetype(channel.decoder.sampleRate()) * kSinkBufferMs / 1000
                                     * channel.bytesPerFrame());
         runtime.sink->setVolume(volume);
@@ -104,6 +140,7 @@ private:
 
     void dropRetired()
     {
+        AudioServerCall call(*watch_);
         dropScheduled_ = false;
         std::vector<std::unique_ptr<QAudioSink>> dying;
         dying.swap(retired_);
@@ -162,7 +199,7 @@ private:
     {
         QAudioSink &sink = *runtime.sink;
         const qsizetype bytesFree = sink.bytesFree();
-        if (sinkFailed(sink, bytesFree)) {
+        if (sinkFailed(sink, bytesFree) || !stillListed(runtime)) {
             std::lock_guard lock(channel.mutex);
             if (channel.generation == runtime.generation && channel.state == AudioChannel::State::Playing)
                 channel.failLocked(due);
@@ -191,12 +228,26 @@ private:
         return channel.state == AudioChannel::State::Playing;
     }
 
+    // The card was unplugged (its server goes on without it).
+    bool stillListed(Runtime &runtime)
+    {
+        if (runtime.sinceListed.elapsed() < kListedCheckMs)
+            return true;
+        runtime.sinceListed.start();
+        return isListed(runtime.outputId);
+    }
+
     void tick()
     {
+        if (watch_->givenUp()) {
+            endGivenUp();
+            return;
+        }
         if (ticking_ || closing_)
             return;
         ticking_ = true;
         std::vector<DueSync> due;
+        AudioServerCall call(*watch_);
         for (auto it = runtimes_.begin(); it != runtimes_.end();) {
             const std::shared_ptr<AudioChannel> channel = it->second.channel.lock();
             if (channel && serve(it->second, *channel, due)) {
@@ -207,13 +258,26 @@ private:
             }
         }
         ticking_ = false;
+        if (watch_->givenUp()) {  // the watchdog has stopped the streams meanwhile
+            endGivenUp();
+            return;
+        }
         if (!due.empty())
             onDue_(std::move(due));
         if (runtimes_.empty())
             timer_.stop();
     }
 
+    // A given-up output ends its thread touching nothing: its sinks may hang again, and nobody waits.
+    void endGivenUp()
+    {
+        closing_ = true;
+        timer_.stop();
+        thread()->quit();
+    }
+
     AudioOutput::DueHandler onDue_;
+    const std::shared_ptr<AudioOutputWatch> watch_;
     QTimer timer_{this};  // a child, so that it moves to the output thread with the pump
     std::map<AudioEngine::HSTREAM, Runtime> runtimes_;
     std::vector<std::unique_ptr<QAudioSink>> retired_;  // stopped, waiting to be destroyed
@@ -223,22 +287,37 @@ private:
     bool closing_ = false;
 };
 
-AudioOutput::AudioOutput(DueHandler onDue)
+AudioOutput::AudioOutput(DueHandler onDue) : watch_(std::make_shared<AudioOutputWatch>(onDue))
 {
-    thread_.setObjectName(QStringLiteral("AudioOutput"));
-    pump_ = new AudioOutputPump(std::move(onDue));
-    pump_->moveToThread(&thread_);
-    thread_.start(QThread::TimeCriticalPriority);
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("AudioOutput"));
+    pump_ = new AudioOutputPump(std::move(onDue), watch_);
+    pump_->moveToThread(thread_);
+    thread_->start(QThread::TimeCriticalPriority);
+    watchdog_ = std::thread([watch = watch_] { watch->run(); });
 }
 
 AudioOutput::~AudioOutput()
 {
-    AudioOutputPump *pump = pump_;
+    watch_->stop();
+    watchdog_.join();
+    if (watch_->givenUp())
+        return;  // its thread and pump are left behind: their sinks belong to a thread that may never return
     QMetaObject::invokeMethod(
-        pump, [pump] { pump->shutdown(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete pump_;  // its thread has finished: nothing runs in it any more
+        pump_,
+        [pump = pump_] {
+            pump->shutdown();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    if (!thread_->wait(QDeadlineTimer(kShutdownMs))) {
+        // Held in the sound server: left behind (destroying a running thread would end the program); should
+        // it ever come back, it touches nothing.
+        watch_->abandon();
+        return;
+    }
+    delete pump_;
+    delete thread_;
 }
 
 void AudioOutput::watch(const std::shared_ptr<AudioChannel> &channel)
@@ -247,3 +326,5 @@ void AudioOutput::watch(const std::shared_ptr<AudioChannel> &channel)
     QMetaObject::invokeMethod(
         pump_, [pump = pump_, weak] { pump->add(weak); }, Qt::QueuedConnection);
 }
+
+bool AudioOutput::givenUp() const { return watch_->givenUp(); }
