@@ -29,7 +29,6 @@ struct ComandoCli {
     QString uso;          // the arguments after the name, for "Uso:": "--estacion NOMBRE ..."
     QString descripcion;  // what it does, one or more sentences in Spanish
     QList<QCommandLineOption> opciones;
-    int argumentos = 0;  // how many arguments it takes after its name (a folder: 1)
     // It paints (a PDF, with fonts): it runs under an application with a graphics platform, the offscreen
     // one. Every other command runs on a core application, without one.
     bool pinta = false;
