@@ -23,11 +23,11 @@ void CopiaDeGrabacion(VentanaGrabacion &ventana, const QString &archivo, const Q
     QString error;
     const double desdeArchivo = inicioArchivo.msecsTo(desde) / 1000.0;
     const double hastaArchivo = inicioArchivo.msecsTo(hasta) / 1000.0;
-    if (!DecodificaParaAnalisis(archivo, desdeArchivo, hastaArchivo, muestras, largo, error)) {
-        if (!ventana.errores.contains(error))
-            ventana.errores << error;
+    const bool leido = DecodificaParaAnalisis(archivo, desdeArchivo, hastaArchivo, muestras, largo, error, true);
+    if (!error.isEmpty() && !ventana.errores.contains(error))
+        ventana.errores << error;
+    if (!leido)
         return;
-    }
     if (!ventana.archivos.contains(archivo))
         ventana.archivos << archivo;
     const qint64 primera = std::llround(ventana.desde.msecsTo(desde) * (kTasaAnalisis / 1000.0));

@@ -16,7 +16,7 @@ struct VentanaGrabacion {
     std::vector<float> muestras;                       // at the analysis rate
     std::vector<std::pair<qint64, qint64>> cubiertos;  // covered spans, ms from desde, in order
     QStringList archivos;                              // recordings read
-    QStringList errores;                               // recordings found but unreadable
+    QStringList errores;                               // recordings found but unreadable, or read in part
 
     // Milliseconds of [DesdeMs, HastaMs) (from desde) that a recording covers.
     qint64 cubiertoEntre(qint64 DesdeMs, qint64 HastaMs) const;

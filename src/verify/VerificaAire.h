@@ -5,11 +5,12 @@
 // spots use it, and each recording archive is indexed once.
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "recordings/IndiceGrabaciones.h"
 #include "verify/HuellaAudio.h"
@@ -72,13 +73,17 @@ public:
 
 private:
     struct Referencia {
+        QString clave;  // absolute path, size and modification time
         HuellaAudio huella;
         double segundos = 0;
         QString error;  // why it cannot serve as a reference
     };
     const Referencia &LeeReferencia(const QString &Archivo);
     IndiceGrabaciones &Grabaciones(const QString &RutaGrabaciones);
+    // Per second of Version, how well it is found anywhere in Otra (kept for the run).
+    const std::vector<double> &AcuerdoCon(const Referencia &Version, const Referencia &Otra);
 
-    QHash<QString, Referencia> referencias_;            // by absolute path, size and modification time
-    std::map<QString, IndiceGrabaciones> grabaciones_;  // by the archive folder as asked
+    std::map<QString, Referencia> referencias_;  // by clave; the nodes stay put while others are added
+    std::map<std::pair<QString, QString>, std::vector<double>> acuerdos_;  // by the two claves
+    std::map<QString, IndiceGrabaciones> grabaciones_;                     // by the archive folder as asked
 };

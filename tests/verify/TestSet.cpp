@@ -39,7 +39,7 @@ QList<Case> read(const QString &folder, QString &error)
     in.readLine();  // header
     while (!in.atEnd()) {
         const QStringList f = in.readLine().split(QLatin1Char('\t'));
-        if (f.size() != 8) {
+        if (f.size() != 10) {
             error = QStringLiteral("bad manifest line: ") + f.join(QLatin1Char('|'));
             return {};
         }
@@ -53,6 +53,10 @@ QList<Case> read(const QString &folder, QString &error)
         c.expected = f[5];
         c.trueOffset = f[6].toDouble();
         c.airedFraction = f[7].toDouble();
+        if (f[8] != QLatin1String("-"))
+            c.otherVersion = folder + QLatin1Char('/') + f[8];
+        if (f[9] != QLatin1String("-"))
+            c.tempo = f[9].toDouble();
         cases << c;
     }
     return cases;
