@@ -6,6 +6,8 @@
 
 #include "recordings/IndiceGrabaciones.h"
 
+class CacheGrabaciones;
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -22,5 +24,7 @@ struct VentanaGrabacion {
     qint64 cubiertoEntre(qint64 DesdeMs, qint64 HastaMs) const;
 };
 
-// Reads [Desde, Hasta) from the recordings of Grabaciones, the archive's index (one for a whole run).
-VentanaGrabacion LeeVentanaGrabacion(IndiceGrabaciones &Grabaciones, const QDateTime &Desde, const QDateTime &Hasta);
+// Reads [Desde, Hasta) from the recordings of Grabaciones, the archive's index, through Cache, the
+// recordings decoded so far (both one for a whole run).
+VentanaGrabacion LeeVentanaGrabacion(IndiceGrabaciones &Grabaciones, CacheGrabaciones &Cache, const QDateTime &Desde,
+                                     const QDateTime &Hasta);

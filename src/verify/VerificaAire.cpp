@@ -264,7 +264,7 @@ ResultadoVerificacion VerificadorAire::Verifica(const SolicitudVerificacion &Sol
     }
 
     const QDateTime desde = Solicitud.momento.addMSecs(-ventanaMs);
-    const VentanaGrabacion ventana = LeeVentanaGrabacion(Grabaciones(Solicitud.rutaGrabaciones), desde,
+    const VentanaGrabacion ventana = LeeVentanaGrabacion(Grabaciones(Solicitud.rutaGrabaciones), decodificadas_, desde,
                                                          Solicitud.momento.addMSecs(duracionMs + ventanaMs));
     notas += ventana.errores;
     resultado.mensaje = notas.join(QStringLiteral("; "));

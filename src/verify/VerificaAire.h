@@ -2,7 +2,8 @@
 // The airing check: was a spot's own audio heard in the off-air recording around the moment the
 // automation logged it? A service without windows: the report window, the command line and the tests call
 // it alike. One VerificadorAire serves a whole run: each reference file is decoded once, however many
-// spots use it, and each recording archive is indexed once.
+// spots use it, each recording archive is indexed once, and each part of a recording is decoded once
+// (the windows of the spots of one break overlap).
 
 #include <QDateTime>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "recordings/IndiceGrabaciones.h"
+#include "verify/CacheGrabaciones.h"
 #include "verify/HuellaAudio.h"
 
 enum class EstadoAire {
@@ -67,6 +69,8 @@ public:
 
     // How many reference files were decoded so far (each once, while it stays unchanged).
     int ReferenciasLeidas() const { return int(referencias_.size()); }
+    // Seconds of recordings decoded so far (each part of a recording once, while the run keeps it).
+    double SegundosDeGrabacionLeidos() const { return decodificadas_.SegundosDecodificados(); }
 
     // The share of the spot that must be heard for `verified`.
     static constexpr double kCoberturaVerificada = 0.9;
@@ -86,4 +90,5 @@ private:
     std::map<QString, Referencia> referencias_;  // by clave; the nodes stay put while others are added
     std::map<std::pair<QString, QString>, std::vector<double>> acuerdos_;  // by the two claves
     std::map<QString, IndiceGrabaciones> grabaciones_;                     // by the archive folder as asked
+    CacheGrabaciones decodificadas_;                                       // the parts of recordings decoded so far
 };
