@@ -11,18 +11,31 @@
 
 namespace TestSet {
 
-QString build(const QString &folder, int cases, int seed, int spotSeconds)
+namespace {
+
+QString runBuilder(const QStringList &arguments)
 {
-    const QString script = QStringLiteral(FIDELOS_TEST_SET_BUILDER);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("/bin/bash"),
-                  {script, folder, QString::number(cases), QString::number(seed), QString::number(spotSeconds)});
+    process.start(QStringLiteral("/bin/bash"), QStringList{QStringLiteral(FIDELOS_TEST_SET_BUILDER)} + arguments);
     if (!process.waitForStarted() || !process.waitForFinished(-1))
         return QStringLiteral("the test set builder did not run: ") + process.errorString();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return QStringLiteral("the test set builder failed:\n") + QString::fromUtf8(process.readAll());
     return {};
+}
+
+}  // namespace
+
+QString build(const QString &folder, int cases, int seed, int spotSeconds)
+{
+    return runBuilder({folder, QString::number(cases), QString::number(seed), QString::number(spotSeconds)});
+}
+
+QString buildDay(const QString &folder, int airings, int hours, int seed, int spotSeconds)
+{
+    return runBuilder({folder, QString::number(airings), QString::number(seed), QString::number(spotSeconds),
+                       QStringLiteral("day"), QString::number(hours)});
 }
 
 QString recordings(const QString &folder) { return folder + QStringLiteral("/grabaciones"); }

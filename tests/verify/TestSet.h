@@ -26,6 +26,8 @@ struct Case {
 
 // Runs the builder into folder (cases, seed, spot length); an error text, empty on success.
 QString build(const QString &folder, int cases, int seed, int spotSeconds);
+// Runs the builder for a day of airings (airings of spots in hour-long recordings); an error text.
+QString buildDay(const QString &folder, int airings, int hours, int seed, int spotSeconds);
 
 // The cases of a built set; an error text in error when the manifest cannot be read.
 QList<Case> read(const QString &folder, QString &error);

@@ -5,7 +5,13 @@
 # index first as an air logger that rewrites it every minute leaves it), and a
 # manifest of the cases with what the check should find.
 #
-#   build_test_set.sh OUT_FOLDER CASES [SEED [SPOT_SECONDS]]
+#   build_test_set.sh OUT_FOLDER CASES [SEED [SPOT_SECONDS [day HOURS]]]
+#
+# With "day" it builds a day of airings instead (for the speed benchmark): CASES airings of 18 spots in
+# HOURS hour-long recordings, in breaks of four spots one minute apart; every airing is of kind aired,
+# logged where it starts (true offset 0 within the few hundredths of a second the joins of the minutes
+# move it). The minutes are made once through the broadcast chain and joined into hours without
+# re-encoding, so that a day builds in minutes.
 #
 # OUT_FOLDER/spots/*.wav       the references, as the automation plays them
 # OUT_FOLDER/grabaciones/      the archive: "YYYY MM"/Grabex_YYYYMMDD_HHNNSS.m4a
@@ -88,7 +94,7 @@ done
 sox "${parts[@]}" "$work/programa.wav"
 
 # The broadcast chain, a little different on every recording.
-chain() {  # chain IN OUT_M4A START_SECONDS LENGTH_SECONDS
+chain() {  # chain IN OUT_M4A START_SECONDS LENGTH_SECONDS [RATE]
   local rates=(44100 48000 32000 44100)
   local eq_bass=$((RANDOM % 9 - 3)) eq_treble=$((RANDOM % 9 - 5)) gain=$((RANDOM % 13 - 6))
   local noise; noise=$(echo "scale=4; 0.002 + $((RANDOM % 6)) / 1000" | bc)
@@ -96,7 +102,7 @@ chain() {  # chain IN OUT_M4A START_SECONDS LENGTH_SECONDS
     -f lavfi -t "$4" -i "anoisesrc=c=pink:r=44100:a=$noise:seed=$RANDOM" -filter_complex \
     "[0:a]aresample=44100,volume=${gain}dB,mcompand,acompressor=threshold=-18dB:ratio=4:attack=5:release=120,\
 equalizer=f=120:t=q:w=1:g=$eq_bass,equalizer=f=3500:t=q:w=1:g=$eq_treble,lowpass=f=15000[p];\
-[p][1:a]amix=inputs=2:normalize=0,aresample=${rates[$((RANDOM % 4))]}[o]" \
+[p][1:a]amix=inputs=2:normalize=0,aresample=${5:-${rates[$((RANDOM % 4))]}}[o]" \
     -map "[o]" -ac 1 -c:a aac -b:a 64k -movflags +faststart "$2"
 }
 
@@ -117,6 +123,52 @@ on_air() {  # on_air OUT_WAV PROGRAM_START LENGTH AIRED_WAV AT
 recording_name() {  # recording_name EPOCH -> path below grabaciones
   echo "$(date -u -d "@$1" '+%Y %m')/Grabex_$(date -u -d "@$1" '+%Y%m%d_%H%M%S').m4a"
 }
+
+if [ "${5:-}" = day ]; then
+  hours=${6:?hours}
+  printf 'case\tkind\treference\tlogged\tduration\texpected\ttrue_offset\taired_fraction\tother_version\ttempo\n' \
+    > "$out/manifest.tsv"
+  spots=$(( cases < 18 ? cases : 18 ))
+  for k in $(seq 0 $((spots - 1))); do
+    make_bed "$work/bed.wav" "$spotSeconds"
+    make_spot "$out/spots/spot$k.wav" "$k" "${voices[$((k % 5))]}" "$work/bed.wav" "$spotSeconds"
+  done
+  # Minutes with a spot (spot k at second at_k) and minutes of program alone.
+  withSpot=$(( cases < 40 ? cases : 40 )); alone=$(( cases < 20 ? 4 : 20 ))
+  at=()
+  for c in $(seq 0 $((withSpot + alone - 1))); do
+    if [ "$c" -lt "$withSpot" ]; then
+      at[c]=$((2 + RANDOM % (58 - spotSeconds)))
+      on_air "$work/air.wav" $((c * 13)) 60 "$out/spots/spot$((c % spots)).wav" "${at[c]}"
+    else
+      on_air "$work/air.wav" $((c * 13)) 60 "" 0
+    fi
+    chain "$work/air.wav" "$work/minute$c.m4a" 0 60 44100  # one rate: the minutes are joined
+  done
+  base=$(date -u -d '2026-03-02 00:00:00' +%s)
+  aired=0
+  for h in $(seq 0 $((hours - 1))); do
+    perHour=$(( (cases - aired) / (hours - h) ))
+    : > "$work/hour.list"
+    first=$(( perHour - perHour / 2 )); second=$(( perHour / 2 ))  # breaks at minutes 10 and 40
+    for m in $(seq 0 59); do
+      if { [ "$m" -ge 10 ] && [ "$m" -lt $(( 10 + first )) ]; } || { [ "$m" -ge 40 ] && [ "$m" -lt $(( 40 + second )) ]; }; then
+        c=$(( (aired + h) % withSpot ))
+        echo "file '$work/minute$c.m4a'" >> "$work/hour.list"
+        logged=$((base + h * 3600 + m * 60 + at[c]))
+        printf '%s\taired\tspots/spot%s.wav\t%s\t%s\tverified\t0\t1\t-\t-\n' "$aired" "$((c % spots))" \
+          "$(date -u -d "@$logged" '+%Y-%m-%d %H:%M:%S')" "$spotSeconds" >> "$out/manifest.tsv"
+        aired=$((aired + 1))
+      else
+        echo "file '$work/minute$((withSpot + m % alone)).m4a'" >> "$work/hour.list"
+      fi
+    done
+    name=$(recording_name $((base + h * 3600))); mkdir -p "$out/grabaciones/$(dirname "$name")"
+    ffmpeg -nostdin -v error -y -f concat -safe 0 -i "$work/hour.list" -c copy "$out/grabaciones/$name"
+  done
+  rm -rf "$work"
+  exit 0
+fi
 
 kinds=(aired aired aired aired aired hour partial partial silence other twin cutdown aired norecording aired partial
   compressed masked wrongversion rightversion truncated compressed damaged masked)
