@@ -25,8 +25,8 @@
 # tempo in the last column), masked (talk over its first 3-5 s), wrongversion (the other version of the
 # campaign aired: same bed and words but for a last sentence of 4.5 s, other_version), rightversion (the
 # reference's own version aired, the other one in other_version), truncated (the recording's file is
-# cut off 10 s after the spot: its index lists packets it no longer holds) and damaged (garbage inside
-# the recording 5 s after the spot). Fields without a value hold "-".
+# cut off 10 s after the spot: its index lists packets it no longer holds) and damaged (garbage instead
+# of the recording's audio from 5 s after the spot on). Fields without a value hold "-".
 set -euo pipefail
 out=${1:?output folder}
 cases=${2:?number of cases}
@@ -265,7 +265,9 @@ for i in $(seq 0 $((cases - 1))); do
     if [ "$kind" = truncated ]; then
       truncate -s "$((pos + 100))" "$out/grabaciones/$name"
     else
-      head -c 3000 /dev/urandom | dd of="$out/grabaciones/$name" bs=1 seek="$pos" conv=notrunc status=none
+      size=$(stat -c %s "$out/grabaciones/$name")
+      head -c "$((size - pos))" /dev/urandom | dd of="$out/grabaciones/$name" bs=4096 oflag=seek_bytes seek="$pos" \
+        conv=notrunc status=none
     fi
   fi
   printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$i" "$kind" "spots/spot$i.wav" \

@@ -106,14 +106,14 @@ private Q_SLOTS:
         QCOMPARE(figures.falseVerified, 0);
     }
 
-    // A recording cut off while written, or with garbage inside, keeps the part that can be read, and the
-    // result says what is missing.
+    // A recording cut off while written, or turned to garbage inside the window, keeps the part that can
+    // be read, and the result says what is missing.
     void damagedRecordings_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("cut off") << QStringLiteral("truncated") << QStringLiteral("está incompleta: falta desde");
-        QTest::newRow("garbage inside") << QStringLiteral("damaged") << QString();
+        QTest::newRow("garbage inside") << QStringLiteral("damaged") << QStringLiteral("está dañado desde el segundo");
     }
     void damagedRecordings()
     {
