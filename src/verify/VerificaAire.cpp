@@ -112,14 +112,18 @@ ResultadoVerificacion Juzga(const Coincidencia &Oida, const std::vector<bool> &D
     return resultado;
 }
 
-// Which of two versions' results tells better what was heard: the one heard whole, then the one of
-// which more seconds were heard, then the one expected, then the one that agrees better.
+// Which of two versions' results tells better what was heard: the one heard whole, then the one found
+// at all, then the one of which more seconds were heard, then the one expected, then the one that
+// agrees better.
 bool MejorQue(const ResultadoVerificacion &A, bool EsperadaA, double OidosA, const ResultadoVerificacion &B,
               bool EsperadaB, double OidosB)
 {
     const bool completaA = A.estado == EstadoAire::Verified, completaB = B.estado == EstadoAire::Verified;
     if (completaA != completaB)
         return completaA;
+    const bool halladaA = A.estado != EstadoAire::NotFound, halladaB = B.estado != EstadoAire::NotFound;
+    if (halladaA != halladaB)
+        return halladaA;
     if (std::abs(OidosA - OidosB) > 0.5)
         return OidosA > OidosB;
     if (EsperadaA != EsperadaB)

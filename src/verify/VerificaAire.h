@@ -18,8 +18,9 @@
 #include "verify/HuellaAudio.h"
 
 enum class EstadoAire {
-    Verified,      // at least 90 % of the spot heard, in order
-    Partial,       // it started, but less than 90 % was heard
+    Verified,      // heard in order to its end: 90 % of it (of what follows a masked start), and the
+                   // seconds that tell it apart from the other versions of its key
+    Partial,       // some seconds of it heard one after the other, but not all of that
     NotFound,      // not heard in the window
     NoRecording,   // no recording covers the logged interval
     WrongVersion,  // a version of the key not valid on the airing's date was heard (named in version)
