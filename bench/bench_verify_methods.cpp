@@ -11,6 +11,7 @@
 #include "TestSet.h"
 
 #include "verify/AudioAnalisis.h"
+#include "verify/CacheGrabaciones.h"
 #include "verify/VentanaGrabacion.h"
 #include "verify/VerificaAire.h"
 
@@ -67,7 +68,8 @@ ResultadoVerificacion VerificaConChromaprint(const TestSet::Case &c, IndiceGraba
     if (!DecodificaParaAnalisis(c.reference, 0, -1, ref, largo, error))
         return resultado;
     const qint64 duracionMs = qint64(c.duration * 1000);
-    const VentanaGrabacion ventana = LeeVentanaGrabacion(grabaciones, c.logged.addSecs(-ventanaSegundos),
+    CacheGrabaciones cache;
+    const VentanaGrabacion ventana = LeeVentanaGrabacion(grabaciones, cache, c.logged.addSecs(-ventanaSegundos),
                                                          c.logged.addMSecs(duracionMs + ventanaSegundos * 1000));
     if (ventana.cubiertoEntre(ventanaSegundos * 1000, ventanaSegundos * 1000 + duracionMs) == 0) {
         resultado.estado = EstadoAire::NoRecording;

@@ -1,18 +1,26 @@
-// Speed of the airing check: 1,000 checks of 30-second spots (the aired spots of the test set, taken in
-// turn) against ffmpeg decoding the same recording windows (60 s around each spot plus the spot, batches of
-// 20 windows per ffmpeg run, so that starting the process weighs little). Prints the ratio; fails above 1.5.
+// Speed of the airing check against ffmpeg decoding the same audio, in the same run, on a day of
+// airings (200 spots of 30 s in breaks, in 24 hour-long recordings made by the test set's builder):
 //
-//   bench_verify_speed [SET_FOLDER]    (built when missing: 64 cases of 30 s)
+// - a day: every airing checked by one run (as a monthly Constancia or "Verificar al aire" on a day's
+//   report does), against ffmpeg decoding the whole day to nothing, hour by hour. Limit 1.0: each part of
+//   an hour is decoded once, however many spots it holds, and only the parts the spots need.
+// - single checks: every airing checked by a run of its own (nothing decoded before it), against ffmpeg
+//   decoding the same windows (the spot and 30 s either side, 20 windows per ffmpeg run so that starting
+//   the process weighs little). Limit 1.0.
 //
-// A quick run makes 20 checks on 2 cases of 20 s built in a folder of its own.
+//   bench_verify_speed [DAY_FOLDER]    (built when missing, which takes some minutes)
+//
+// A quick run checks the 4 airings of one hour, built in a folder of its own.
 
 #include "QuickBench.h"
+#include "RunQuiet.h"
 #include "TestSet.h"
 
 #include "verify/VerificaAire.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,16 +29,42 @@
 
 namespace {
 
-const int kChecks = QuickBench::pick(1000, 20);
 constexpr int kWindow = 30;
 constexpr int kPerRun = 20;
 
-// The recording holding an aired case's window: the builder starts it one minute before the logged moment.
+// The recording holding an airing: the builder's recordings start on the hour.
 QString RecordingOf(const QString &root, const TestSet::Case &c)
 {
-    const QDateTime start = c.logged.addSecs(-60);
+    const QDateTime start(c.logged.date(), QTime(c.logged.time().hour(), 0), c.logged.timeSpec());
     return root + QLatin1Char('/') + start.toString(QStringLiteral("yyyy MM")) + QStringLiteral("/Grabex_")
            + start.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".m4a");
+}
+
+SolicitudVerificacion RequestFor(const QString &root, const TestSet::Case &c)
+{
+    return {root, c.reference, c.logged, qint64(c.duration * 1000), kWindow};
+}
+
+// ffmpeg decoding the windows of the airings to nothing, kPerRun windows a process; false when it fails.
+bool FfmpegWindows(const QString &root, const QList<TestSet::Case> &airings)
+{
+    for (qsizetype first = 0; first < airings.size(); first += kPerRun) {
+        QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error")};
+        const qsizetype count = std::min<qsizetype>(kPerRun, airings.size() - first);
+        for (qsizetype i = first; i < first + count; ++i) {
+            const TestSet::Case &c = airings.at(i);
+            const QTime hour(c.logged.time().hour(), 0);
+            const double start = hour.msecsTo(c.logged.time()) / 1000.0 - kWindow;
+            arguments << QStringLiteral("-ss") << QString::number(std::max(0.0, start)) << QStringLiteral("-t")
+                      << QString::number(c.duration + 2 * kWindow) << QStringLiteral("-i") << RecordingOf(root, c);
+        }
+        for (qsizetype i = 0; i < count; ++i)
+            arguments << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i) << QStringLiteral("-f")
+                      << QStringLiteral("null") << QStringLiteral("-");
+        if (!runQuiet(QStringLiteral("ffmpeg"), arguments))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -38,64 +72,69 @@ QString RecordingOf(const QString &root, const TestSet::Case &c)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QTemporaryDir quickSet;  // where a quick run builds a small set of its own
+    const QTemporaryDir quickSet;  // where a quick run builds a small day of its own
     const QString folder =
         argc > 1 ? app.arguments()[1]
-                 : QuickBench::pick(QDir::tempPath() + QStringLiteral("/fidelos-verify-bench-set"), quickSet.path());
+                 : QuickBench::pick(QDir::tempPath() + QStringLiteral("/fidelos-verify-bench-day"), quickSet.path());
     if (!QFileInfo::exists(folder + QStringLiteral("/manifest.tsv"))) {
-        std::printf("building the test set in %s\n", qPrintable(folder));
+        std::printf("building the day of airings in %s\n", qPrintable(folder));
         std::fflush(stdout);
-        const QString error = TestSet::build(folder, QuickBench::pick(64, 2), 7, QuickBench::pick(30, 20));
+        const QString error =
+            TestSet::buildDay(folder, QuickBench::pick(200, 4), QuickBench::pick(24, 1), 7, QuickBench::pick(30, 20));
         if (!error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
     }
     QString error;
-    QList<TestSet::Case> aired;
-    for (const TestSet::Case &c : TestSet::read(folder, error))
-        if (c.kind == QLatin1String("aired"))
-            aired << c;
-    if (aired.isEmpty()) {
-        std::fprintf(stderr, "no aired spots in the set: %s\n", qPrintable(error));
+    const QList<TestSet::Case> airings = TestSet::read(folder, error);
+    if (airings.isEmpty()) {
+        std::fprintf(stderr, "no airings in the day: %s\n", qPrintable(error));
         return 1;
     }
     const QString root = TestSet::recordings(folder);
+    QStringList hours;
+    for (QDirIterator it(root, {QStringLiteral("*.m4a")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        hours << it.next();
 
+    // A day in one run.
     QElapsedTimer clock;
     clock.start();
-    VerificadorAire verificador;
+    VerificadorAire day;
     int verified = 0;
-    for (int i = 0; i < kChecks; ++i) {
-        const TestSet::Case &c = aired.at(i % aired.size());
-        const auto r = verificador.Verifica({root, c.reference, c.logged, qint64(c.duration * 1000), kWindow});
-        verified += r.estado == EstadoAire::Verified;
-    }
-    const double own = clock.restart() / 1000.0;
-
-    for (int first = 0; first < kChecks; first += kPerRun) {
-        QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error")};
-        const int count = std::min(kPerRun, kChecks - first);
-        for (int i = first; i < first + count; ++i) {
-            const TestSet::Case &c = aired.at(i % aired.size());
-            arguments << QStringLiteral("-ss") << QString::number(60 - kWindow) << QStringLiteral("-t")
-                      << QString::number(c.duration + 2 * kWindow) << QStringLiteral("-i") << RecordingOf(root, c);
-        }
-        for (int i = 0; i < count; ++i)
-            arguments << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i) << QStringLiteral("-f")
-                      << QStringLiteral("null") << QStringLiteral("-");
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-        if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
-            std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+    for (const TestSet::Case &c : airings)
+        verified += day.Verifica(RequestFor(root, c)).estado == EstadoAire::Verified;
+    const double ownDay = clock.restart() / 1000.0;
+    for (const QString &hour : hours) {
+        if (!runQuiet(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", hour, "-f", "null", "-"})) {
+            std::fprintf(stderr, "ffmpeg failed on %s\n", qPrintable(hour));
             return 1;
         }
     }
-    const double reference = clock.elapsed() / 1000.0;
-    const double ratio = own / reference;
+    const double ffmpegDay = clock.restart() / 1000.0;
+
+    // Each airing in a run of its own.
+    int verifiedAlone = 0;
+    for (const TestSet::Case &c : airings) {
+        VerificadorAire alone;
+        verifiedAlone += alone.Verifica(RequestFor(root, c)).estado == EstadoAire::Verified;
+    }
+    const double ownSingle = clock.restart() / 1000.0;
+    if (!FfmpegWindows(root, airings)) {
+        std::fprintf(stderr, "ffmpeg failed on the windows\n");
+        return 1;
+    }
+    const double ffmpegSingle = clock.elapsed() / 1000.0;
+
+    const double dayRatio = ownDay / ffmpegDay, singleRatio = ownSingle / ffmpegSingle;
     std::printf(
-        "airing check: %d spots of %.0f s (%d verified, %d references decoded) in %.2f s; ffmpeg decoding "
-        "the same windows %.2f s; ratio %.2f (limit 1.5)\n",
-        kChecks, aired.first().duration, verified, verificador.ReferenciasLeidas(), own, reference, ratio);
-    return QuickBench::exitStatus(ratio <= 1.5);
+        "a day: %lld spots of %.0f s in %lld recordings checked in one run (%d verified, %.0f s of recordings "
+        "decoded) in %.2f s; ffmpeg decoding the whole day %.2f s; ratio %.2f (limit 1.0)\n",
+        qsizetype(airings.size()), airings.first().duration, qsizetype(hours.size()), verified,
+        day.SegundosDeGrabacionLeidos(), ownDay, ffmpegDay, dayRatio);
+    std::printf(
+        "single checks: the same spots one run each (%d verified) in %.2f s; ffmpeg decoding their windows "
+        "%.2f s; ratio %.2f (limit 1.0)\n",
+        verifiedAlone, ownSingle, ffmpegSingle, singleRatio);
+    return QuickBench::exitStatus(dayRatio <= 1.0 && singleRatio <= 1.0);
 }

@@ -17,6 +17,7 @@ benchmarks=(
   bench_cuesearch
   bench_inifile
   bench_conciliacion
+  bench_verify_speed
 )
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

@@ -44,9 +44,10 @@ void AudioDecoder::release()
     avformat_close_input(&format_);
 }
 
-bool AudioDecoder::open(const QString &fileName, bool mono, bool exactLength, int &errorCode)
+bool AudioDecoder::open(const QString &fileName, bool mono, bool exactLength, int &errorCode, bool cutOffAllowed)
 {
     release();
+    missingFrames_ = 0;
     const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
     const int opened = avformat_open_input(&format_, path.constData(), nullptr, nullptr);
     if (opened < 0) {
@@ -95,14 +96,30 @@ bool AudioDecoder::open(const QString &fileName, bool mono, bool exactLength, in
     startTime_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
 
     // A container that indexes its packets (MP4) must hold them all: a cut-off file is refused rather
-    // than played with a length it does not have.
+    // than played with a length it does not have, unless its whole packets are asked for.
+    bool cutOff = false;
+    int64_t cutOffAt = 0;  // stream time of the first packet missing
     const int entries = avformat_index_get_entries_count(stream);
     const int64_t fileSize = format_->pb ? avio_size(format_->pb) : -1;
     if (entries > 0 && fileSize > 0) {
         const AVIndexEntry *last = avformat_index_get_entry(stream, entries - 1);
         if (last && last->pos + last->size > fileSize) {
-            errorCode = AudioEngine::BASS_ERROR_FILEFORM;
-            return false;
+            if (!cutOffAllowed) {
+                errorCode = AudioEngine::BASS_ERROR_FILEFORM;
+                return false;
+            }
+            // The packets lie in the file in the order of the index: the first one missing is found by halves.
+            int whole = 0, missing = entries - 1;
+            while (whole < missing) {
+                const int middle = (whole + missing) / 2;
+                const AVIndexEntry *entry = avformat_index_get_entry(stream, middle);
+                if (entry->pos + entry->size > fileSize)
+                    missing = middle;
+                else
+                    whole = middle + 1;
+            }
+            cutOffAt = avformat_index_get_entry(stream, missing)->timestamp;
+            cutOff = true;
         }
     }
 
@@ -117,6 +134,13 @@ bool AudioDecoder::open(const QString &fileName, bool mono, bool exactLength, in
     } else {
         lengthFrames_ = av_rescale_q(format_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, sampleRate_});
         lengthIsExact_ = false;
+    }
+
+    if (cutOff) {
+        const int64_t whole = std::max<int64_t>(0, framesFromStreamTime(cutOffAt));
+        missingFrames_ = std::max<int64_t>(0, lengthFrames_ - whole);
+        lengthFrames_ = whole;
+        lengthIsExact_ = true;
     }
 
     position_ = 0;

@@ -28,7 +28,9 @@ public:
 
     // Opens the file; false with an engine error code (AudioEngine's BASS_ERROR_* values) in errorCode.
     // With exactLength the length is measured from the packets when the container does not state it.
-    bool open(const QString &fileName, bool mono, bool exactLength, int &errorCode);
+    // A file whose index lists packets beyond its end (cut off while written or copied) is refused, or,
+    // with cutOffAllowed, read up to its last whole packet (missingFrames() tells what is lost).
+    bool open(const QString &fileName, bool mono, bool exactLength, int &errorCode, bool cutOffAllowed = false);
 
     int sampleRate() const { return sampleRate_; }
     // Samples in one coded frame of the stream (1024 for AAC); 0 when the codec has no fixed frame.
@@ -36,6 +38,8 @@ public:
     int channels() const { return channels_; }
     int64_t lengthFrames() const { return lengthFrames_; }
     int64_t positionFrames() const { return position_; }
+    // Frames the index lists beyond the end of a cut-off file (0 for a whole file).
+    int64_t missingFrames() const { return missingFrames_; }
     bool atEnd() const { return finished_ && pending_.size() == pendingUsed_; }
 
     // Moves to the frame; false when it lies outside 0..length.
@@ -63,6 +67,7 @@ private:
     int frameSamples_ = 0;
     int channels_ = 0;
     int64_t lengthFrames_ = 0;
+    int64_t missingFrames_ = 0;     // listed by the index of a cut-off file but not in it
     int64_t startTime_ = 0;         // stream time of frame 0
     bool lengthIsExact_ = false;    // decoding stops at the length (drops the encoder's padding)
     int64_t position_ = 0;          // frame of the next sample read() hands out

@@ -41,7 +41,7 @@ Resampler CreaResampler(int tasaOrigen)
 }  // namespace
 
 bool DecodificaParaAnalisis(const QString &Archivo, double Desde, double Hasta, std::vector<float> &Muestras,
-                            double &LargoSegundos, QString &Error)
+                            double &LargoSegundos, QString &Error, bool ParteBuena)
 {
     Muestras.clear();
     LargoSegundos = 0;
@@ -51,7 +51,7 @@ bool DecodificaParaAnalisis(const QString &Archivo, double Desde, double Hasta, 
     }
     AudioDecoder decoder;
     int codigo = 0;
-    if (!decoder.open(Archivo, true, false, codigo)) {
+    if (!decoder.open(Archivo, true, false, codigo, ParteBuena)) {
         Error =
             QStringLiteral("No se puede decodificar el archivo %1 (%2)").arg(Archivo, AudioEngine::ErrorName(codigo));
         return false;
@@ -59,8 +59,13 @@ bool DecodificaParaAnalisis(const QString &Archivo, double Desde, double Hasta, 
     const int tasa = decoder.sampleRate();
     LargoSegundos = double(decoder.lengthFrames()) / tasa;
     const int64_t primero = std::max<int64_t>(0, int64_t(std::llround(Desde * tasa)));
-    const int64_t ultimo = Hasta < 0 ? decoder.lengthFrames()
-                                     : std::min<int64_t>(decoder.lengthFrames(), int64_t(std::llround(Hasta * tasa)));
+    const int64_t pedido = Hasta < 0 ? decoder.lengthFrames() : int64_t(std::llround(Hasta * tasa));
+    const int64_t ultimo = std::min<int64_t>(decoder.lengthFrames(), pedido);
+    if (decoder.missingFrames() > 0 && pedido > decoder.lengthFrames())
+        Error = QStringLiteral("La grabación %1 está incompleta: falta desde el segundo %2 (%3 s)")
+                    .arg(Archivo)
+                    .arg(LargoSegundos, 0, 'f', 1)
+                    .arg(double(decoder.missingFrames()) / tasa, 0, 'f', 1);
     if (primero >= ultimo)
         return true;
     if (primero > 0 && !decoder.seek(primero)) {
@@ -80,8 +85,13 @@ bool DecodificaParaAnalisis(const QString &Archivo, double Desde, double Hasta, 
     while (faltan > 0) {
         const int64_t leidos = decoder.read(entrada.data(), std::min(kBloque, faltan));
         if (leidos < 0) {
-            Error = QStringLiteral("El audio del archivo %1 está dañado").arg(Archivo);
-            return false;
+            const double dano = double(decoder.positionFrames()) / tasa;
+            Error = QStringLiteral("El audio del archivo %1 está dañado desde el segundo %2")
+                        .arg(Archivo)
+                        .arg(dano, 0, 'f', 1);
+            if (!ParteBuena)
+                return false;
+            break;
         }
         if (leidos == 0)
             break;

@@ -3,6 +3,7 @@
 #include "verify/AudioAnalisis.h"
 #include "verify/TransformadaReal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -82,4 +83,26 @@ HuellaAudio CalculaHuella(const std::vector<float> &Muestras)
         }
     }
     return huella;
+}
+
+HuellaAudio Escalada(const HuellaAudio &Huella, double Escala)
+{
+    HuellaAudio escalada;
+    if (Huella.cuadros == 0 || Escala <= 0)
+        return escalada;
+    constexpr int B = HuellaAudio::kBandas;
+    escalada.cuadros = int(std::floor((Huella.cuadros - 1) / Escala)) + 1;
+    escalada.valores.resize(size_t(escalada.cuadros) * B);
+    escalada.energia.resize(size_t(escalada.cuadros));
+    for (int k = 0; k < escalada.cuadros; ++k) {
+        const double posicion = k * Escala;
+        const int antes = std::min(int(posicion), Huella.cuadros - 1);
+        const int despues = std::min(antes + 1, Huella.cuadros - 1);
+        const float peso = float(posicion - antes);
+        for (int b = 0; b < B; ++b)
+            escalada.valores[size_t(k) * B + b] =
+                (1 - peso) * Huella.cuadro(antes)[b] + peso * Huella.cuadro(despues)[b];
+        escalada.energia[size_t(k)] = std::max(Huella.energia[size_t(antes)], Huella.energia[size_t(despues)]);
+    }
+    return escalada;
 }

@@ -21,3 +21,8 @@ struct HuellaAudio {
 
 // The fingerprint of audio at the analysis rate (kTasaAnalisis).
 HuellaAudio CalculaHuella(const std::vector<float> &Muestras);
+
+// The fingerprint of the same audio played Escala times as fast (1.03: 3 % faster, as a station
+// time-compresses a spot): frame k holds what Huella holds at frame k × Escala. The voice keeps its pitch
+// when a station compresses time, so only the frames move.
+HuellaAudio Escalada(const HuellaAudio &Huella, double Escala);

@@ -1,6 +1,7 @@
 #include "verify/VentanaGrabacion.h"
 
 #include "verify/AudioAnalisis.h"
+#include "verify/CacheGrabaciones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,19 +16,18 @@ QDateTime SiguienteHora(const QDateTime &momento)
 }
 
 // Copies the part [desde, hasta) of one recording into the window.
-void CopiaDeGrabacion(VentanaGrabacion &ventana, const QString &archivo, const QDateTime &inicioArchivo,
-                      const QDateTime &desde, const QDateTime &hasta)
+void CopiaDeGrabacion(VentanaGrabacion &ventana, CacheGrabaciones &cache, const QString &archivo,
+                      const QDateTime &inicioArchivo, const QDateTime &desde, const QDateTime &hasta)
 {
     std::vector<float> muestras;
-    double largo = 0;
     QString error;
     const double desdeArchivo = inicioArchivo.msecsTo(desde) / 1000.0;
     const double hastaArchivo = inicioArchivo.msecsTo(hasta) / 1000.0;
-    if (!DecodificaParaAnalisis(archivo, desdeArchivo, hastaArchivo, muestras, largo, error)) {
-        if (!ventana.errores.contains(error))
-            ventana.errores << error;
+    const bool leido = cache.Lee(archivo, desdeArchivo, hastaArchivo, muestras, error);
+    if (!error.isEmpty() && !ventana.errores.contains(error))
+        ventana.errores << error;
+    if (!leido)
         return;
-    }
     if (!ventana.archivos.contains(archivo))
         ventana.archivos << archivo;
     const qint64 primera = std::llround(ventana.desde.msecsTo(desde) * (kTasaAnalisis / 1000.0));
@@ -41,7 +41,8 @@ void CopiaDeGrabacion(VentanaGrabacion &ventana, const QString &archivo, const Q
 
 // Reads the part of the window inside one clock hour: the recording holding its start and, when that one
 // stops early or none holds the start, the last recording that began within the hour.
-void LeeHora(VentanaGrabacion &ventana, IndiceGrabaciones &grabaciones, const QDateTime &desde, const QDateTime &hasta)
+void LeeHora(VentanaGrabacion &ventana, IndiceGrabaciones &grabaciones, CacheGrabaciones &cache, const QDateTime &desde,
+             const QDateTime &hasta)
 {
     QDateTime cubiertoHasta = desde;
     for (const QDateTime &momento : {desde, hasta.addMSecs(-1)}) {
@@ -55,7 +56,7 @@ void LeeHora(VentanaGrabacion &ventana, IndiceGrabaciones &grabaciones, const QD
         if (copiaDesde >= hasta)
             continue;
         const size_t antes = ventana.cubiertos.size();
-        CopiaDeGrabacion(ventana, archivo, inicio, copiaDesde, hasta);
+        CopiaDeGrabacion(ventana, cache, archivo, inicio, copiaDesde, hasta);
         if (ventana.cubiertos.size() > antes)
             cubiertoHasta = ventana.desde.addMSecs(ventana.cubiertos.back().second);
         if (cubiertoHasta >= hasta)
@@ -73,14 +74,15 @@ qint64 VentanaGrabacion::cubiertoEntre(qint64 DesdeMs, qint64 HastaMs) const
     return total;
 }
 
-VentanaGrabacion LeeVentanaGrabacion(IndiceGrabaciones &Grabaciones, const QDateTime &Desde, const QDateTime &Hasta)
+VentanaGrabacion LeeVentanaGrabacion(IndiceGrabaciones &Grabaciones, CacheGrabaciones &Cache, const QDateTime &Desde,
+                                     const QDateTime &Hasta)
 {
     VentanaGrabacion ventana;
     ventana.desde = Desde;
     ventana.muestras.assign(size_t(std::max<qint64>(0, Desde.msecsTo(Hasta)) * kTasaAnalisis / 1000), 0.0f);
     for (QDateTime tramo = Desde; tramo < Hasta;) {
         const QDateTime finTramo = std::min(SiguienteHora(tramo), Hasta);
-        LeeHora(ventana, Grabaciones, tramo, finTramo);
+        LeeHora(ventana, Grabaciones, Cache, tramo, finTramo);
         tramo = finTramo;
     }
     return ventana;

@@ -6,6 +6,8 @@
 
 #include "recordings/IndiceGrabaciones.h"
 
+class CacheGrabaciones;
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -16,11 +18,13 @@ struct VentanaGrabacion {
     std::vector<float> muestras;                       // at the analysis rate
     std::vector<std::pair<qint64, qint64>> cubiertos;  // covered spans, ms from desde, in order
     QStringList archivos;                              // recordings read
-    QStringList errores;                               // recordings found but unreadable
+    QStringList errores;                               // recordings found but unreadable, or read in part
 
     // Milliseconds of [DesdeMs, HastaMs) (from desde) that a recording covers.
     qint64 cubiertoEntre(qint64 DesdeMs, qint64 HastaMs) const;
 };
 
-// Reads [Desde, Hasta) from the recordings of Grabaciones, the archive's index (one for a whole run).
-VentanaGrabacion LeeVentanaGrabacion(IndiceGrabaciones &Grabaciones, const QDateTime &Desde, const QDateTime &Hasta);
+// Reads [Desde, Hasta) from the recordings of Grabaciones, the archive's index, through Cache, the
+// recordings decoded so far (both one for a whole run).
+VentanaGrabacion LeeVentanaGrabacion(IndiceGrabaciones &Grabaciones, CacheGrabaciones &Cache, const QDateTime &Desde,
+                                     const QDateTime &Hasta);

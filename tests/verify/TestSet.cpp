@@ -11,18 +11,31 @@
 
 namespace TestSet {
 
-QString build(const QString &folder, int cases, int seed, int spotSeconds)
+namespace {
+
+QString runBuilder(const QStringList &arguments)
 {
-    const QString script = QStringLiteral(FIDELOS_TEST_SET_BUILDER);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("/bin/bash"),
-                  {script, folder, QString::number(cases), QString::number(seed), QString::number(spotSeconds)});
+    process.start(QStringLiteral("/bin/bash"), QStringList{QStringLiteral(FIDELOS_TEST_SET_BUILDER)} + arguments);
     if (!process.waitForStarted() || !process.waitForFinished(-1))
         return QStringLiteral("the test set builder did not run: ") + process.errorString();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return QStringLiteral("the test set builder failed:\n") + QString::fromUtf8(process.readAll());
     return {};
+}
+
+}  // namespace
+
+QString build(const QString &folder, int cases, int seed, int spotSeconds)
+{
+    return runBuilder({folder, QString::number(cases), QString::number(seed), QString::number(spotSeconds)});
+}
+
+QString buildDay(const QString &folder, int airings, int hours, int seed, int spotSeconds)
+{
+    return runBuilder({folder, QString::number(airings), QString::number(seed), QString::number(spotSeconds),
+                       QStringLiteral("day"), QString::number(hours)});
 }
 
 QString recordings(const QString &folder) { return folder + QStringLiteral("/grabaciones"); }
@@ -39,7 +52,7 @@ QList<Case> read(const QString &folder, QString &error)
     in.readLine();  // header
     while (!in.atEnd()) {
         const QStringList f = in.readLine().split(QLatin1Char('\t'));
-        if (f.size() != 8) {
+        if (f.size() != 10) {
             error = QStringLiteral("bad manifest line: ") + f.join(QLatin1Char('|'));
             return {};
         }
@@ -53,6 +66,10 @@ QList<Case> read(const QString &folder, QString &error)
         c.expected = f[5];
         c.trueOffset = f[6].toDouble();
         c.airedFraction = f[7].toDouble();
+        if (f[8] != QLatin1String("-"))
+            c.otherVersion = folder + QLatin1Char('/') + f[8];
+        if (f[9] != QLatin1String("-"))
+            c.tempo = f[9].toDouble();
         cases << c;
     }
     return cases;

@@ -12,17 +12,22 @@ namespace TestSet {
 
 struct Case {
     int id = 0;
-    QString kind;       // aired, hour, midnight, partial, silence, other, twin, cutdown, norecording
+    QString kind;  // aired, hour, midnight, partial, silence, other, twin, cutdown, norecording, compressed, masked,
+                   // wrongversion, rightversion, truncated, damaged
     QString reference;  // absolute path
     QDateTime logged;
     double duration = 0;    // seconds
     QString expected;       // verified, partial, not_found, not_verified, no_recording
     double trueOffset = 0;  // seconds from logged to where it really starts
     double airedFraction = 1;
+    QString otherVersion;  // absolute path of the campaign's other version; empty when it has none
+    double tempo = 1;      // how much faster it aired
 };
 
 // Runs the builder into folder (cases, seed, spot length); an error text, empty on success.
 QString build(const QString &folder, int cases, int seed, int spotSeconds);
+// Runs the builder for a day of airings (airings of spots in hour-long recordings); an error text.
+QString buildDay(const QString &folder, int airings, int hours, int seed, int spotSeconds);
 
 // The cases of a built set; an error text in error when the manifest cannot be read.
 QList<Case> read(const QString &folder, QString &error);

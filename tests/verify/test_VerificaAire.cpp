@@ -59,15 +59,17 @@ private Q_SLOTS:
     {
         appDir_ = TestEnvironment::useTemporaryAppDir();
         QVERIFY(set_.isValid() && scratch_.isValid());
-        const QString error = TestSet::build(set_.path(), 16, 18, 20);
+        const QString error = TestSet::build(set_.path(), 24, 18, 20);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QString readError;
         cases_ = TestSet::read(set_.path(), readError);
-        QVERIFY2(cases_.size() == 16, qPrintable(readError));
+        QVERIFY2(cases_.size() == 24, qPrintable(readError));
         root_ = TestSet::recordings(set_.path());
     }
 
-    // Every aired spot verified at its true offset, cut-offs partial, no negative verified.
+    // Every aired spot verified at its true offset (exact where the airing is clean) and speed, also when
+    // it aired faster, talk hid its start, or its recording is cut off or damaged after it; cut-offs
+    // partial; no negative verified, nor the other version of a campaign.
     void goalsOnTheSet()
     {
         VerificadorAire verificador;
@@ -78,18 +80,96 @@ private Q_SLOTS:
             figures.add(c, NombreEstado(r.estado), r.desplazamiento);
             QVERIFY(r.confianza >= 0 && r.confianza <= 1);
             QVERIFY(r.cobertura >= 0 && r.cobertura <= 1);
+            // Talk over the start may hide a little of a spot heard in order from then on.
             if (r.estado == EstadoAire::Verified)
-                QVERIFY(r.cobertura >= VerificadorAire::kCoberturaVerificada);
+                QVERIFY(r.cobertura >= 0.6);
             if (r.estado == EstadoAire::Partial)
                 QVERIFY(r.cobertura < VerificadorAire::kCoberturaVerificada && r.cobertura > 0);
             QCOMPARE(r.desplazamiento.has_value(), r.estado == EstadoAire::Verified || r.estado == EstadoAire::Partial);
+            if (r.estado == EstadoAire::Verified) {
+                QVERIFY2(std::abs(r.escala - c.tempo) <= 0.005, qPrintable(QString::number(r.escala)));
+                const bool clean = c.kind == QLatin1String("aired") || c.kind == QLatin1String("hour")
+                                   || c.kind == QLatin1String("midnight");
+                if (clean)
+                    QVERIFY2(std::abs(*r.desplazamiento - c.trueOffset) <= 0.009,
+                             qPrintable(QStringLiteral("case %1: %2 s, true %3 s")
+                                            .arg(c.id)
+                                            .arg(*r.desplazamiento)
+                                            .arg(c.trueOffset)));
+            }
         }
         qInfo("%s", qPrintable(figures.summary()));
         QVERIFY2(figures.misses.isEmpty(), qPrintable(figures.misses.join(QLatin1Char('\n'))));
-        QVERIFY(figures.aired >= 8 && figures.cutOff >= 3 && figures.negatives >= 5);
-        QVERIFY(figures.medianOffsetError() <= 0.1);
+        QVERIFY(figures.aired >= 14 && figures.cutOff >= 3 && figures.negatives >= 6);
+        QVERIFY(figures.medianOffsetError() <= 0.05);
         QVERIFY(figures.maxOffsetError() <= 0.25);
         QCOMPARE(figures.falseVerified, 0);
+    }
+
+    // A recording cut off while written, or turned to garbage inside the window, keeps the part that can
+    // be read, and the result says what is missing.
+    void damagedRecordings_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cut off") << QStringLiteral("truncated") << QStringLiteral("está incompleta: falta desde");
+        QTest::newRow("garbage inside") << QStringLiteral("damaged") << QStringLiteral("está dañado desde el segundo");
+    }
+    void damagedRecordings()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const TestSet::Case &c = caseOf(kind);
+        VerificadorAire verificador;
+        const ResultadoVerificacion r = verificador.Verifica(requestFor(c, c.reference));
+        QCOMPARE(NombreEstado(r.estado), QStringLiteral("verified"));
+        QVERIFY(std::abs(*r.desplazamiento - c.trueOffset) <= 0.05);
+        QVERIFY2(r.mensaje.contains(message), qPrintable(r.mensaje));
+    }
+
+    // Two versions of a campaign differ only in their last sentence: every version given is tried, the
+    // one heard is named, and one not valid on the date is wrong_version; alone, the other version is
+    // never verified.
+    void campaignVersions_data()
+    {
+        QTest::addColumn<QString>("kind");          // which version aired: the reference's or the other one
+        QTest::addColumn<QStringList>("versions");  // "own" or "other" with ":1" when valid on the date
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("valid one aired") << QStringLiteral("rightversion")
+                                         << QStringList{QStringLiteral("own:1"), QStringLiteral("other:0")}
+                                         << QStringLiteral("verified") << QStringLiteral("own");
+        QTest::newRow("old one aired") << QStringLiteral("rightversion")
+                                       << QStringList{QStringLiteral("own:0"), QStringLiteral("other:1")}
+                                       << QStringLiteral("wrong_version") << QStringLiteral("own");
+        QTest::newRow("other one aired") << QStringLiteral("wrongversion")
+                                         << QStringList{QStringLiteral("own:1"), QStringLiteral("other:0")}
+                                         << QStringLiteral("wrong_version") << QStringLiteral("other");
+        QTest::newRow("both valid") << QStringLiteral("wrongversion")
+                                    << QStringList{QStringLiteral("own:1"), QStringLiteral("other:1")}
+                                    << QStringLiteral("verified") << QStringLiteral("other");
+        QTest::newRow("other one aired, only this one known")
+            << QStringLiteral("wrongversion") << QStringList{QStringLiteral("own:1")} << QStringLiteral("partial")
+            << QStringLiteral("own");
+    }
+    void campaignVersions()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, versions);
+        QFETCH(QString, status);
+        QFETCH(QString, version);
+        const TestSet::Case &c = caseOf(kind);
+        SolicitudVerificacion solicitud = requestFor(c, QString());
+        for (const QString &v : versions) {
+            const QString nombre = v.section(QLatin1Char(':'), 0, 0);
+            solicitud.versiones.append({nombre, nombre == QLatin1String("own") ? c.reference : c.otherVersion,
+                                        v.section(QLatin1Char(':'), 1) == QLatin1String("1")});
+        }
+        VerificadorAire verificador;
+        const ResultadoVerificacion r = verificador.Verifica(solicitud);
+        QCOMPARE(NombreEstado(r.estado), status);
+        QCOMPARE(r.version, version);
+        QVERIFY(std::abs(*r.desplazamiento - c.trueOffset) <= 0.05);
     }
 
     // A window that crosses the hour, and one that crosses midnight into the next month, read two
@@ -136,7 +216,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("reference");  // file name in the scratch folder, made below
         QTest::addColumn<QString>("message");
-        QTest::newRow("no reference") << QString() << QStringLiteral("No se indicó el audio de referencia");
         QTest::newRow("missing file") << QStringLiteral("no existe.wav") << QStringLiteral("no se puede leer");
         QTest::newRow("not audio") << QStringLiteral("texto.wav") << QStringLiteral("No se puede decodificar");
         QTest::newRow("empty file") << QStringLiteral("vacio.mp3") << QStringLiteral("No se puede decodificar");
@@ -150,7 +229,7 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(QString, message);
         const TestSet::Case &c = caseOf(QStringLiteral("aired"));
-        const QString path = reference.isEmpty() ? QString() : scratch_.filePath(reference);
+        const QString path = scratch_.filePath(reference);
         if (reference == QLatin1String("texto.wav")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -173,6 +252,44 @@ private Q_SLOTS:
         QCOMPARE(NombreEstado(r.estado), QStringLiteral("error"));
         QVERIFY2(r.mensaje.contains(message, Qt::CaseInsensitive), qPrintable(r.mensaje));
         QVERIFY(!r.desplazamiento);
+    }
+
+    // Every version of the key is tried and the one heard is named; one not valid on the airing's date is
+    // "wrong_version", never verified; a key without audio is "no_reference", which is not an error.
+    void versions_data()
+    {
+        QTest::addColumn<QStringList>(
+            "versions");  // name:valid, "aired" is the audio that aired, "other" another spot's
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("the valid one aired") << QStringList{QStringLiteral("other:1"), QStringLiteral("aired:1")}
+                                             << QStringLiteral("verified") << QStringLiteral("aired");
+        QTest::newRow("an old one aired") << QStringList{QStringLiteral("aired:0"), QStringLiteral("other:1")}
+                                          << QStringLiteral("wrong_version") << QStringLiteral("aired");
+        QTest::newRow("none aired") << QStringList{QStringLiteral("other:1")} << QStringLiteral("not_found")
+                                    << QString();
+        QTest::newRow("no audio") << QStringList() << QStringLiteral("no_reference") << QString();
+    }
+    void versions()
+    {
+        QFETCH(QStringList, versions);
+        QFETCH(QString, status);
+        QFETCH(QString, version);
+        const TestSet::Case &aired = caseOf(QStringLiteral("aired"));
+        const TestSet::Case &other = caseOf(QStringLiteral("silence"));  // a spot read by another voice
+        SolicitudVerificacion solicitud = requestFor(aired, QString());
+        for (const QString &v : versions) {
+            const QString nombre = v.section(QLatin1Char(':'), 0, 0);
+            solicitud.versiones.append({nombre, nombre == QLatin1String("aired") ? aired.reference : other.reference,
+                                        v.section(QLatin1Char(':'), 1) == QLatin1String("1")});
+        }
+        VerificadorAire verificador;
+        const ResultadoVerificacion r = verificador.Verifica(solicitud);
+        QCOMPARE(NombreEstado(r.estado), status);
+        QCOMPARE(r.version, version);
+        QCOMPARE(r.desplazamiento.has_value(), !version.isEmpty());
+        if (r.desplazamiento)
+            QVERIFY(std::abs(*r.desplazamiento - aired.trueOffset) <= 0.25);
     }
 
     // Without an archive, or without the month's folder, nothing covers the spot.
