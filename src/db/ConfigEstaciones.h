@@ -20,6 +20,14 @@ QString LeeCampo(NvkConnection *Db, int ID, const QString &Column);
 // Whether the table Estaciones has Column: a Config.db from an older version lacks the columns added later.
 bool TieneCampo(NvkConnection *Db, const QString &Column);
 
+// Brings a Config.db of an older version up to this one: the column RutaAudios of Estaciones and the table
+// BibliotecaSpots (as src/app/Config.sql delivers them). A file without Estaciones is left alone (opening
+// the list of Estaciones reports it). The error of a statement (a read-only file) reaches the caller.
+void ActualizaEsquema(NvkConnection *Db);
+
+// Whether Config.db holds the table BibliotecaSpots.
+bool TieneBiblioteca(NvkConnection *Db);
+
 struct Estacion {
     int id = -1;
     QString nombre;

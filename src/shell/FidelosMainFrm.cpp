@@ -57,7 +57,7 @@ TFrmFidelosMain::~TFrmFidelosMain()
 void TFrmFidelosMain::Create()
 {
     ConfigEstaciones::Conecta(*dbConfig_, ConfigLocation::preparedConfigDbPath());
-    AgregaRutaAudios();
+    ActualizaConfig();
     qryEstaciones_->open();
     SetDefaultConnection(dbConfig_);
     setWindowTitle(QStringLiteral("Fidelos de transmisión v") + VersionPrograma());
@@ -93,18 +93,13 @@ bool TFrmFidelosMain::GuardaSegundos()
     }
 }
 
-void TFrmFidelosMain::AgregaRutaAudios()
+void TFrmFidelosMain::ActualizaConfig()
 {
-    if (ConfigEstaciones::TieneCampo(dbConfig_, QStringLiteral("RutaAudios")))
-        return;
-    if (!ConfigEstaciones::TieneCampo(dbConfig_, QStringLiteral("ID")))
-        return;  // no table Estaciones: the list of Estaciones reports it
     try {
-        EjecutaSQL(dbConfig_,
-                   QStringLiteral("ALTER TABLE Estaciones ADD COLUMN RutaAudios VARCHAR(200) NOT NULL DEFAULT ''"));
+        ConfigEstaciones::ActualizaEsquema(dbConfig_);
     } catch (const Exception &error) {
-        // A read-only Config.db keeps working; the airing check then finds spots by hand only.
-        WriteLog(QStringLiteral("Config.db sin RutaAudios -> ") + error.describe(), 0);
+        // A read-only Config.db keeps working; the airing check then has no spot folder nor library.
+        WriteLog(QStringLiteral("Config.db sin actualizar -> ") + error.describe(), 0);
     }
 }
 

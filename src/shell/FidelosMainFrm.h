@@ -30,9 +30,9 @@ private:
     int LeeSegundos();
     // True when the margin was stored or the user chose to leave without storing it.
     bool GuardaSegundos();
-    // Adds the column RutaAudios to an older Config.db; a Config.db that cannot take it keeps working
-    // without spot folders.
-    void AgregaRutaAudios();
+    // Brings an older Config.db up to this version (RutaAudios, the spot library); a Config.db that cannot
+    // take them keeps working without spot folders and library.
+    void ActualizaConfig();
 
     NvkConnection *dbConfig_;
     TNVKZQuery *qryEstaciones_;

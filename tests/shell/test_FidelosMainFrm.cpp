@@ -10,6 +10,7 @@
 
 #include "db/ConfigEstaciones.h"
 #include "db/NvkDBUtils.h"
+#include "db/NvkZQuery.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
 #include "reports/FidelosFrm.h"
@@ -119,8 +120,9 @@ private Q_SLOTS:
         QCOMPARE(ajustes(7).cabinaIP, QString());
     }
 
-    // A Config.db from before the spot folder existed gets the column at start, its rows kept.
-    void olderConfigDbGetsRutaAudios()
+    // A Config.db from before the spot folder and the spot library existed gets the column and the table at
+    // start, as the delivered Config.db has them, its rows kept.
+    void olderConfigDbGetsRutaAudiosAndLibrary()
     {
         QFile::remove(ConfigPath());
         {
@@ -142,6 +144,25 @@ private Q_SLOTS:
         EjecutaSQL(DefaultConnection(),
                    QStringLiteral("UPDATE Estaciones SET RutaAudios = '/audios/vieja/' WHERE ID = 5"));
         QCOMPARE(ConfigEstaciones::LeeAjustes(DefaultConnection(), 5).rutaAudios, QStringLiteral("/audios/vieja/"));
+
+        NvkConnection entregada;
+        entregada.setProtocol(QStringLiteral("sqlite-3"));
+        entregada.setDatabase(QCoreApplication::applicationDirPath() + QStringLiteral("/Config.db"));
+        entregada.connect();
+        const auto columnas = [](NvkConnection *db) {
+            QStringList lista;
+            const auto query = AbreQry(db, QStringLiteral("PRAGMA table_info(BibliotecaSpots)"));
+            for (query->first(); !query->eof(); query->next())
+                lista << QStringList{query->value(QStringLiteral("name")).toString(),
+                                     query->value(QStringLiteral("type")).toString(),
+                                     query->value(QStringLiteral("notnull")).toString(),
+                                     query->value(QStringLiteral("dflt_value")).toString(),
+                                     query->value(QStringLiteral("pk")).toString()}
+                             .join(QLatin1Char(' '));
+            return lista;
+        };
+        QVERIFY(columnas(&entregada).size() > 5);
+        QCOMPARE(columnas(DefaultConnection()), columnas(&entregada));
     }
 
     void choosingAnEstacionShowsItsFolder()
