@@ -17,10 +17,10 @@ namespace {
 
 // Checks every spot on air (the loaded report keeps each result for the Constancia); the spots not
 // verified are listed on stderr, as the batch's summary lists them. False when Ctrl+C stopped the check.
-bool Verifica(ReporteCli &Reporte, EstadoSalida &Estado)
+bool Verifica(ReporteCli &Reporte, const QString &CarpetaSpots, EstadoSalida &Estado)
 {
     QList<std::optional<ResultadoVerificacion>> resultados;
-    const bool completo = VerificacionCli::VerificaReporte(Reporte, 30, resultados);
+    const bool completo = VerificacionCli::VerificaReporte(Reporte, 30, CarpetaSpots, resultados);
     const QList<RenglonConstancia> renglones = Reporte.Reporte().RenglonesConstancia({});
     QStringList noVerificados;
     for (int fila = 0; fila < resultados.size(); ++fila) {
@@ -42,11 +42,12 @@ int Ejecuta(const QCommandLineParser &Parser)
     ReporteCli reporte(Parser, QStringLiteral("c"));
     const LoteCli lote(Parser, reporte);
     const std::optional<Pauta> pauta = PautaCli::Lee(Parser);
+    const QString carpetaSpots = VerificacionCli::CarpetaSpots(Parser);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
     EstadoSalida estado = SalidaExito;
-    if (Parser.isSet(QStringLiteral("verificar")) && !Verifica(reporte, estado)) {
+    if (Parser.isSet(QStringLiteral("verificar")) && !Verifica(reporte, carpetaSpots, estado)) {
         SalidaCli::Error(QStringLiteral("Se interrumpió la verificación; no se escribió la constancia."));
         return SalidaInterrumpida;
     }
@@ -78,8 +79,8 @@ ComandoCli ComandoConstancia()
     comando.nombre = QStringLiteral("constancia");
     comando.uso = QStringLiteral(
         "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] [--tipos c,o,l] "
-        "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar] [--pauta "
-        "ARCHIVO]");
+        "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar [--spots "
+        "CARPETA]] [--pauta ARCHIVO]");
     comando.descripcion = QStringLiteral(
         "Escribe la constancia de transmisión del reporte en la carpeta destino. Se compone de: un PDF tamaño carta "
         "con cada transmisión, su fidelo y la huella SHA-256 de éste, los totales por clave y el bloque de firma "
@@ -87,15 +88,17 @@ ComandoCli ComandoConstancia()
         "aparecen juntos al final: si algo falla o se interrumpe, la constancia anterior queda intacta. Con "
         "--fidelos genera antes los fidelos en la misma carpeta (uno cuyo archivo ya existe se trata según "
         "--existentes: por omisión se conserva el que estaba); sin él, la constancia incluye los fidelos que "
-        "ya estén en ella. Con --verificar revisa antes al aire cada spot (su audio se busca por nombre en la "
-        "carpeta de audios de la Estación) y la constancia muestra el estado de cada uno; los spots no "
-        "verificados se listan en la salida de errores. Con --pauta la constancia añade la sección \"Cumplimiento "
+        "ya estén en ella. Con --verificar revisa antes al aire cada spot (su audio se toma de la biblioteca de "
+        "spots, del archivo registrado en la carpeta de audios de la Estación o de --spots; no se pregunta nada) "
+        "y la constancia muestra el estado de cada uno; los spots no verificados se listan en la salida de "
+        "errores, y una clave sin audio de referencia no detiene la constancia. Con --pauta la constancia añade la sección \"Cumplimiento "
         "de la pauta\", con las cifras de \"fidelos-cli conciliar\".");
     comando.opciones = ReporteCli::Opciones(QStringLiteral("c")) + LoteCli::Opciones();
     comando.opciones.append(
         {QStringLiteral("fidelos"), QStringLiteral("Genera antes los fidelos de todos los renglones.")});
     comando.opciones.append(
         {QStringLiteral("verificar"), QStringLiteral("Verifica al aire cada spot antes de escribir la constancia.")});
+    comando.opciones.append(VerificacionCli::OpcionSpots());
     comando.opciones.append(PautaCli::Opcion());
     comando.pinta = true;  // the PDF
     comando.ejecuta = Ejecuta;

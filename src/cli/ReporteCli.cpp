@@ -3,6 +3,7 @@
 #include "cli/ComandoCli.h"
 #include "cli/SalidaCli.h"
 #include "core/ConfigLocation.h"
+#include "core/nvkDebugUtils.h"
 #include "db/ConfigEstaciones.h"
 #include "db/NvkConnection.h"
 
@@ -62,6 +63,17 @@ ConfigEstaciones::Estacion BuscaEstacion(NvkConnection &Config, const QString &N
                  nombres.isEmpty() ? QStringLiteral("ninguna") : nombres.join(QStringLiteral(", "))));
 }
 
+// Brings an older Config.db up to this version, as the program does when it opens it. A Config.db that
+// cannot take it (read-only) still serves: the check then has no spot library.
+void ActualizaConfig(NvkConnection &Config)
+{
+    try {
+        ConfigEstaciones::ActualizaEsquema(&Config);
+    } catch (const Exception &error) {
+        WriteLog(QStringLiteral("Config.db sin actualizar -> ") + error.describe(), 0);
+    }
+}
+
 }  // namespace
 
 QList<QCommandLineOption> ReporteCli::Opciones(const QString &TiposPorOmision)
@@ -96,6 +108,7 @@ ReporteCli::ReporteCli(const QCommandLineParser &Parser, const QString &TiposPor
     const QString ruta = ConfigLocation::configDbPath();
     try {
         ConfigEstaciones::Conecta(config, ConfigLocation::preparedConfigDbPath());
+        ActualizaConfig(config);
         const ConfigEstaciones::Estacion estacion = BuscaEstacion(config, Parser.value(QStringLiteral("estacion")));
         ajustes_ = ConfigEstaciones::LeeAjustes(&config, estacion.id);
         origen_.estacion = estacion.id;
