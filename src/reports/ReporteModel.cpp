@@ -37,8 +37,10 @@ QColor ColorDeEstado(EstadoAire estado)
     switch (estado) {
     case EstadoAire::Verified: return QColor(0xc6, 0xef, 0xce);
     case EstadoAire::Partial: return QColor(0xff, 0xe6, 0x99);
-    case EstadoAire::NotFound: return QColor(0xff, 0xc7, 0xce);
-    case EstadoAire::NoRecording: return QColor(0xd9, 0xd9, 0xd9);
+    case EstadoAire::NotFound:
+    case EstadoAire::WrongVersion: return QColor(0xff, 0xc7, 0xce);
+    case EstadoAire::NoRecording:
+    case EstadoAire::NoReference: return QColor(0xd9, 0xd9, 0xd9);
     case EstadoAire::Error: break;
     }
     return QColor(0xf4, 0xb0, 0x84);

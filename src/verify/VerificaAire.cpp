@@ -20,6 +20,53 @@ constexpr int kInicioOido = 2;
 
 double Redondea(double valor, double paso) { return std::round(valor / paso) * paso; }
 
+// How the spot was heard at the best place of one version in the stretch; VentanaSegundos: where the
+// logged start lies in the stretch.
+ResultadoVerificacion Juzga(const HuellaAudio &Referencia, const HuellaAudio &Tramo, int VentanaSegundos)
+{
+    ResultadoVerificacion resultado;
+    const Coincidencia coincidencia = BuscaCoincidencia(Referencia, Tramo);
+    int comparados = 0, oidos = 0, oidosAlInicio = 0, vistosAlInicio = 0;
+    for (size_t i = 0; i < coincidencia.oidos.size(); ++i) {
+        if (!coincidencia.conSonido[i])
+            continue;
+        ++comparados;
+        oidos += coincidencia.oidos[i] ? 1 : 0;
+        if (vistosAlInicio < 3) {
+            ++vistosAlInicio;
+            oidosAlInicio += coincidencia.oidos[i] ? 1 : 0;
+        }
+    }
+    resultado.cobertura = comparados > 0 ? double(oidos) / comparados : 0;
+    resultado.confianza = std::clamp(coincidencia.correlacion, 0.0, 1.0);
+    const bool completo = resultado.cobertura >= VerificadorAire::kCoberturaVerificada
+                          && coincidencia.correlacion >= kCorrelacionVerificada;
+    const bool empezo = oidosAlInicio >= std::min(kInicioOido, vistosAlInicio) && oidos >= kInicioOido;
+    if (completo)
+        resultado.estado = EstadoAire::Verified;
+    else if (empezo)
+        resultado.estado = EstadoAire::Partial;
+    else
+        resultado.estado = EstadoAire::NotFound;
+    if (resultado.estado != EstadoAire::NotFound) {
+        const double inicio = coincidencia.retrasoCuadros / HuellaAudio::kCuadrosPorSegundo;
+        resultado.desplazamiento = Redondea(inicio - VentanaSegundos, 0.001);
+    }
+    return resultado;
+}
+
+// Which of two versions' results tells better what was heard: the one found at all, then the one heard
+// more fully, then the one that agrees better.
+bool MejorQue(const ResultadoVerificacion &A, const ResultadoVerificacion &B)
+{
+    const bool halladoA = A.estado != EstadoAire::NotFound, halladoB = B.estado != EstadoAire::NotFound;
+    if (halladoA != halladoB)
+        return halladoA;
+    if (A.cobertura != B.cobertura)
+        return A.cobertura > B.cobertura;
+    return A.confianza > B.confianza;
+}
+
 }  // namespace
 
 QString NombreEstado(EstadoAire Estado)
@@ -29,6 +76,8 @@ QString NombreEstado(EstadoAire Estado)
     case EstadoAire::Partial: return QStringLiteral("partial");
     case EstadoAire::NotFound: return QStringLiteral("not_found");
     case EstadoAire::NoRecording: return QStringLiteral("no_recording");
+    case EstadoAire::WrongVersion: return QStringLiteral("wrong_version");
+    case EstadoAire::NoReference: return QStringLiteral("no_reference");
     case EstadoAire::Error: break;
     }
     return QStringLiteral("error");
@@ -47,6 +96,8 @@ QString TextoVerificacion(const ResultadoVerificacion &Resultado)
         return QStringLiteral("Parcial %1 %").arg(std::lround(Resultado.cobertura * 100)) + desplazamiento;
     case EstadoAire::NotFound: return QStringLiteral("No encontrado");
     case EstadoAire::NoRecording: return QStringLiteral("Sin grabación");
+    case EstadoAire::WrongVersion: return QStringLiteral("No coincide la versión");
+    case EstadoAire::NoReference: return QStringLiteral("Sin audio de referencia");
     case EstadoAire::Error: break;
     }
     return QStringLiteral("Error: ") + Resultado.mensaje;
@@ -93,19 +144,44 @@ ResultadoVerificacion VerificadorAire::Verifica(const SolicitudVerificacion &Sol
         resultado.mensaje = QStringLiteral("El momento o la ventana de la verificación no son válidos");
         return resultado;
     }
-    const Referencia &referencia = LeeReferencia(Solicitud.referencia);
-    if (!referencia.error.isEmpty()) {
-        resultado.mensaje = referencia.error;
+    QList<VersionReferencia> versiones = Solicitud.versiones;
+    if (versiones.isEmpty() && !Solicitud.referencia.isEmpty())
+        versiones.append({QString(), Solicitud.referencia, true});
+    if (versiones.isEmpty()) {
+        resultado.estado = EstadoAire::NoReference;
         return resultado;
     }
-    const qint64 duracionMs = Solicitud.duracionMs > 0 ? Solicitud.duracionMs : qint64(referencia.segundos * 1000);
+
+    // Every version is read first: an expected one that cannot be read stops the check; another is left
+    // out with a note.
+    std::vector<std::pair<const VersionReferencia *, const Referencia *>> candidatas;
+    QStringList notas;
+    double masLarga = 0;
+    for (const VersionReferencia &version : versiones) {
+        const Referencia &referencia = LeeReferencia(version.archivo);
+        if (!referencia.error.isEmpty()) {
+            if (version.esperada) {
+                resultado.mensaje = referencia.error;
+                return resultado;
+            }
+            notas << referencia.error;
+            continue;
+        }
+        candidatas.emplace_back(&version, &referencia);
+        masLarga = std::max(masLarga, referencia.segundos);
+    }
+    if (candidatas.empty()) {
+        resultado.mensaje = notas.join(QStringLiteral("; "));
+        return resultado;
+    }
+    const qint64 duracionMs = Solicitud.duracionMs > 0 ? Solicitud.duracionMs : qint64(masLarga * 1000);
     const qint64 ventanaMs = qint64(Solicitud.ventanaSegundos) * 1000;
     const qint64 tramoMs = duracionMs + 2 * ventanaMs;
-    if (referencia.segundos * 1000 > tramoMs) {
+    if (masLarga * 1000 > tramoMs) {
         resultado.mensaje = QStringLiteral(
                                 "El audio de referencia (%1 s) dura más que la ventana revisada (%2 s): "
                                 "amplíe la ventana")
-                                .arg(referencia.segundos, 0, 'f', 1)
+                                .arg(masLarga, 0, 'f', 1)
                                 .arg(tramoMs / 1000.0, 0, 'f', 1);
         return resultado;
     }
@@ -113,38 +189,26 @@ ResultadoVerificacion VerificadorAire::Verifica(const SolicitudVerificacion &Sol
     const QDateTime desde = Solicitud.momento.addMSecs(-ventanaMs);
     const VentanaGrabacion ventana = LeeVentanaGrabacion(Grabaciones(Solicitud.rutaGrabaciones), desde,
                                                          Solicitud.momento.addMSecs(duracionMs + ventanaMs));
-    resultado.mensaje = ventana.errores.join(QStringLiteral("; "));
+    notas += ventana.errores;
+    resultado.mensaje = notas.join(QStringLiteral("; "));
     if (ventana.cubiertoEntre(ventanaMs, ventanaMs + duracionMs) == 0) {
         resultado.estado = EstadoAire::NoRecording;
         return resultado;
     }
 
-    const Coincidencia coincidencia = BuscaCoincidencia(referencia.huella, CalculaHuella(ventana.muestras));
-    int comparados = 0, oidos = 0, oidosAlInicio = 0, vistosAlInicio = 0;
-    for (size_t i = 0; i < coincidencia.oidos.size(); ++i) {
-        if (!coincidencia.conSonido[i])
-            continue;
-        ++comparados;
-        oidos += coincidencia.oidos[i] ? 1 : 0;
-        if (vistosAlInicio < 3) {
-            ++vistosAlInicio;
-            oidosAlInicio += coincidencia.oidos[i] ? 1 : 0;
-        }
+    // Each version is looked for; the one heard best names the result.
+    const HuellaAudio tramo = CalculaHuella(ventana.muestras);
+    std::optional<ResultadoVerificacion> mejor;
+    for (const auto &[version, referencia] : candidatas) {
+        ResultadoVerificacion juicio = Juzga(referencia->huella, tramo, Solicitud.ventanaSegundos);
+        juicio.version = version->nombre;
+        if (!version->esperada && juicio.estado != EstadoAire::NotFound)
+            juicio.estado = EstadoAire::WrongVersion;
+        if (!mejor || MejorQue(juicio, *mejor))
+            mejor = juicio;
     }
-    resultado.cobertura = comparados > 0 ? double(oidos) / comparados : 0;
-    resultado.confianza = std::clamp(coincidencia.correlacion, 0.0, 1.0);
-    const bool completo =
-        resultado.cobertura >= kCoberturaVerificada && coincidencia.correlacion >= kCorrelacionVerificada;
-    const bool empezo = oidosAlInicio >= std::min(kInicioOido, vistosAlInicio) && oidos >= kInicioOido;
-    if (completo)
-        resultado.estado = EstadoAire::Verified;
-    else if (empezo)
-        resultado.estado = EstadoAire::Partial;
-    else
-        resultado.estado = EstadoAire::NotFound;
-    if (resultado.estado != EstadoAire::NotFound) {
-        const double inicio = coincidencia.retrasoCuadros / HuellaAudio::kCuadrosPorSegundo;
-        resultado.desplazamiento = Redondea(inicio - Solicitud.ventanaSegundos, 0.001);
-    }
-    return resultado;
+    mejor->mensaje = resultado.mensaje;
+    if (mejor->estado == EstadoAire::NotFound)
+        mejor->version.clear();
+    return *mejor;
 }

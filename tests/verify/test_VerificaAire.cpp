@@ -136,7 +136,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("reference");  // file name in the scratch folder, made below
         QTest::addColumn<QString>("message");
-        QTest::newRow("no reference") << QString() << QStringLiteral("No se indicó el audio de referencia");
         QTest::newRow("missing file") << QStringLiteral("no existe.wav") << QStringLiteral("no se puede leer");
         QTest::newRow("not audio") << QStringLiteral("texto.wav") << QStringLiteral("No se puede decodificar");
         QTest::newRow("empty file") << QStringLiteral("vacio.mp3") << QStringLiteral("No se puede decodificar");
@@ -150,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(QString, message);
         const TestSet::Case &c = caseOf(QStringLiteral("aired"));
-        const QString path = reference.isEmpty() ? QString() : scratch_.filePath(reference);
+        const QString path = scratch_.filePath(reference);
         if (reference == QLatin1String("texto.wav")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -173,6 +172,44 @@ private Q_SLOTS:
         QCOMPARE(NombreEstado(r.estado), QStringLiteral("error"));
         QVERIFY2(r.mensaje.contains(message, Qt::CaseInsensitive), qPrintable(r.mensaje));
         QVERIFY(!r.desplazamiento);
+    }
+
+    // Every version of the key is tried and the one heard is named; one not valid on the airing's date is
+    // "wrong_version", never verified; a key without audio is "no_reference", which is not an error.
+    void versions_data()
+    {
+        QTest::addColumn<QStringList>(
+            "versions");  // name:valid, "aired" is the audio that aired, "other" another spot's
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("the valid one aired") << QStringList{QStringLiteral("other:1"), QStringLiteral("aired:1")}
+                                             << QStringLiteral("verified") << QStringLiteral("aired");
+        QTest::newRow("an old one aired") << QStringList{QStringLiteral("aired:0"), QStringLiteral("other:1")}
+                                          << QStringLiteral("wrong_version") << QStringLiteral("aired");
+        QTest::newRow("none aired") << QStringList{QStringLiteral("other:1")} << QStringLiteral("not_found")
+                                    << QString();
+        QTest::newRow("no audio") << QStringList() << QStringLiteral("no_reference") << QString();
+    }
+    void versions()
+    {
+        QFETCH(QStringList, versions);
+        QFETCH(QString, status);
+        QFETCH(QString, version);
+        const TestSet::Case &aired = caseOf(QStringLiteral("aired"));
+        const TestSet::Case &other = caseOf(QStringLiteral("silence"));  // a spot read by another voice
+        SolicitudVerificacion solicitud = requestFor(aired, QString());
+        for (const QString &v : versions) {
+            const QString nombre = v.section(QLatin1Char(':'), 0, 0);
+            solicitud.versiones.append({nombre, nombre == QLatin1String("aired") ? aired.reference : other.reference,
+                                        v.section(QLatin1Char(':'), 1) == QLatin1String("1")});
+        }
+        VerificadorAire verificador;
+        const ResultadoVerificacion r = verificador.Verifica(solicitud);
+        QCOMPARE(NombreEstado(r.estado), status);
+        QCOMPARE(r.version, version);
+        QCOMPARE(r.desplazamiento.has_value(), !version.isEmpty());
+        if (r.desplazamiento)
+            QVERIFY(std::abs(*r.desplazamiento - aired.trueOffset) <= 0.25);
     }
 
     // Without an archive, or without the month's folder, nothing covers the spot.
