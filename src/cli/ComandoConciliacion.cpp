@@ -31,7 +31,8 @@ int Ejecuta(const QCommandLineParser &Parser)
     if (verificar) {
         // Only the airings of the order's keys are checked: the others deliver nothing either way.
         QList<std::optional<ResultadoVerificacion>> resultados;
-        if (!VerificacionCli::VerificaReporte(reporte, 30, carpetaSpots, resultados, PautaCli::FilasDeLaPauta(*pauta, reporte))) {
+        if (!VerificacionCli::VerificaReporte(reporte, 30, carpetaSpots, resultados,
+                                              PautaCli::FilasDeLaPauta(*pauta, reporte))) {
             SalidaCli::Error(QStringLiteral("Se interrumpió la verificación; no se concilió la pauta."));
             return SalidaInterrumpida;
         }

@@ -91,7 +91,8 @@ ComandoCli ComandoConstancia()
         "ya estén en ella. Con --verificar revisa antes al aire cada spot (su audio se toma de la biblioteca de "
         "spots, del archivo registrado en la carpeta de audios de la Estación o de --spots; no se pregunta nada) "
         "y la constancia muestra el estado de cada uno; los spots no verificados se listan en la salida de "
-        "errores, y una clave sin audio de referencia no detiene la constancia. Con --pauta la constancia añade la sección \"Cumplimiento "
+        "errores, y una clave sin audio de referencia no detiene la constancia. Con --pauta la constancia añade la "
+        "sección \"Cumplimiento "
         "de la pauta\", con las cifras de \"fidelos-cli conciliar\".");
     comando.opciones = ReporteCli::Opciones(QStringLiteral("c")) + LoteCli::Opciones();
     comando.opciones.append(

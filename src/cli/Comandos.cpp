@@ -22,7 +22,8 @@
     X(ComandoFidelos)       \
     X(ComandoConstancia)    \
     X(ComandoVerificacion)  \
-    X(ComandoConciliacion)
+    X(ComandoConciliacion)  \
+    X(ComandoBiblioteca)
 
 #define FIDELOS_DECLARA_COMANDO(Nombre) ComandoCli Nombre();
 FIDELOS_COMANDOS(FIDELOS_DECLARA_COMANDO)

@@ -45,7 +45,20 @@ void LeeTipos(const QString &Texto, ConsultaReporte::Opciones &Consulta)
         throw EArgumentoInvalido(QStringLiteral("No se ha seleccionado el tipo de audio a desplegar."));
 }
 
-ConfigEstaciones::Estacion BuscaEstacion(NvkConnection &Config, const QString &Nombre)
+// Brings an older Config.db up to this version, as the program does when it opens it. A Config.db that
+// cannot take it (read-only) still serves for a report: the check then has no spot library.
+void ActualizaConfig(NvkConnection &Config)
+{
+    try {
+        ConfigEstaciones::ActualizaEsquema(&Config);
+    } catch (const Exception &error) {
+        WriteLog(QStringLiteral("Config.db sin actualizar -> ") + error.describe(), 0);
+    }
+}
+
+}  // namespace
+
+ConfigEstaciones::Estacion ReporteCli::BuscaEstacion(NvkConnection &Config, const QString &Nombre)
 {
     const QList<ConfigEstaciones::Estacion> estaciones = ConfigEstaciones::Lista(&Config);
     for (Qt::CaseSensitivity sensible : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
@@ -62,19 +75,6 @@ ConfigEstaciones::Estacion BuscaEstacion(NvkConnection &Config, const QString &N
             .arg(Nombre, ConfigLocation::configDbPath(),
                  nombres.isEmpty() ? QStringLiteral("ninguna") : nombres.join(QStringLiteral(", "))));
 }
-
-// Brings an older Config.db up to this version, as the program does when it opens it. A Config.db that
-// cannot take it (read-only) still serves: the check then has no spot library.
-void ActualizaConfig(NvkConnection &Config)
-{
-    try {
-        ConfigEstaciones::ActualizaEsquema(&Config);
-    } catch (const Exception &error) {
-        WriteLog(QStringLiteral("Config.db sin actualizar -> ") + error.describe(), 0);
-    }
-}
-
-}  // namespace
 
 QList<QCommandLineOption> ReporteCli::Opciones(const QString &TiposPorOmision)
 {

@@ -10,8 +10,8 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <memory>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -29,6 +29,9 @@ QJsonObject Objeto(const ResultadoVerificacion &Resultado)
                                                                      : QJsonValue(QJsonValue::Null));
     objeto.insert(QStringLiteral("coverage"), Redondea(Resultado.cobertura));
     objeto.insert(QStringLiteral("score"), Redondea(Resultado.confianza));
+    objeto.insert(QStringLiteral("version"),
+                  Resultado.version.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(Resultado.version));
+    objeto.insert(QStringLiteral("scale"), Redondea(Resultado.escala));
     return objeto;
 }
 

@@ -17,7 +17,8 @@ class ReporteCli;
 
 namespace VerificacionCli {
 
-// {"status", "offset", "coverage", "score"}: offset null unless verified or partial; numbers to 3 decimals.
+// {"status", "offset", "coverage", "score", "version", "scale"}: offset null unless verified or partial,
+// version (the name of the version heard) null when none was; numbers to 3 decimals.
 QJsonObject Objeto(const ResultadoVerificacion &Resultado);
 
 // --spots DIR: the spots' own audio for one run, a file per key named by it (CM-PAN.wav).

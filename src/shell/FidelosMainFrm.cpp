@@ -65,6 +65,7 @@ void TFrmFidelosMain::Create()
     reportWindow_ = new TfrmFidelos(this, dbConfig_, qryEstaciones_, LeeSegundos());
     setCentralWidget(reportWindow_);
     menuBar()->addAction(reportWindow_->actConciliar());
+    menuBar()->addAction(reportWindow_->actBiblioteca());
     reportWindow_->show();
 }
 

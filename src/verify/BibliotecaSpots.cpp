@@ -163,6 +163,18 @@ VersionSpot BibliotecaSpots::Agrega(int EstacionId, const QString &Clave, const 
         AbreQry(config_, QStringLiteral("SELECT last_insert_rowid() AS ID"))->value(QStringLiteral("ID")).toLongLong());
 }
 
+const QString BibliotecaSpots::kNotaElegida = QStringLiteral("Elegida al verificar al aire");
+
+VersionSpot BibliotecaSpots::AgregaElegida(int EstacionId, const QString &Clave, const QString &Archivo)
+{
+    const VersionSpot nueva = Agrega(EstacionId, Clave, Archivo, QString(), kNotaElegida);
+    for (const VersionSpot &v : DeClave(EstacionId, Clave)) {
+        if (v.id != nueva.id && v.estacionId == EstacionId && v.nota == kNotaElegida)
+            Quita(v.id);
+    }
+    return nueva;
+}
+
 void BibliotecaSpots::Renombra(qint64 Id, const QString &Version)
 {
     if (Version.trimmed().isEmpty())
@@ -190,6 +202,9 @@ void BibliotecaSpots::Quita(qint64 Id)
 BibliotecaSpots::Importacion BibliotecaSpots::Importa(int EstacionId, const QString &RutaAudios,
                                                       const QList<SpotAVerificar> &Registrados)
 {
+    if (RutaAudios.isEmpty() || !QFileInfo(RutaAudios).isDir())
+        throw EInOutError(
+            QStringLiteral("No se encuentra la carpeta de audios de la Estación: \"%1\"").arg(RutaAudios));
     const IndiceAudios indice(RutaAudios);
     QHash<QString, QSet<QString>> huellas;  // case-folded key -> SHA-256 of its versions
     for (const VersionSpot &v : Lista(EstacionId))

@@ -54,6 +54,11 @@ public:
     VersionSpot Agrega(int EstacionId, const QString &Clave, const QString &Archivo, const QString &Version = {},
                        const QString &Nota = {});
 
+    // Adds Archivo as the version of Clave for the Estación that was picked while checking on air (its note
+    // says so), in place of the one picked so before: a wrong pick is replaced, the other versions stay.
+    VersionSpot AgregaElegida(int EstacionId, const QString &Clave, const QString &Archivo);
+    static const QString kNotaElegida;
+
     // Renames a version. EConvertError for an empty name.
     void Renombra(qint64 Id, const QString &Version);
     // Ends a version's validity on Hasta (the last day it is valid).
@@ -69,7 +74,8 @@ public:
     };
     // Fills the library from the Estación's spot folder (RutaAudios) with the files its log names: each
     // logged file found there (by its name, without regard to case; a Windows path is understood) becomes
-    // a version of its key for that Estación unless the key already holds the same audio.
+    // a version of its key for that Estación unless the key already holds the same audio. EInOutError when
+    // RutaAudios is not a folder.
     Importacion Importa(int EstacionId, const QString &RutaAudios, const QList<SpotAVerificar> &Registrados);
 
 private:

@@ -30,11 +30,6 @@ VersionSpot DeArchivo(const QString &Archivo)
 
 }  // namespace
 
-QString TextoSinReferencia(const QString &Clave)
-{
-    return QStringLiteral("La clave %1 no tiene audio de referencia").arg(Clave);
-}
-
 ReferenciasDelLote::ReferenciasDelLote(const LoteVerificacion &Lote)
     : lote_(Lote),
       audios_(Lote.carpetaSpots.isEmpty() ? Lote.rutaAudios : QString())
@@ -64,32 +59,24 @@ const QList<VersionSpot> &ReferenciasDelLote::DeLaBiblioteca(const QString &Clav
     return biblioteca_[clave];
 }
 
-QList<VersionSpot> ReferenciasDelLote::DelSpot(const SpotAVerificar &Spot, QString &Motivo)
+QList<VersionSpot> ReferenciasDelLote::DelSpot(const SpotAVerificar &Spot, QString &Error)
 {
     if (!lote_.carpetaSpots.isEmpty()) {
         const QString archivo = porClave_.value(Spot.clave.trimmed().toCaseFolded());
-        if (archivo.isEmpty()) {
-            Motivo = TextoSinReferencia(Spot.clave);
-            return {};
-        }
-        return {DeArchivo(archivo)};
+        return archivo.isEmpty() ? QList<VersionSpot>() : QList<VersionSpot>{DeArchivo(archivo)};
     }
-    QList<VersionSpot> versiones = DeLaBiblioteca(Spot.clave);
-    if (versiones.isEmpty()) {
-        const QString logueado = audios_.Busca(Spot.archivo);
-        if (!logueado.isEmpty())
-            return {DeArchivo(logueado)};
-        const VersionSpot agregada = OfreceAgregar(Spot, Motivo);
-        if (agregada.archivo.isEmpty())
-            return {};
-        versiones = {agregada};
-    }
-    return versiones;
+    const QList<VersionSpot> &versiones = DeLaBiblioteca(Spot.clave);
+    if (!versiones.isEmpty())
+        return versiones;
+    const QString logueado = audios_.Busca(Spot.archivo);
+    if (!logueado.isEmpty())
+        return {DeArchivo(logueado)};
+    const VersionSpot agregada = OfreceAgregar(Spot, Error);
+    return agregada.archivo.isEmpty() ? QList<VersionSpot>() : QList<VersionSpot>{agregada};
 }
 
-VersionSpot ReferenciasDelLote::OfreceAgregar(const SpotAVerificar &Spot, QString &Motivo)
+VersionSpot ReferenciasDelLote::OfreceAgregar(const SpotAVerificar &Spot, QString &Error)
 {
-    Motivo = TextoSinReferencia(Spot.clave);
     const QString clave = Spot.clave.trimmed().toCaseFolded();
     if (!lote_.ofreceAgregar || !lote_.biblioteca || ofrecidas_.contains(clave))
         return {};
@@ -106,11 +93,11 @@ VersionSpot ReferenciasDelLote::OfreceAgregar(const SpotAVerificar &Spot, QStrin
     if (elegido.isEmpty())
         return {};
     try {
-        const VersionSpot agregada = lote_.biblioteca->Agrega(lote_.estacionId, Spot.clave.trimmed(), elegido);
+        const VersionSpot agregada = lote_.biblioteca->AgregaElegida(lote_.estacionId, Spot.clave.trimmed(), elegido);
         biblioteca_[clave] = {agregada};
         return agregada;
     } catch (const Exception &error) {
-        Motivo = error.message();
+        Error = error.message();
         return {};
     }
 }
@@ -127,15 +114,15 @@ bool VerificaSpots(const LoteVerificacion &Lote,
         const SpotAVerificar &spot = Lote.spots.at(i);
         ResultadoVerificacion resultado;
         const QList<VersionSpot> versiones = referencias.DelSpot(spot, resultado.mensaje);
-        // The version valid on the airing's day; until the check tries every candidate, the first one.
-        const VersionSpot *elegida = nullptr;
-        for (const VersionSpot &version : versiones) {
-            if (!elegida || (!elegida->VigenteEl(spot.fecha.date()) && version.VigenteEl(spot.fecha.date())))
-                elegida = &version;
+        if (resultado.mensaje.isEmpty()) {
+            // Every version of the key goes together: the check tells them apart and names the one heard;
+            // none gives "without reference audio".
+            SolicitudVerificacion solicitud{Lote.rutaGrabex, QString(), spot.fecha, spot.duracionMs,
+                                            Lote.ventanaSegundos};
+            for (const VersionSpot &version : versiones)
+                solicitud.versiones.append({version.version, version.archivo, version.VigenteEl(spot.fecha.date())});
+            resultado = verificador.Verifica(solicitud);
         }
-        if (elegida)
-            resultado = verificador.Verifica(
-                {Lote.rutaGrabex, elegida->archivo, spot.fecha, spot.duracionMs, Lote.ventanaSegundos});
         Resultado(i, resultado);
         StepProgress(progreso.level(), 1);
     }

@@ -1,11 +1,11 @@
 #pragma once
 // The airing check of a report's spots. Each spot's own audio comes, in this order, from a folder of files
 // named by key given for one run (it then stands alone), the spot library's versions of its key, or the
-// file the automation logged, found by name in the Estación's spot folder. A key with none of them is
-// "without reference audio"; where a user is there to answer (the report window) the check first offers to
-// pick the key's file and add it to the library. Then each spot is checked against the Estación's
-// recordings, with progress and Cancelar. A service: it asks through the prompts module and shows progress
-// through the six progress functions.
+// file the automation logged, found by name in the Estación's spot folder; every version goes to the check,
+// which names the one heard. A key with none of them is "without reference audio"; where a user is there to answer (the
+// report window) the check first offers to pick the key's file and add it to the library. Then each spot is checked
+// against the Estación's recordings, with progress and Cancelar. A service: it asks through the prompts module and
+// shows progress through the six progress functions.
 
 #include "verify/BibliotecaSpots.h"
 #include "verify/IndiceAudios.h"
@@ -36,31 +36,25 @@ struct LoteVerificacion {
     int ventanaSegundos = 30;
 };
 
-// The text of a key without reference audio.
-QString TextoSinReferencia(const QString &Clave);
-
 // Where a batch finds each spot's own audio: the folders are listed once, the library read once, and a key
 // without audio is offered once.
 class ReferenciasDelLote {
 public:
     explicit ReferenciasDelLote(const LoteVerificacion &Lote);
 
-    // The versions that may be the spot's own audio, each with whether it is valid on the spot's day.
-    // Empty when the key has none; Motivo then says why.
-    QList<VersionSpot> DelSpot(const SpotAVerificar &Spot, QString &Motivo);
-
-    // Forgets what was read of the library (a version was added or removed since).
-    void OlvidaBiblioteca() { biblioteca_.clear(); }
+    // The versions that may be the spot's own audio (each knows whether it is valid on a day); empty when
+    // the key has none. Error says why a file picked for the library could not be added.
+    QList<VersionSpot> DelSpot(const SpotAVerificar &Spot, QString &Error);
 
 private:
     const QList<VersionSpot> &DeLaBiblioteca(const QString &Clave);
-    VersionSpot OfreceAgregar(const SpotAVerificar &Spot, QString &Motivo);
+    VersionSpot OfreceAgregar(const SpotAVerificar &Spot, QString &Error);
 
     const LoteVerificacion &lote_;
     IndiceAudios audios_;
-    QHash<QString, QString> porClave_;                  // case-folded key -> file of carpetaSpots
-    QHash<QString, QList<VersionSpot>> biblioteca_;     // case-folded key -> its versions
-    QSet<QString> ofrecidas_;                           // case-folded keys already offered
+    QHash<QString, QString> porClave_;               // case-folded key -> file of carpetaSpots
+    QHash<QString, QList<VersionSpot>> biblioteca_;  // case-folded key -> its versions
+    QSet<QString> ofrecidas_;                        // case-folded keys already offered
 };
 
 // Checks the spots in order; Resultado is called after each one (index in Lote.spots, its result).
