@@ -286,14 +286,21 @@ void TfrmBibliotecaSpots::actRenombrarExecute()
 
 void TfrmBibliotecaSpots::Renombra(int Fila, const QString &Nombre)
 {
-    const qint64 id = IdDeFila(Fila);
+    VersionSpot &version = versiones_[Fila];
+    // The cell shows the name stored: the new one, or the old one back when it was refused.
+    const auto muestra = [&] {
+        llenando_ = true;
+        modelo_->item(Fila, Version)->setText(version.version);
+        llenando_ = false;
+    };
     try {
-        biblioteca_.Renombra(id, Nombre);
+        biblioteca_.Renombra(version.id, Nombre);
     } catch (const Exception &) {
-        Lee();  // the old name comes back
+        muestra();
         throw;
     }
-    Lee();
+    version.version = Nombre.trimmed();
+    muestra();
 }
 
 void TfrmBibliotecaSpots::actTerminarExecute()
