@@ -236,8 +236,7 @@ private Q_SLOTS:
             importa.stdoutText.contains(
                 QStringLiteral("%1 versiones agregadas, 0 ya estaban; 1 claves sin audio.").arg(cases_.size() - 1)),
             qPrintable(importa.stdoutText));
-        const TestSet::Case &sinAudio = cases_.at(SinAudio - 1);
-        QCOMPARE(sinAudio.id, SinAudio);
+        const TestSet::Case &sinAudio = *CasoDe(QStringLiteral("CM-%1").arg(SinAudio));
         const CliFixture::Salida agrega = CliFixture::Ejecuta(
             {QStringLiteral("biblioteca"), QStringLiteral("--config"), carpeta_.path(), QStringLiteral("--agregar"),
              sinAudio.reference, QStringLiteral("--clave"), QStringLiteral("cm-%1").arg(SinAudio),

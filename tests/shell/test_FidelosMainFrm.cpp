@@ -333,15 +333,18 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), content);
     }
 
-    // The menu bar offers the report window's reconciliation with an order, Alt+R its own letter there.
-    void menuBarOffersTheReconciliation()
+    // The menu bar offers the report window's reconciliation with an order and the spot library, Alt+R and
+    // Alt+B their own letters there.
+    void menuBarOffersTheReconciliationAndTheLibrary()
     {
         TFrmFidelosMain main;
         QStringList textos;
         for (const QAction *accion : main.menuBar()->actions())
             textos << accion->text();
-        QCOMPARE(textos, (QStringList{QStringLiteral("Salir"), QStringLiteral("Concilia&r con pauta…")}));
-        QCOMPARE(main.menuBar()->actions().last(), main.reportWindow()->actConciliar());
+        QCOMPARE(textos, (QStringList{QStringLiteral("Salir"), QStringLiteral("Concilia&r con pauta…"),
+                                      QStringLiteral("&Biblioteca de spots…")}));
+        QCOMPARE(main.menuBar()->actions().at(1), main.reportWindow()->actConciliar());
+        QCOMPARE(main.menuBar()->actions().last(), main.reportWindow()->actBiblioteca());
     }
 
     // The report window shows every control whole, none over another, at its smallest and on a full HD

@@ -246,8 +246,8 @@ private Q_SLOTS:
         frm.show();
         frm.actMostrarExecute();
         QCOMPARE(frm.memReporte()->recordCount(), 1);
-        const TestSet::Case &cuatro = cases_.at(3);
-        QCOMPARE(cuatro.id, 4);
+        const auto cuatro =
+            *std::find_if(cases_.cbegin(), cases_.cend(), [](const TestSet::Case &c) { return c.id == 4; });
         prompts_->clear();
         prompts_->answer(cases_.at(0).reference);  // the wrong file
         frm.findChild<QPushButton *>(QStringLiteral("btnVerificarAire"))->click();
