@@ -47,14 +47,17 @@ const QList<VersionSpot> &ReferenciasDelLote::DeLaBiblioteca(const QString &Clav
 {
     const QString clave = Clave.trimmed().toCaseFolded();
     if (!biblioteca_.contains(clave)) {
-        QList<VersionSpot> intactas;
+        QList<VersionSpot> versiones;
         if (lote_.biblioteca) {
             for (const VersionSpot &version : lote_.biblioteca->DeClave(lote_.estacionId, Clave)) {
-                if (CopiaIntacta(version))
-                    intactas << version;
+                versiones << version;
+                if (!CopiaIntacta(version))
+                    danadas_.insert(clave, QStringLiteral("La copia de la versión \"%1\" de %2 en la biblioteca de "
+                                                          "spots cambió o falta: %3")
+                                               .arg(version.version, version.clave, version.archivo));
             }
         }
-        biblioteca_.insert(clave, intactas);
+        biblioteca_.insert(clave, versiones);
     }
     return biblioteca_[clave];
 }
@@ -66,6 +69,10 @@ QList<VersionSpot> ReferenciasDelLote::DelSpot(const SpotAVerificar &Spot, QStri
         return archivo.isEmpty() ? QList<VersionSpot>() : QList<VersionSpot>{DeArchivo(archivo)};
     }
     const QList<VersionSpot> &versiones = DeLaBiblioteca(Spot.clave);
+    if (const auto danada = danadas_.constFind(Spot.clave.trimmed().toCaseFolded()); danada != danadas_.constEnd()) {
+        Error = *danada;
+        return {};
+    }
     if (!versiones.isEmpty())
         return versiones;
     const QString logueado = audios_.Busca(Spot.archivo);

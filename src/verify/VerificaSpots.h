@@ -43,7 +43,8 @@ public:
     explicit ReferenciasDelLote(const LoteVerificacion &Lote);
 
     // The versions that may be the spot's own audio (each knows whether it is valid on a day); empty when
-    // the key has none. Error says why a file picked for the library could not be added.
+    // the key has none. Error says why there are none to use though the key has some: a library copy that
+    // changed or went missing (what it held is no longer known), or a file picked that could not be added.
     QList<VersionSpot> DelSpot(const SpotAVerificar &Spot, QString &Error);
 
 private:
@@ -54,6 +55,7 @@ private:
     IndiceAudios audios_;
     QHash<QString, QString> porClave_;               // case-folded key -> file of carpetaSpots
     QHash<QString, QList<VersionSpot>> biblioteca_;  // case-folded key -> its versions
+    QHash<QString, QString> danadas_;                // case-folded key -> why a copy of it cannot serve
     QSet<QString> ofrecidas_;                        // case-folded keys already offered
 };
 

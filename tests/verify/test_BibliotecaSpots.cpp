@@ -145,6 +145,35 @@ private Q_SLOTS:
         QCOMPARE(biblioteca.DeClave(1, QStringLiteral("CM-LUNA")).size(), 0);
     }
 
+    // The check takes the key's versions from the library, but refuses a key whose copy changed since it
+    // was added: what that version sounded like is no longer known.
+    void checkRefusesAChangedCopy()
+    {
+        BibliotecaSpots biblioteca(config_.get());
+        const VersionSpot v = biblioteca.Agrega(1, QStringLiteral("CM-RIO"), Spot(QStringLiteral("h.m4a"), 2));
+        LoteVerificacion lote;
+        lote.estacionId = 1;
+        lote.biblioteca = &biblioteca;
+        SpotAVerificar spot;
+        spot.clave = QStringLiteral("cm-rio");
+        spot.fecha = AppContext::wallClock(QDate(2026, 3, 1), QTime(10, 0));
+        QString error;
+        {
+            ReferenciasDelLote referencias(lote);
+            const QList<VersionSpot> versiones = referencias.DelSpot(spot, error);
+            QCOMPARE(error, QString());
+            QCOMPARE(versiones.size(), 1);
+            QCOMPARE(versiones.constFirst().archivo, v.archivo);
+        }
+        QFile copia(v.archivo);
+        QVERIFY(copia.open(QIODevice::Append));
+        copia.write("x");
+        copia.close();
+        ReferenciasDelLote referencias(lote);
+        QCOMPARE(referencias.DelSpot(spot, error).size(), 0);
+        QVERIFY2(error.contains(QStringLiteral("cambió o falta")) && error.contains(v.version), qPrintable(error));
+    }
+
     // The import takes the files the log names (Windows paths, another case, in subfolders) from the spot
     // folder, lists the keys left without audio, and a second run adds nothing.
     void importFromTheSpotFolderByLoggedNames()

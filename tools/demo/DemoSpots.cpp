@@ -55,8 +55,9 @@ void EscribeHora(const QString &Archivo, const QList<std::pair<qint64, QByteArra
         throw EInOutError(QStringLiteral("No temporary file for the demo's recordings"));
     QFile::remove(Archivo);  // a hard link to the shared hour: never written through
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "s16le", "-ar", QString::number(SampleRate),
-                                            "-ac", "1", "-i", pcm.fileName(), "-c:a", "aac", "-b:a", "32k", Archivo});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "s16le", "-ar", QString::number(SampleRate), "-ac", "1", "-i",
+                  pcm.fileName(), "-c:a", "aac", "-aac_coder", "fast", "-b:a", "32k", Archivo});
     if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
         throw EInOutError(QStringLiteral("ffmpeg could not make %1: %2")
                               .arg(Archivo, QString::fromLocal8Bit(ffmpeg.readAllStandardError())));
