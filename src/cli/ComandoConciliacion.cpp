@@ -23,6 +23,7 @@ int Ejecuta(const QCommandLineParser &Parser)
     const std::optional<Pauta> pauta = PautaCli::Lee(Parser);
     if (!pauta)
         throw EArgumentoInvalido(QStringLiteral("Falta la opción --pauta (archivo CSV de la pauta)."));
+    const QString carpetaSpots = VerificacionCli::CarpetaSpots(Parser);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
@@ -30,7 +31,8 @@ int Ejecuta(const QCommandLineParser &Parser)
     if (verificar) {
         // Only the airings of the order's keys are checked: the others deliver nothing either way.
         QList<std::optional<ResultadoVerificacion>> resultados;
-        if (!VerificacionCli::VerificaReporte(reporte, 30, resultados, PautaCli::FilasDeLaPauta(*pauta, reporte))) {
+        if (!VerificacionCli::VerificaReporte(reporte, 30, carpetaSpots, resultados,
+                                              PautaCli::FilasDeLaPauta(*pauta, reporte))) {
             SalidaCli::Error(QStringLiteral("Se interrumpió la verificación; no se concilió la pauta."));
             return SalidaInterrumpida;
         }
@@ -63,7 +65,7 @@ ComandoCli ComandoConciliacion()
     comando.nombre = QStringLiteral("conciliar");
     comando.uso = QStringLiteral(
         "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD --pauta ARCHIVO [--clave CLAVE] [--tipos c,o] "
-        "[--verificar] [--formato jsonl|csv]");
+        "[--verificar [--spots CARPETA]] [--formato jsonl|csv]");
     comando.descripcion = QStringLiteral(
         "Concilia la pauta del anunciante (archivo CSV con las columnas Anunciante, Orden, Clave, Desde, Hasta, "
         "Dias, Franja, Cantidad y, opcional, Duracion) con lo transmitido del periodo. Por cada línea de la pauta "
@@ -78,6 +80,7 @@ ComandoCli ComandoConciliacion()
     comando.opciones.append(PautaCli::Opcion());
     comando.opciones.append({QStringLiteral("verificar"),
                              QStringLiteral("Verifica al aire los spots de la pauta; sólo los escuchados cuentan.")});
+    comando.opciones.append(VerificacionCli::OpcionSpots());
     comando.opciones.append({QStringLiteral("formato"), QStringLiteral("Formato de salida: jsonl (por omisión) o csv."),
                              QStringLiteral("FORMATO"), QStringLiteral("jsonl")});
     comando.ejecuta = Ejecuta;

@@ -21,10 +21,10 @@ namespace {
 
 // Checks every spot on air (the loaded report keeps each result for the Constancia); the spots not
 // verified are listed on stderr, as the batch's summary lists them. False when Ctrl+C stopped the check.
-bool Verifica(ReporteCli &Reporte, EstadoSalida &Estado)
+bool Verifica(ReporteCli &Reporte, const QString &CarpetaSpots, EstadoSalida &Estado)
 {
     QList<std::optional<ResultadoVerificacion>> resultados;
-    const bool completo = VerificacionCli::VerificaReporte(Reporte, 30, resultados);
+    const bool completo = VerificacionCli::VerificaReporte(Reporte, 30, CarpetaSpots, resultados);
     const QList<RenglonConstancia> renglones = Reporte.Reporte().RenglonesConstancia({});
     QStringList noVerificados;
     for (int fila = 0; fila < resultados.size(); ++fila) {
@@ -75,11 +75,12 @@ int EjecutaEstacion(const QCommandLineParser &Parser, const QString &Estacion, c
     // The certificate is opened before any work, so that a wrong password or an expired certificate stops the
     // command at once.
     const std::unique_ptr<CertificadoEstacion> certificado = ContrasenaCli::Certificado(Parser);
+    const QString carpetaSpots = VerificacionCli::CarpetaSpots(Parser);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
     EstadoSalida estado = SalidaExito;
-    if (Parser.isSet(QStringLiteral("verificar")) && !Verifica(reporte, estado)) {
+    if (Parser.isSet(QStringLiteral("verificar")) && !Verifica(reporte, carpetaSpots, estado)) {
         SalidaCli::Error(QStringLiteral("Se interrumpió la verificación; no se escribió la constancia."));
         return SalidaInterrumpida;
     }
@@ -135,8 +136,9 @@ ComandoCli ComandoConstancia()
     comando.nombre = QStringLiteral("constancia");
     comando.uso = QStringLiteral(
         "--estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD [--clave CLAVE] [--tipos c,o,l] "
-        "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar] [--pauta "
-        "ARCHIVO] [--anunciante NOMBRE] [--orden NUMERO] [--si-existe reemplazar|conservar] [--paquete] "
+        "--destino CARPETA [--segundos N] [--existentes omitir|reemplazar|numerar] [--fidelos] [--verificar [--spots "
+        "CARPETA]] [--pauta ARCHIVO] [--anunciante NOMBRE] [--orden NUMERO] [--si-existe reemplazar|conservar] "
+        "[--paquete] "
         "[--contrasena-archivo ARCHIVO]\n"
         "       fidelos-cli constancia (--todas | --estacion NOMBRE --estacion NOMBRE ...) --salida CARPETA "
         "--desde AAAA-MM-DD --hasta AAAA-MM-DD ...");
@@ -153,9 +155,11 @@ ComandoCli ComandoConstancia()
         "constancia emitida se anota en el diario local y en la bitácora de actividad del servidor de la "
         "Estación. Con --fidelos genera antes los fidelos en la carpeta destino (uno cuyo archivo ya existe se "
         "trata según --existentes: por omisión se conserva el que estaba); sin él, la constancia incluye los "
-        "fidelos que ya estén en ella. Con --verificar revisa antes al aire cada spot (su audio se busca por "
-        "nombre en la carpeta de audios de la Estación) y la constancia muestra el estado de cada uno; los spots "
-        "no verificados se listan en la salida de errores. Con --pauta la constancia añade la sección "
+        "fidelos que ya estén en ella. Con --verificar revisa antes al aire cada spot (su audio se toma de la "
+        "biblioteca de spots, del archivo registrado en la carpeta de audios de la Estación o de --spots; no se "
+        "pregunta nada) y la constancia muestra el estado de cada uno; los spots no verificados se listan en la "
+        "salida de errores, y una clave sin audio de referencia no detiene la constancia. Con --pauta la constancia "
+        "añade la sección "
         "\"Cumplimiento de la pauta\", con las cifras de \"fidelos-cli conciliar\". Si la configuración nombra el "
         "certificado de la estación ([FIRMA] Certificado), el PDF lleva una firma PDF y SHA256SUMS.p7s firma el "
         "manifiesto (\"fidelos-cli comprobar\" los revisa); la contraseña de su llave se lee de "
@@ -167,6 +171,7 @@ ComandoCli ComandoConstancia()
         {QStringLiteral("fidelos"), QStringLiteral("Genera antes los fidelos de todos los renglones.")});
     comando.opciones.append(
         {QStringLiteral("verificar"), QStringLiteral("Verifica al aire cada spot antes de escribir la constancia.")});
+    comando.opciones.append(VerificacionCli::OpcionSpots());
     comando.opciones.append(PautaCli::Opcion());
     comando.opciones.append({QStringLiteral("anunciante"), QStringLiteral("Anunciante a quien se emite la constancia."),
                              QStringLiteral("NOMBRE")});

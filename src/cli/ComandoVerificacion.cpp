@@ -113,15 +113,17 @@ int VerificaEstacion(const QCommandLineParser &Parser, const QString &Estacion, 
     }
     const int ventana = int(std::lround(LeeSegundos(Parser, Window, 0, 3600)));
     ReporteCli reporte(Parser, QStringLiteral("c"), Estacion);
+    const QString carpetaSpots = VerificacionCli::CarpetaSpots(Parser);
     reporte.Carga();
     if (SalidaCli::Interrumpido())
         return SalidaInterrumpida;
+
     const DataSet &filas = reporte.Filas();
     const int fecha = filas.fieldIndex(QStringLiteral("Fecha"));
     const QDateTime cierre = AppContext::wallClock(reporte.Origen().opciones.filtro.hasta.addDays(1), QTime(0, 0));
     const bool sinCierre = Parser.isSet(SinCierre);
     QList<std::optional<ResultadoVerificacion>> resultados;
-    const bool completo = VerificacionCli::VerificaReporte(reporte, ventana, resultados, [&](int fila) {
+    const bool completo = VerificacionCli::VerificaReporte(reporte, ventana, carpetaSpots, resultados, [&](int fila) {
         return !sinCierre || filas.value(fila, fecha).toDateTime() < cierre;
     });
 
@@ -181,7 +183,7 @@ ComandoCli ComandoVerificacion()
         "--grabaciones RAIZ --referencia AUDIO --momento \"AAAA-MM-DD HH:MM:SS[.zzz]\" "
         "--duracion SEGUNDOS [--ventana SEGUNDOS] [--json]\n"
         "       fidelos-cli verify --estacion NOMBRE --desde AAAA-MM-DD --hasta AAAA-MM-DD "
-        "[--clave CLAVE] [--tipos c,o] [--ventana SEGUNDOS] [--json]\n"
+        "[--clave CLAVE] [--tipos c,o] [--ventana SEGUNDOS] [--spots CARPETA] [--json]\n"
         "       fidelos-cli verify (--todas | --estacion NOMBRE --estacion NOMBRE ...) --salida CARPETA "
         "--desde AAAA-MM-DD --hasta AAAA-MM-DD ...\n"
         "       (--recordings, --reference, --at, --duration y --window son los mismos en "
@@ -192,10 +194,11 @@ ComandoCli ComandoVerificacion()
         "no_recording), el desplazamiento en segundos desde el inicio registrado, la cobertura y la confianza; "
         "con --json, un objeto {\"status\", \"offset\", \"coverage\", \"score\"}. Termina con 0 cuando la "
         "revisión se hizo, sea cual sea su estado. La segunda forma revisa cada spot del reporte de una "
-        "Estación, con su audio buscado por nombre en la carpeta de audios de la Estación: un renglón por spot "
-        "(con --json, un objeto por renglón con Fecha, ID, Clave y Titulo además del resultado); los spots que "
-        "no se pudieron revisar (sin audio propio) aparecen también en la salida de errores y el estado de "
-        "salida es 1.");
+        "Estación, con su audio tomado de la biblioteca de spots (la versión vigente el día de la transmisión), "
+        "del archivo registrado buscado por nombre en la carpeta de audios de la Estación o, con --spots, de una "
+        "carpeta con un archivo por clave: un renglón por spot (con --json, un objeto por renglón con Fecha, ID, "
+        "Clave y Titulo además del resultado); una clave sin audio de referencia no es un error; los spots que "
+        "no se pudieron revisar aparecen también en la salida de errores y el estado de salida es 1.");
     comando.opciones = {
         {ConNombreEspanol(Recordings), QStringLiteral("Raíz del archivo de grabaciones (carpetas \"AAAA MM\")."),
          QStringLiteral("RAIZ")},
@@ -209,6 +212,7 @@ ComandoCli ComandoVerificacion()
         {ConNombreEspanol(Window),
          QStringLiteral("Segundos que se buscan antes del inicio y después del final (por omisión, 30)."),
          QStringLiteral("SEGUNDOS"), QStringLiteral("30")});
+    comando.opciones.append(VerificacionCli::OpcionSpots());
     comando.opciones.append({Json, QStringLiteral("Escribe cada resultado como un objeto JSON por renglón.")});
     comando.opciones.append(
         {SinCierre, QStringLiteral("No revisa los spots registrados justo en la medianoche que cierra el rango (el "

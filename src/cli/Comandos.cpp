@@ -29,7 +29,8 @@
     X(ComandoArchivo)       \
     X(ComandoPlan)          \
     X(ComandoEjecutar)      \
-    X(ComandoUnir)
+    X(ComandoUnir)          \
+    X(ComandoBiblioteca)
 
 #define FIDELOS_DECLARA_COMANDO(Nombre) ComandoCli Nombre();
 FIDELOS_COMANDOS(FIDELOS_DECLARA_COMANDO)

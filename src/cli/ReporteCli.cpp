@@ -3,6 +3,7 @@
 #include "cli/ComandoCli.h"
 #include "cli/SalidaCli.h"
 #include "core/ConfigLocation.h"
+#include "core/nvkDebugUtils.h"
 #include "db/ConfigEstaciones.h"
 #include "db/NvkConnection.h"
 
@@ -45,7 +46,20 @@ void LeeTipos(const QString &Texto, ConsultaReporte::Opciones &Consulta)
         throw EArgumentoInvalido(QStringLiteral("No se ha seleccionado el tipo de audio a desplegar."));
 }
 
-ConfigEstaciones::Estacion BuscaEstacion(NvkConnection &Config, const QString &Nombre)
+// Brings an older Config.db up to this version, as the program does when it opens it. A Config.db that
+// cannot take it (read-only) still serves for a report: the check then has no spot library.
+void ActualizaConfig(NvkConnection &Config)
+{
+    try {
+        ConfigEstaciones::ActualizaEsquema(&Config);
+    } catch (const Exception &error) {
+        WriteLog(QStringLiteral("Config.db sin actualizar -> ") + error.describe(), 0);
+    }
+}
+
+}  // namespace
+
+ConfigEstaciones::Estacion ReporteCli::BuscaEstacion(NvkConnection &Config, const QString &Nombre)
 {
     const QList<ConfigEstaciones::Estacion> estaciones = ConfigEstaciones::Lista(&Config);
     for (Qt::CaseSensitivity sensible : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
@@ -69,6 +83,7 @@ void LeeConfig(const std::function<void(NvkConnection &)> &Lee)
     NvkConnection config;
     try {
         ConfigEstaciones::Conecta(config, ConfigLocation::preparedConfigDbPath());
+        ActualizaConfig(config);
         Lee(config);
     } catch (const EArgumentoInvalido &) {
         throw;

@@ -19,6 +19,10 @@ public:
     // The options that choose a report; TiposPorOmision is the --tipos used when the option is absent.
     static QList<QCommandLineOption> Opciones(const QString &TiposPorOmision);
 
+    // The Estación of Config.db with that name (the exact name first, then without regard to case).
+    // EArgumentoInvalido, listing the Estaciones, when there is none.
+    static ConfigEstaciones::Estacion BuscaEstacion(NvkConnection &Config, const QString &Nombre);
+
     // The settings of the Estación called Nombre (exactly, or else without regard to case) in the Config.db of
     // the configuration folder. EArgumentoInvalido for an unreadable Config.db or an unknown Estación.
     static ConfigEstaciones::AjustesEstacion LeeEstacion(const QString &Nombre);

@@ -42,7 +42,14 @@ QStringList ColumnasAgregadas()
             QStringLiteral("Frecuencia"), QStringLiteral("Domicilio"),   QStringLiteral("ZonaHoraria")};
 }
 
-void AgregaColumnas(NvkConnection *Db)
+bool TieneBiblioteca(NvkConnection *Db)
+{
+    return !AbreQry(Db,
+                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'BibliotecaSpots'"))
+                ->isEmpty();
+}
+
+void ActualizaEsquema(NvkConnection *Db)
 {
     if (!TieneCampo(Db, QStringLiteral("ID")))
         return;
@@ -52,6 +59,20 @@ void AgregaColumnas(NvkConnection *Db)
                 Db,
                 QStringLiteral("ALTER TABLE Estaciones ADD COLUMN %1 VARCHAR(200) NOT NULL DEFAULT ''").arg(columna));
     }
+    if (!TieneBiblioteca(Db))
+        EjecutaSQL(Db, QStringLiteral("CREATE TABLE BibliotecaSpots (\n"
+                                      "  ID INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                                      "  EstacionID INTEGER,\n"
+                                      "  Clave VARCHAR(50) NOT NULL,\n"
+                                      "  Version VARCHAR(100) NOT NULL DEFAULT '',\n"
+                                      "  Archivo VARCHAR(200) NOT NULL,\n"
+                                      "  Original VARCHAR(400) NOT NULL DEFAULT '',\n"
+                                      "  SHA256 CHAR(64) NOT NULL,\n"
+                                      "  Desde DATE,\n"
+                                      "  Hasta DATE,\n"
+                                      "  Nota TEXT NOT NULL DEFAULT '',\n"
+                                      "  Alta DATETIME\n"
+                                      ")"));
 }
 
 AjustesEstacion LeeAjustes(NvkConnection *Db, int ID)

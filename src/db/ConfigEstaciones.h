@@ -25,9 +25,14 @@ bool TieneCampo(NvkConnection *Db, const QString &Column);
 // folder and the Estación's legal identity.
 QStringList ColumnasAgregadas();
 
-// Adds to Estaciones the columns of ColumnasAgregadas it lacks. A Config.db without Estaciones is left
-// alone (the list of Estaciones reports it); a failure (a read-only file) reaches the caller.
-void AgregaColumnas(NvkConnection *Db);
+// Brings a Config.db of an older version up to this one: the columns of ColumnasAgregadas that Estaciones
+// lacks and the table BibliotecaSpots (as src/app/Config.sql delivers them). A file without Estaciones is
+// left alone (opening the list of Estaciones reports it). The error of a statement (a read-only file)
+// reaches the caller.
+void ActualizaEsquema(NvkConnection *Db);
+
+// Whether Config.db holds the table BibliotecaSpots.
+bool TieneBiblioteca(NvkConnection *Db);
 
 struct Estacion {
     int id = -1;

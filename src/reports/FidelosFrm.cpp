@@ -27,9 +27,11 @@
 #include "platform/Prompts.h"
 #include "reports/ArchivoGrabacionesFrm.h"
 #include "reports/ArchivosSpots.h"
+#include "reports/BibliotecaSpotsFrm.h"
 #include "reports/ConciliacionFrm.h"
 #include "reports/ConstanciaFrm.h"
 #include "reports/ReporteModel.h"
+#include "verify/BibliotecaSpots.h"
 #include "verify/VerificaSpots.h"
 
 #include <QAction>
@@ -119,13 +121,16 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     actArchivo_->setObjectName(QStringLiteral("actArchivo"));
     actArchivo_->setToolTip(
         QStringLiteral("Las grabaciones del mes de la Estación: horas presentes, cortas, faltantes y silencios"));
+    actBiblioteca_ = new QAction(QStringLiteral("Biblio&teca de spots…"), this);
+    actBiblioteca_->setObjectName(QStringLiteral("actBiblioteca"));
+    actBiblioteca_->setToolTip(QStringLiteral("El audio propio de cada spot, con el que se verifica al aire"));
     actEstaciones_ = new QAction(QStringLiteral("&Estaciones"), this);
     actEstaciones_->setObjectName(QStringLiteral("actEstaciones"));
     actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones (Alt+E)"));
     // Its button shows "...": the key is the action's own.
     actEstaciones_->setShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_E)));
     for (QAction *action : {actMostrar_, actSalir_, actGenerarArchivos_, actVerificarAire_, actConstancia_,
-                            actPaqueteAnunciante_, actConciliar_, actArchivo_, actEstaciones_})
+                            actPaqueteAnunciante_, actConciliar_, actArchivo_, actBiblioteca_, actEstaciones_})
         addAction(action);
     connectAction(actMostrar_, &QAction::triggered, this, &TfrmFidelos::actMostrarExecute);
     connectAction(actSalir_, &QAction::triggered, this, &TfrmFidelos::actSalirExecute);
@@ -136,6 +141,7 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     connectAction(actPaqueteAnunciante_, &QAction::triggered, this, &TfrmFidelos::actPaqueteAnuncianteExecute);
     connectAction(actConciliar_, &QAction::triggered, this, &TfrmFidelos::actConciliarExecute);
     connectAction(actArchivo_, &QAction::triggered, this, &TfrmFidelos::actArchivoExecute);
+    connectAction(actBiblioteca_, &QAction::triggered, this, &TfrmFidelos::actBibliotecaExecute);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -318,18 +324,15 @@ bool TfrmFidelos::HayRenglones() const
     return reporte_.Cargado() && reporte_.Filas().isActive() && !reporte_.Filas().isEmpty();
 }
 
-void TfrmFidelos::DescartaReporte()
-{
-    reporte_.Descarta();
-    referenciasManuales_.clear();
-}
+void TfrmFidelos::DescartaReporte() { reporte_.Descarta(); }
 
 void TfrmFidelos::ActualizaAcciones()
 {
-    for (QAction *action : {actMostrar_, actSalir_, actConciliar_})
+    for (QAction *action : {actMostrar_, actSalir_, actConciliar_, actBiblioteca_})
         action->setEnabled(!ocupado_);
     const bool vigente = Vigente();
-    for (QAction *action : {actGenerarArchivos_, actVerificarAire_, actConstancia_, Reproduciraudio1_})
+    for (QAction *action :
+         {actGenerarArchivos_, actVerificarAire_, actConstancia_, Reproduciraudio1_, CambiarReferencia1_})
         action->setEnabled(!ocupado_ && vigente);
 }
 
@@ -369,6 +372,9 @@ void TfrmFidelos::CreaRejilla()
     mnuReproducirSpot_->addAction(actArchivo_);
     Reproduciraudio1_->setObjectName(QStringLiteral("Reproduciraudio1"));
     connectAction(Reproduciraudio1_, &QAction::triggered, this, &TfrmFidelos::Reproduciraudio1Click);
+    CambiarReferencia1_ = mnuReproducirSpot_->addAction(QStringLiteral("Cambiar el audio de referencia…"));
+    CambiarReferencia1_->setObjectName(QStringLiteral("CambiarReferencia1"));
+    connectAction(CambiarReferencia1_, &QAction::triggered, this, &TfrmFidelos::CambiarReferencia1Click);
     dbtvReportes_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbtvReportes_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { mnuReproducirSpot_->popup(dbtvReportes_->viewport()->mapToGlobal(at)); });
@@ -977,16 +983,25 @@ void TfrmFidelos::actVerificarAireExecute()
         Prompts::showError(QStringLiteral("La lista de spots se encuentra vacia."));
         return;
     }
+    VerificaFilas([this](int fila) { return reporte_.Marcada(fila); });
+}
+
+void TfrmFidelos::VerificaFilas(const ReporteCargado::Incluye &Alcance)
+{
+    std::optional<BibliotecaSpots> biblioteca;
+    if (config_)
+        biblioteca.emplace(config_);
     LoteVerificacion lote;
     lote.rutaGrabex = reporte_.Estacion().rutaGrabex;
     lote.rutaAudios = reporte_.Estacion().rutaAudios;
-    lote.manuales = &referenciasManuales_;
+    lote.estacionId = reporte_.Estacion().id;
+    lote.biblioteca = biblioteca ? &*biblioteca : nullptr;
+    lote.ofreceAgregar = true;
     if (lote.rutaGrabex.isEmpty() || !QFileInfo(lote.rutaGrabex).isDir()) {
         Prompts::showError(QStringLiteral("No se encuentra la ruta de los archivos de grabex."));
         return;
     }
-    const auto marcado = [this](int fila) { return reporte_.Marcada(fila); };
-    if (FilasConAudio(reporte_.Filas(), marcado).isEmpty()) {
+    if (FilasConAudio(reporte_.Filas(), Alcance).isEmpty()) {
         Prompts::showError(QStringLiteral("No hay spots marcados para verificar."));
         return;
     }
@@ -998,7 +1013,7 @@ void TfrmFidelos::actVerificarAireExecute()
             const auto conexion = ConectaA(reporte_.Estacion().cabinaIP);
             if (!conexion)
                 return;
-            ReporteCargado::SpotsDelReporte spots = reporte_.SpotsParaVerificar(marcado, *conexion);
+            ReporteCargado::SpotsDelReporte spots = reporte_.SpotsParaVerificar(Alcance, *conexion);
             filas = spots.filas;
             lote.spots = spots.spots;
         }
@@ -1008,4 +1023,69 @@ void TfrmFidelos::actVerificarAireExecute()
     } catch (const std::exception &e) {
         ShowException(e);
     }
+}
+
+void TfrmFidelos::CambiarReferencia1Click()
+{
+    if (ocupado_ || !Vigente() || !config_)
+        return;
+    const int fila = dbtvReportes_->currentIndex().row();
+    MemTable &filas = reporte_.Filas();
+    if (fila < 0 || fila >= filas.recordCount()
+        || filas.value(fila, filas.fieldIndex(QStringLiteral("ID"))).toInt() < 0) {
+        Prompts::showError(QStringLiteral("Seleccione el renglón de un spot."));
+        return;
+    }
+    const QString clave = filas.value(fila, filas.fieldIndex(QStringLiteral("Clave"))).toString().trimmed();
+    if (clave.isEmpty()) {
+        Prompts::showError(QStringLiteral("El renglón no tiene clave."));
+        return;
+    }
+    const QString archivo = Prompts::handler().chooseOpenFile(
+        QStringLiteral("Seleccione el audio del spot con clave %1; reemplaza en la biblioteca de spots al "
+                       "elegido antes al verificar")
+            .arg(clave),
+        QString(), QStringLiteral("Audio (*.mp3 *.wav *.m4a *.mp4 *.aac *.ogg *.flac *.wma);;Todos (*)"));
+    if (archivo.isEmpty())
+        return;
+    BibliotecaSpots(config_).AgregaElegida(reporte_.Estacion().id, clave, archivo);
+    // The rows of that key already checked are checked again with the new audio.
+    const int columnaClave = filas.fieldIndex(QStringLiteral("Clave"));
+    VerificaFilas([this, fila, clave, columnaClave](int otra) {
+        return otra == fila
+               || (reporte_.VerificacionDe(otra)
+                   && reporte_.Filas()
+                              .value(otra, columnaClave)
+                              .toString()
+                              .trimmed()
+                              .compare(clave, Qt::CaseInsensitive)
+                          == 0);
+    });
+}
+
+void TfrmFidelos::actBibliotecaExecute()
+{
+    if (!config_)
+        return;
+    QList<std::pair<int, QString>> estaciones;
+    const int id = Estaciones_->fieldIndex(QStringLiteral("ID"));
+    const int nombre = Estaciones_->fieldIndex(QStringLiteral("Nombre"));
+    for (int row = 0; row < Estaciones_->recordCount(); ++row)
+        estaciones.append({Estaciones_->value(row, id).toInt(), Estaciones_->value(row, nombre).toString()});
+    TfrmBibliotecaSpots::Importacion importa;
+    if (HayRenglones() && Vigente()) {
+        // The files the loaded report's log names, from its Estación's spot folder.
+        importa = [this](BibliotecaSpots &biblioteca) {
+            CursorEsperaPrincipal espera;
+            const auto conexion = ConectaA(reporte_.Estacion().cabinaIP);
+            if (!conexion)
+                return BibliotecaSpots::Importacion();
+            const QList<SpotAVerificar> registrados =
+                reporte_.SpotsParaVerificar(ReporteCargado::Incluye(), *conexion).spots;
+            return biblioteca.Importa(reporte_.Estacion().id, reporte_.Estacion().rutaAudios, registrados);
+        };
+    }
+    TfrmBibliotecaSpots ventana(this, config_, estaciones,
+                                reporte_.Cargado() ? reporte_.Estacion().id : EstacionActual(), importa);
+    ventana.exec();
 }

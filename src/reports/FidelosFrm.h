@@ -71,6 +71,13 @@ public:
     // the first day chosen.
     void actArchivoExecute();
     QAction *actArchivo() const { return actArchivo_; }
+    // "Biblioteca de spots…": the spots' own audio the airing check compares with, in a window of its own
+    // (offered in the main window's menu bar, as the reconciliation is).
+    void actBibliotecaExecute();
+    QAction *actBiblioteca() const { return actBiblioteca_; }
+    // "Cambiar el audio de referencia…" on a row: another file for the row's key, in place of the one picked
+    // while checking, and the key's checked rows checked again.
+    void CambiarReferencia1Click();
     // "Reproducir audio": the recording of the focused row's spot, in the clip review window.
     void Reproduciraudio1Click();
     // Opens the review window on the chosen Estación's recording that holds Momento, proposing the clip of
@@ -106,7 +113,9 @@ private:
     // The settings of an Estación in Config.db (empty without Config.db or Estación).
     ConfigEstaciones::AjustesEstacion AjustesDe(int Estacion) const;
     std::unique_ptr<NvkConnection> ConectaA(const QString &CabinaIP);
-    // Forgets the rows, their airing checks and the spot audio chosen by hand for them.
+    // Checks on air the rows Alcance takes.
+    void VerificaFilas(const ReporteCargado::Incluye &Alcance);
+    // Forgets the rows and their airing checks.
     void DescartaReporte();
     ConsultaReporte::Opciones OpcionesElegidas() const;
     QLabel *CreaAvisoVigencia();
@@ -128,8 +137,7 @@ private:
     ReporteModel *modelo_;
     bool ocupado_ = false;
     bool cambiandoFechas_ = false;
-    QDateEdit *pendingPicker_ = nullptr;           // changed while being typed into; the other follows when done
-    QHash<QString, QString> referenciasManuales_;  // spot audio chosen by hand per key, for this run
+    QDateEdit *pendingPicker_ = nullptr;  // changed while being typed into; the other follows when done
 
     QComboBox *cbEstaciones_;
     QDateEdit *Fecha1_;
@@ -152,7 +160,9 @@ private:
     QAction *actPaqueteAnunciante_;
     QAction *actConciliar_;
     QAction *actArchivo_;
+    QAction *actBiblioteca_;
     QAction *actEstaciones_;
     QMenu *mnuReproducirSpot_;
     QAction *Reproduciraudio1_;
+    QAction *CambiarReferencia1_;
 };

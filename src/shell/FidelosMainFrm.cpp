@@ -60,7 +60,7 @@ TFrmFidelosMain::~TFrmFidelosMain()
 void TFrmFidelosMain::Create()
 {
     ConfigEstaciones::Conecta(*dbConfig_, ConfigLocation::preparedConfigDbPath());
-    AgregaColumnas();
+    ActualizaConfig();
     qryEstaciones_->open();
     SetDefaultConnection(dbConfig_);
     setWindowTitle(QStringLiteral("Fidelos de transmisión v") + VersionPrograma());
@@ -69,6 +69,7 @@ void TFrmFidelosMain::Create()
     setCentralWidget(reportWindow_);
     menuBar()->addAction(reportWindow_->actConciliar());
     menuBar()->addAction(reportWindow_->actArchivo());
+    menuBar()->addAction(reportWindow_->actBiblioteca());
     reportWindow_->show();
 }
 
@@ -97,14 +98,14 @@ bool TFrmFidelosMain::GuardaSegundos()
     }
 }
 
-void TFrmFidelosMain::AgregaColumnas()
+void TFrmFidelosMain::ActualizaConfig()
 {
     try {
-        ConfigEstaciones::AgregaColumnas(dbConfig_);
+        ConfigEstaciones::ActualizaEsquema(dbConfig_);
     } catch (const Exception &error) {
-        // A read-only Config.db keeps working: the airing check then finds spots by hand only, and the
+        // A read-only Config.db keeps working: the airing check then has no spot folder nor library, and the
         // Constancia names the Estación without its legal identity.
-        WriteLog(QStringLiteral("Config.db sin las columnas nuevas -> ") + error.describe(), 0);
+        WriteLog(QStringLiteral("Config.db sin actualizar -> ") + error.describe(), 0);
     }
 }
 

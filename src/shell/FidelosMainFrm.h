@@ -30,9 +30,9 @@ private:
     int LeeSegundos();
     // True when the margin was stored or the user chose to leave without storing it.
     bool GuardaSegundos();
-    // Adds the columns of later versions (spot folder, legal identity) to an older Config.db; a Config.db
-    // that cannot take them keeps working without them.
-    void AgregaColumnas();
+    // Brings an older Config.db up to this version (spot folder, legal identity, the spot library); a
+    // Config.db that cannot take them keeps working without them.
+    void ActualizaConfig();
 
     NvkConnection *dbConfig_;
     TNVKZQuery *qryEstaciones_;

@@ -1,6 +1,7 @@
 // fidelos-cli checking an Estación's report on air, and the Constancia with the check: the rows listed
 // from the private MariaDB log server with the files the automation logged, the spots' own audio found by
-// name in the Estación's spot folder, the real recordings of the airing check's test set.
+// name in the Estación's spot folder, in a folder of files named by key (--spots) or in the spot library
+// filled by "biblioteca", the real recordings of the airing check's test set.
 
 #include "CliFixture.h"
 #include "common/TestEnvironment.h"
@@ -99,13 +100,13 @@ private Q_SLOTS:
             LogFixture::DropLogDatabases(*mysql_);
     }
 
-    // One JSON object per spot with its row and its result; a spot whose audio is missing is an error,
-    // listed on stderr, and the run ends with status 1.
+    // One JSON object per spot with its row and its result, naming the file heard; a key without audio is
+    // "no_reference", which is no error: the run ends with status 0.
     void checksEveryRowOfAReport()
     {
         const CliFixture::Salida salida =
             CliFixture::Ejecuta(Reporte(QStringLiteral("verify"), {QStringLiteral("--json")}));
-        QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));
+        QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
         const QStringList renglones = salida.stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(renglones.size(), cases_.size());
         for (const QString &renglon : renglones) {
@@ -115,12 +116,12 @@ private Q_SLOTS:
             QCOMPARE(objeto.value(QStringLiteral("Titulo")).toString(), c->kind);
             const QString estado = objeto.value(QStringLiteral("status")).toString();
             if (c->id == SinAudio) {
-                QCOMPARE(estado, QStringLiteral("error"));
-                QVERIFY(objeto.value(QStringLiteral("message")).toString().contains(QStringLiteral("spot 4 ñ.wav")));
-                QVERIFY2(salida.stderrText.contains(QStringLiteral("CM-4: No se encontró el audio del spot")),
-                         qPrintable(salida.stderrText));
+                QCOMPARE(estado, QStringLiteral("no_reference"));
+                QVERIFY(objeto.value(QStringLiteral("version")).isNull());
             } else if (c->expected == QLatin1String("verified")) {
                 QCOMPARE(estado, QStringLiteral("verified"));
+                QCOMPARE(objeto.value(QStringLiteral("version")).toString(),
+                         QStringLiteral("SPOT %1 Ñ.WAV").arg(c->id));
                 QVERIFY2(std::abs(objeto.value(QStringLiteral("offset")).toDouble() - c->trueOffset) <= 0.25,
                          qPrintable(renglon));
             } else if (c->expected == QLatin1String("not_verified")) {
@@ -146,6 +147,13 @@ private Q_SLOTS:
         QTest::newRow("bad window") << Reporte(QStringLiteral("verify"),
                                                {QStringLiteral("--window"), QStringLiteral("mucho")})
                                     << QStringLiteral("--window");
+        QTest::newRow("--spots not a folder")
+            << Reporte(QStringLiteral("verify"), {QStringLiteral("--spots"), QStringLiteral("/no/existe")})
+            << QStringLiteral("--spots");
+        QTest::newRow("two library actions")
+            << QStringList{QStringLiteral("biblioteca"), QStringLiteral("--config"), carpeta_.path(),
+                           QStringLiteral("--quitar"),   QStringLiteral("1"),        QStringLiteral("--importar")}
+            << QStringLiteral("--importar");
         QTest::newRow("unknown Estación")
             << QStringList{QStringLiteral("verify"),     QStringLiteral("--config"),    carpeta_.path(),
                            QStringLiteral("--estacion"), QStringLiteral("Radio Nadie"), QStringLiteral("--desde"),
@@ -163,13 +171,14 @@ private Q_SLOTS:
     }
 
     // The Constancia with the check: every spot's status in its table equal to the truth of the test set, the
-    // spots not verified listed, and the document attesting only what was heard.
+    // spots not verified listed, the document attesting only what was heard; a key without audio does not
+    // stop it.
     void constanciaWithTheCheck()
     {
         const CliFixture::Salida salida =
             CliFixture::Ejecuta(Reporte(QStringLiteral("constancia"),
                                         {QStringLiteral("--destino"), destino_.path(), QStringLiteral("--verificar")}));
-        QVERIFY2(salida.codigo == 1, qPrintable(salida.stderrText));
+        QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
         QVERIFY(salida.stderrText.contains(QStringLiteral("Spots no verificados al aire:")));
         const QString nombre = QStringLiteral("Constancia_Radio Prueba_todas_2026-01-01_2026-01-31");
         const QString base = destino_.filePath(nombre + QLatin1Char('/') + nombre);
@@ -187,7 +196,7 @@ private Q_SLOTS:
             // The machine-readable status, the column after the text (which holds no comma but in an error).
             const QString estado = renglon.section(QLatin1Char(','), 5, 5);
             if (c->id == SinAudio) {
-                QVERIFY2(renglon.contains(QStringLiteral("Error: No se encontró el audio del spot")),
+                QVERIFY2(renglon.contains(QStringLiteral("Sin audio de referencia")) && estado == "no_reference",
                          qPrintable(renglon));
             } else if (c->expected == QLatin1String("not_verified")) {
                 // Heard too little to count: either outcome short of verified is the truth.
@@ -214,6 +223,100 @@ private Q_SLOTS:
             texto.contains(QStringLiteral("%1 transmisiones listadas en \"Observaciones\" no se declaran transmitidas")
                                .arg(observados)),
             qPrintable(texto));
+    }
+
+    // --spots: for one run, the audio of each key is the file named by it in that folder, and nothing else.
+    void oneRunWithAFolderOfSpotsNamedByKey()
+    {
+        QTemporaryDir spots;
+        const TestSet::Case *verificado = nullptr;
+        for (const TestSet::Case &c : cases_) {
+            if (c.expected == QLatin1String("verified") && c.id != SinAudio)
+                verificado = &c;
+        }
+        QVERIFY(verificado);
+        QVERIFY(QFile::copy(verificado->reference, spots.filePath(QStringLiteral("cm-%1.wav").arg(verificado->id))));
+        const CliFixture::Salida salida = CliFixture::Ejecuta(
+            Reporte(QStringLiteral("verify"), {QStringLiteral("--json"), QStringLiteral("--spots"), spots.path()}));
+        QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
+        const QStringList renglones = salida.stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(renglones.size(), cases_.size());
+        for (const QString &renglon : renglones) {
+            const QJsonObject objeto = QJsonDocument::fromJson(renglon.toUtf8()).object();
+            const bool esEse =
+                objeto.value(QStringLiteral("Clave")).toString() == QStringLiteral("CM-%1").arg(verificado->id);
+            QCOMPARE(objeto.value(QStringLiteral("status")).toString(),
+                     esEse ? QStringLiteral("verified") : QStringLiteral("no_reference"));
+        }
+    }
+
+    // The scheduled run: the library filled once by "biblioteca" (the import from the spot folder lists the
+    // key without audio, which is then added by hand), the spot folder gone, and "constancia --verificar"
+    // verifies every aired spot without a question; a version whose validity ended before the airing is
+    // named as the wrong one.
+    void scheduledConstanciaVerifiesFromTheLibrary()
+    {
+        const CliFixture::Salida importa =
+            CliFixture::Ejecuta(Reporte(QStringLiteral("biblioteca"), {QStringLiteral("--importar")}));
+        QVERIFY2(importa.codigo == 0, qPrintable(importa.stderrText));
+        QVERIFY2(importa.stdoutText.contains(QStringLiteral("Sin audio\tCM-%1\n").arg(SinAudio)),
+                 qPrintable(importa.stdoutText));
+        QVERIFY2(
+            importa.stdoutText.contains(
+                QStringLiteral("%1 versiones agregadas, 0 ya estaban; 1 claves sin audio.").arg(cases_.size() - 1)),
+            qPrintable(importa.stdoutText));
+        const TestSet::Case &sinAudio = *CasoDe(QStringLiteral("CM-%1").arg(SinAudio));
+        const CliFixture::Salida agrega = CliFixture::Ejecuta(
+            {QStringLiteral("biblioteca"), QStringLiteral("--config"), carpeta_.path(), QStringLiteral("--agregar"),
+             sinAudio.reference, QStringLiteral("--clave"), QStringLiteral("cm-%1").arg(SinAudio),
+             QStringLiteral("--version"), QStringLiteral("Versión única")});
+        QVERIFY2(agrega.codigo == 0, qPrintable(agrega.stderrText));
+
+        // The version of one verified spot ends before its airing; another spot's audio is the valid one.
+        const TestSet::Case *cambiado = nullptr;
+        for (const TestSet::Case &c : cases_) {
+            if (c.expected == QLatin1String("verified") && c.id != SinAudio)
+                cambiado = &c;
+        }
+        QVERIFY(cambiado);
+        NvkConnection config;
+        config.setProtocol(QStringLiteral("sqlite-3"));
+        config.setDatabase(carpeta_.filePath(QStringLiteral("Config.db")));
+        config.connect();
+        EjecutaSQL(&config, QStringLiteral("UPDATE Estaciones SET RutaAudios = ''"));
+        EjecutaSQL(&config, QStringLiteral("UPDATE BibliotecaSpots SET Hasta = %1 WHERE Clave = %2")
+                                .arg(CadenaSQL(cambiado->logged.date().addDays(-1).toString(Qt::ISODate)),
+                                     CadenaSQL(QStringLiteral("CM-%1").arg(cambiado->id))));
+        const CliFixture::Salida nueva = CliFixture::Ejecuta(
+            {QStringLiteral("biblioteca"), QStringLiteral("--config"), carpeta_.path(), QStringLiteral("--agregar"),
+             sinAudio.reference, QStringLiteral("--clave"), QStringLiteral("CM-%1").arg(cambiado->id),
+             QStringLiteral("--estacion"), Estacion, QStringLiteral("--version"), QStringLiteral("Nueva")});
+        QVERIFY2(nueva.codigo == 0, qPrintable(nueva.stderrText));
+        const CliFixture::Salida lista =
+            CliFixture::Ejecuta({QStringLiteral("biblioteca"), QStringLiteral("--config"), carpeta_.path(),
+                                 QStringLiteral("--clave"), QStringLiteral("CM-%1").arg(cambiado->id)});
+        QCOMPARE(lista.stdoutText.count(QLatin1Char('\n')), 3);  // the header and two versions
+
+        QTemporaryDir destino;
+        const CliFixture::Salida salida =
+            CliFixture::Ejecuta(Reporte(QStringLiteral("constancia"),
+                                        {QStringLiteral("--destino"), destino.path(), QStringLiteral("--verificar")}));
+        QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
+        QFile csv(destino.filePath(QStringLiteral("Constancia_Radio Prueba_2026-01-01_2026-01-31.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList renglones =
+            QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(renglones.size(), cases_.size() + 1);
+        for (const QString &renglon : renglones.mid(1)) {
+            const TestSet::Case *c = CasoDe(renglon.section(QLatin1Char(','), 2, 2));
+            QVERIFY2(c, qPrintable(renglon));
+            QVERIFY2(!renglon.contains(QStringLiteral("Sin audio")) && !renglon.contains(QStringLiteral("Error")),
+                     qPrintable(renglon));
+            if (c == cambiado)
+                QVERIFY2(renglon.contains(QStringLiteral("No coincide la versión")), qPrintable(renglon));
+            else if (c->expected == QLatin1String("verified"))
+                QVERIFY2(renglon.contains(QStringLiteral("Verificado (")), qPrintable(renglon));
+        }
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include "db/ConfigEstaciones.h"
 #include "db/NvkDBUtils.h"
+#include "db/NvkZQuery.h"
 #include "platform/AppContext.h"
 #include "platform/IniFile.h"
 #include "reports/FidelosFrm.h"
@@ -119,9 +120,9 @@ private Q_SLOTS:
         QCOMPARE(ajustes(7).cabinaIP, QString());
     }
 
-    // A Config.db from before the spot folder and the legal identity existed gets the columns at start, its
-    // rows kept.
-    void olderConfigDbGetsTheNewColumns()
+    // A Config.db from before the spot folder, the legal identity and the spot library existed gets the
+    // columns and the table at start, as the delivered Config.db has them, its rows kept.
+    void olderConfigDbGetsTheNewColumnsAndLibrary()
     {
         QFile::remove(ConfigPath());
         {
@@ -154,6 +155,25 @@ private Q_SLOTS:
             (QStringList{vieja.nombreLegal, vieja.siglas, vieja.frecuencia, vieja.domicilio, vieja.zonaHoraria}),
             (QStringList{QStringLiteral("Radio Vieja, S.A."), QStringLiteral("XEVJ-AM"), QStringLiteral("1010 kHz AM"),
                          QStringLiteral("Calle 5"), QStringLiteral("America/Merida")}));
+
+        NvkConnection entregada;
+        entregada.setProtocol(QStringLiteral("sqlite-3"));
+        entregada.setDatabase(QCoreApplication::applicationDirPath() + QStringLiteral("/Config.db"));
+        entregada.connect();
+        const auto columnas = [](NvkConnection *db) {
+            QStringList lista;
+            const auto query = AbreQry(db, QStringLiteral("PRAGMA table_info(BibliotecaSpots)"));
+            for (query->first(); !query->eof(); query->next())
+                lista << QStringList{query->value(QStringLiteral("name")).toString(),
+                                     query->value(QStringLiteral("type")).toString(),
+                                     query->value(QStringLiteral("notnull")).toString(),
+                                     query->value(QStringLiteral("dflt_value")).toString(),
+                                     query->value(QStringLiteral("pk")).toString()}
+                             .join(QLatin1Char(' '));
+            return lista;
+        };
+        QVERIFY(columnas(&entregada).size() > 5);
+        QCOMPARE(columnas(DefaultConnection()), columnas(&entregada));
     }
 
     void choosingAnEstacionShowsItsFolder()
@@ -324,18 +344,20 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), content);
     }
 
-    // The menu bar offers the report window's reconciliation with an order and its archive of recordings,
-    // Alt+R and Alt+B their own letters there.
-    void menuBarOffersTheReconciliation()
+    // The menu bar offers the report window's reconciliation with an order, its archive of recordings and the
+    // spot library, Alt+R, Alt+B and Alt+T their own letters there.
+    void menuBarOffersTheReconciliationArchiveAndLibrary()
     {
         TFrmFidelosMain main;
         QStringList textos;
         for (const QAction *accion : main.menuBar()->actions())
             textos << accion->text();
-        QCOMPARE(textos, (QStringList{QStringLiteral("Salir"), QStringLiteral("Concilia&r con pauta…"),
-                                      QStringLiteral("Archivo de gra&baciones…")}));
+        QCOMPARE(textos,
+                 (QStringList{QStringLiteral("Salir"), QStringLiteral("Concilia&r con pauta…"),
+                              QStringLiteral("Archivo de gra&baciones…"), QStringLiteral("Biblio&teca de spots…")}));
         QCOMPARE(main.menuBar()->actions().at(1), main.reportWindow()->actConciliar());
-        QCOMPARE(main.menuBar()->actions().last(), main.reportWindow()->actArchivo());
+        QCOMPARE(main.menuBar()->actions().at(2), main.reportWindow()->actArchivo());
+        QCOMPARE(main.menuBar()->actions().last(), main.reportWindow()->actBiblioteca());
     }
 
     // The report window shows every control whole, none over another, at its smallest and on a full HD

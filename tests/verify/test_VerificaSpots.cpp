@@ -1,8 +1,8 @@
 // "Verificar al aire" in the report window, end to end: rows listed from the private MariaDB log server
 // with the files the automation logged, spot files found by name in the Estación's folder (Windows
-// paths, other case), a reference chosen by hand for a key whose file is missing, real recordings of the
-// test set, progress and the coloured status column; and the summary of "&Generar archivos" listing the
-// spots not verified; and the Constancia of the window stating the statuses the grid shows.
+// paths, other case), a reference chosen by hand for a key whose file is missing and so added to the spot
+// library, a wrong pick replaced from its row, real recordings of the test set, progress and the coloured
+// status column; and the Constancia of the window stating the statuses the grid shows.
 
 #include "TestSet.h"
 #include "common/ModalWindows.h"
@@ -13,6 +13,7 @@
 
 #include "constancia/Csv.h"
 #include "core/NvkStrings.h"
+#include "db/ConfigEstaciones.h"
 #include "db/MemTable.h"
 #include "db/NvkConnection.h"
 #include "db/NvkDBUtils.h"
@@ -21,6 +22,7 @@
 #include "reports/ConstanciaFrm.h"
 #include "reports/FidelosFrm.h"
 #include "reports/ReporteModel.h"
+#include "verify/BibliotecaSpots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 class TestVerificaSpots : public QObject {
@@ -129,6 +132,7 @@ private Q_SLOTS:
 
         config_ = TestEnvironment::installConfigDb();
         QVERIFY(config_);
+        ConfigEstaciones::ActualizaEsquema(config_.get());
         EjecutaSQL(config_.get(),
                    QStringLiteral("INSERT INTO Estaciones (Nombre, CabinaIP, RutaGrabex, RutaAudios) "
                                   "VALUES ('Radio Prueba', %1, %2, %3)")
@@ -168,18 +172,23 @@ private Q_SLOTS:
         prompts_->answer(QString());               // spot 4: the choice is cancelled
         frm.findChild<QPushButton *>(QStringLiteral("btnVerificarAire"))->click();
 
-        // One choice per key whose file is missing, naming the key and the file.
+        // One choice per key whose file is missing, naming the key and the file; the file chosen goes into
+        // the spot library as the key's version for the Estación.
         QCOMPARE(prompts_->shown.size(), 2);
         QCOMPARE(prompts_->shown.at(0).kind, QStringLiteral("open"));
         QVERIFY(prompts_->shown.at(0).caption.contains(QStringLiteral("CM-3")));
         QVERIFY(prompts_->shown.at(0).caption.contains(QStringLiteral("spot 3 ñ.wav")));
+        QVERIFY(prompts_->shown.at(0).caption.contains(QStringLiteral("biblioteca de spots")));
+        BibliotecaSpots biblioteca(config_.get());
+        QCOMPARE(biblioteca.Lista(-1).size(), 1);
+        QCOMPARE(biblioteca.DeClave(1, QStringLiteral("cm-3")).size(), 1);
 
         for (const TestSet::Case &c : cases_) {
             const QString estado = Estado(frm, c.logged);
             if (c.id == 2)
                 QCOMPARE(estado, QString());
             else if (c.id == 4)
-                QCOMPARE(estado, QStringLiteral("Error: No se encontró el audio del spot: spot 4 ñ.wav"));
+                QCOMPARE(estado, QStringLiteral("Sin audio de referencia"));
             else if (c.expected == QLatin1String("verified"))
                 QVERIFY2(estado.startsWith(QStringLiteral("Verificado (")), qPrintable(estado));
             else if (c.expected == QLatin1String("partial"))
@@ -244,9 +253,50 @@ private Q_SLOTS:
             frm.grab().save(qEnvironmentVariable("FIDELOS_TEST_SCREENSHOTS")
                             + QStringLiteral("/verificar_al_aire.png"));
 
-        // A new report forgets the results of the previous one.
+        // A new report forgets the results of the previous one; a second check asks only for the key still
+        // without audio, the one picked before is in the library.
         frm.actMostrarExecute();
         QCOMPARE(Estado(frm, cases_.at(0).logged), QString());
+        prompts_->clear();
+        frm.findChild<QPushButton *>(QStringLiteral("btnVerificarAire"))->click();
+        QCOMPARE(prompts_->shown.size(), 1);
+        QVERIFY(prompts_->shown.at(0).caption.contains(QStringLiteral("CM-4")));
+    }
+
+    // A wrong pick shows as not found on its row; "Cambiar el audio de referencia…" there replaces it in the
+    // library with the right file and checks the key's rows again.
+    void wrongPickReplacedFromItsRow()
+    {
+        TfrmFidelos frm(nullptr, config_.get(), estaciones_.get(), 40);
+        frm.findChild<QComboBox *>(QStringLiteral("cbEstaciones"))->setCurrentIndex(0);
+        frm.findChild<QDateEdit *>(QStringLiteral("Fecha1"))->setDate(QDate(2026, 1, 1));
+        frm.findChild<QDateEdit *>(QStringLiteral("Fecha2"))->setDate(QDate(2026, 1, 31));
+        frm.findChild<QLineEdit *>(QStringLiteral("edClave"))->setText(QStringLiteral("CM-4"));
+        frm.show();
+        frm.actMostrarExecute();
+        QCOMPARE(frm.memReporte()->recordCount(), 1);
+        const auto cuatro =
+            *std::find_if(cases_.cbegin(), cases_.cend(), [](const TestSet::Case &c) { return c.id == 4; });
+        prompts_->clear();
+        prompts_->answer(cases_.at(0).reference);  // the wrong file
+        frm.findChild<QPushButton *>(QStringLiteral("btnVerificarAire"))->click();
+        QVERIFY2(Estado(frm, cuatro.logged) != QLatin1String("Sin audio de referencia")
+                     && !Estado(frm, cuatro.logged).startsWith(QStringLiteral("Verificado")),
+                 qPrintable(Estado(frm, cuatro.logged)));
+
+        prompts_->clear();
+        prompts_->answer(cuatro.reference);
+        auto *tabla = frm.findChild<QTableView *>(QStringLiteral("cxgReportes"));
+        tabla->setCurrentIndex(frm.modelo()->index(0, ReporteModel::Clave));
+        frm.findChild<QAction *>(QStringLiteral("CambiarReferencia1"))->trigger();
+        QCOMPARE(prompts_->shown.size(), 1);
+        QVERIFY2(Estado(frm, cuatro.logged)
+                     .startsWith(cuatro.expected == QLatin1String("verified") ? QStringLiteral("Verificado (")
+                                                                              : QStringLiteral("No encontrado")),
+                 qPrintable(Estado(frm, cuatro.logged)));
+        const QList<VersionSpot> versiones = BibliotecaSpots(config_.get()).DeClave(1, QStringLiteral("CM-4"));
+        QCOMPARE(versiones.size(), 1);
+        QCOMPARE(versiones.constFirst().version, QFileInfo(cuatro.reference).fileName());
     }
 };
 

@@ -1,14 +1,18 @@
 // fidelos-demo --app-dir DIR --port P --user U --password W --estacion "NAME=HOST" ... [--days N]
-//              [--recordings DIR]
+//              [--recordings DIR] [--spots DIR]
 // Writes the demo world: the MySQL settings into DIR's INI file, one Estación per --estacion into DIR's
 // Config.db, on each Estación's log server the log tables of the last N days (today up to now), and with
-// --recordings the air logger's hourly recordings of those days in DIR/<Estación>/.
+// --recordings the air logger's hourly recordings of those days in DIR/<Estación>/. With --spots (the
+// spots made at build time, by default) the spots go into the spot library and yesterday's recordings of
+// the first Estación carry its logged commercials (see DemoSpots.h).
 
 #include "DemoLog.h"
 #include "DemoRecordings.h"
+#include "DemoSpots.h"
 
 #include "core/NvkStrings.h"
 #include "core/Settings.h"
+#include "db/ConfigEstaciones.h"
 #include "db/NvkDBUtils.h"
 #include "platform/AppContext.h"
 #include "platform/Errors.h"
@@ -17,6 +21,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <cstdio>
 
@@ -102,7 +107,9 @@ int main(int argc, char **argv)
                                   QStringLiteral("N"), QStringLiteral("7"));
     const QCommandLineOption recordings(QStringLiteral("recordings"), QStringLiteral("Folder of the recordings."),
                                         QStringLiteral("DIR"));
-    parser.addOptions({appDir, port, user, password, estacion, days, recordings});
+    const QCommandLineOption spots(QStringLiteral("spots"), QStringLiteral("Folder of the demo's spots."),
+                                   QStringLiteral("DIR"), QStringLiteral(FIDELOS_DEMO_SPOTS));
+    parser.addOptions({appDir, port, user, password, estacion, days, recordings, spots});
     parser.process(app);
     if (!parser.isSet(appDir) || !parser.isSet(port) || parser.values(estacion).isEmpty()) {
         std::fprintf(stderr, "fidelos-demo: --app-dir, --port and at least one --estacion are needed\n");
@@ -118,6 +125,7 @@ int main(int argc, char **argv)
         config.setProtocol(QStringLiteral("sqlite-3"));
         config.setDatabase(AppContext::appDir() + QStringLiteral("Config.db"));
         config.connect();
+        ConfigEstaciones::ActualizaEsquema(&config);
         unsigned semilla = 1;
         const int dias = parser.value(days).toInt();
         const QDate hoy = AppContext::now().date();
@@ -128,6 +136,16 @@ int main(int argc, char **argv)
             LlenaServidor(host, dias, semilla++);
             if (parser.isSet(recordings))
                 DemoRecordings(QDir(parser.value(recordings)).filePath(nombre), hoy.addDays(1 - dias), hoy);
+        }
+        const QString carpetaSpots = parser.value(spots);
+        if (parser.isSet(recordings) && dias > 1 && QFileInfo(carpetaSpots).isDir()) {
+            const QDate ayer = hoy.addDays(-1);
+            DemoLibrary(config, carpetaSpots, ayer);
+            const QString primera = parser.values(estacion).constFirst().section(QLatin1Char('='), 0, 0);
+            DemoAiredDay(QDir(parser.value(recordings)).filePath(primera), ayer, DemoLogDay(ayer, AppContext::now(), 1),
+                         carpetaSpots);
+            std::printf("fidelos-demo: %s: spots on air on %s\n", qPrintable(primera),
+                        qPrintable(ayer.toString(Qt::ISODate)));
         }
     } catch (const Exception &error) {
         std::fprintf(stderr, "fidelos-demo: %s\n", qPrintable(error.describe()));
