@@ -88,13 +88,12 @@ void EsperaServidor(NvkConnection &Conexion, const std::function<void()> &Trabaj
         return (estado.isEmpty() ? QStringLiteral("Esperando al servidor %1").arg(Conexion.hostName()) : estado)
                + QStringLiteral(" (") + Segundos(reloj.elapsed()) + QLatin1Char(')');
     };
-    QTimer pulso;
-    QObject::connect(&pulso, &QTimer::timeout, &pulso, [&] {
+    std::exception_ptr fallaAlMostrar;  // an exception must not leave through the event loop
+    const auto pulsa = [&] {
         if (!progreso && reloj.elapsed() >= kAnunciaTrasMs)
             progreso.emplace(0, texto(), true);
-        if (!progreso)
-            return;
-        StepProgress(progreso->level(), 0, texto());
+        if (progreso)
+            StepProgress(progreso->level(), 0, texto());
         if (!canceladoEn && ProgressCancelled()) {
             canceladoEn = reloj.elapsed();
             if (extremos.serverThreadId != 0)
@@ -104,6 +103,15 @@ void EsperaServidor(NvkConnection &Conexion, const std::function<void()> &Trabaj
         if (canceladoEn && !cortada && reloj.elapsed() - *canceladoEn >= kPlazoKillMs) {
             cortada = true;
             MySqlClient::cutConnection(extremos);
+        }
+    };
+    QTimer pulso;
+    QObject::connect(&pulso, &QTimer::timeout, &pulso, [&] {
+        try {
+            pulsa();
+        } catch (...) {
+            fallaAlMostrar = std::current_exception();
+            pulso.stop();
         }
     });
     pulso.start(kPulsoMs);
@@ -126,4 +134,6 @@ void EsperaServidor(NvkConnection &Conexion, const std::function<void()> &Trabaj
     }
     if (falla)
         std::rethrow_exception(falla);
+    if (fallaAlMostrar)
+        std::rethrow_exception(fallaAlMostrar);
 }
