@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QtConcurrent>
 #include <QtEndian>
 #include <cmath>
 
@@ -106,13 +108,27 @@ void DemoAiredDay(const QString &Root, const QDate &Dia, const QList<DemoLogRow>
             horas[h + 1].append({desde - 3600000, sonido});
     }
     const QString mes = QDir(Root).filePath(Dia.toString(QStringLiteral("yyyy MM")));
+    const auto archivo = [&](int h) {
+        return QDir(mes).filePath(QStringLiteral("GRABEX ") + Dia.toString(QStringLiteral("yyyyMMdd"))
+                                  + QStringLiteral("_%1").arg(h, 2, 10, QLatin1Char('0')) + QStringLiteral("0000.m4a"));
+    };
+    QFile::remove(archivo(4));  // the logger stopped for an hour
+    QList<int> conGrabacion;
     for (int h = 0; h < 24; ++h) {
-        const QString archivo =
-            QDir(mes).filePath(QStringLiteral("GRABEX ") + Dia.toString(QStringLiteral("yyyyMMdd"))
-                               + QStringLiteral("_%1").arg(h, 2, 10, QLatin1Char('0')) + QStringLiteral("0000.m4a"));
-        if (h == 4)
-            QFile::remove(archivo);  // the logger stopped for an hour
-        else
-            EscribeHora(archivo, horas[h]);
+        if (h != 4)
+            conGrabacion << h;
     }
+    // An hour takes the encoder some 15 s of one core: the hours are encoded side by side, one per core.
+    QMutex guarda;
+    QString falla;
+    QtConcurrent::blockingMap(conGrabacion, [&](int h) {
+        try {
+            EscribeHora(archivo(h), horas[h]);
+        } catch (const Exception &error) {
+            const QMutexLocker bloqueo(&guarda);
+            falla = error.message();
+        }
+    });
+    if (!falla.isEmpty())
+        throw EInOutError(falla);
 }
