@@ -57,6 +57,22 @@ void ActualizaConfig(NvkConnection &Config)
     }
 }
 
+// Runs Lee on the Config.db of the configuration folder; an error reading it becomes EArgumentoInvalido.
+void LeeConfig(const std::function<void(NvkConnection &)> &Lee)
+{
+    NvkConnection config;
+    try {
+        ConfigEstaciones::Conecta(config, ConfigLocation::preparedConfigDbPath());
+        ActualizaConfig(config);
+        Lee(config);
+    } catch (const EArgumentoInvalido &) {
+        throw;
+    } catch (const Exception &error) {
+        throw EArgumentoInvalido(
+            QStringLiteral("No se puede leer %1: %2").arg(ConfigLocation::configDbPath(), error.message()));
+    }
+}
+
 }  // namespace
 
 ConfigEstaciones::Estacion ReporteCli::BuscaEstacion(NvkConnection &Config, const QString &Nombre)
@@ -76,24 +92,6 @@ ConfigEstaciones::Estacion ReporteCli::BuscaEstacion(NvkConnection &Config, cons
             .arg(Nombre, ConfigLocation::configDbPath(),
                  nombres.isEmpty() ? QStringLiteral("ninguna") : nombres.join(QStringLiteral(", "))));
 }
-
-// Runs Lee on the Config.db of the configuration folder; an error reading it becomes EArgumentoInvalido.
-void LeeConfig(const std::function<void(NvkConnection &)> &Lee)
-{
-    NvkConnection config;
-    try {
-        ConfigEstaciones::Conecta(config, ConfigLocation::preparedConfigDbPath());
-        ActualizaConfig(config);
-        Lee(config);
-    } catch (const EArgumentoInvalido &) {
-        throw;
-    } catch (const Exception &error) {
-        throw EArgumentoInvalido(
-            QStringLiteral("No se puede leer %1: %2").arg(ConfigLocation::configDbPath(), error.message()));
-    }
-}
-
-}  // namespace
 
 QList<QCommandLineOption> ReporteCli::Opciones(const QString &TiposPorOmision)
 {
