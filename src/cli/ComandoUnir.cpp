@@ -10,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,16 +24,23 @@ QByteArray LeeArchivo(const QString &Ruta)
     return archivo.readAll();
 }
 
-// The files of the folder Origen copied into the folder Destino, which is made anew: the copy is made
-// beside it and takes its name at the end.
+// The tree of the folder Origen (a Constancia's own folder with its clips, say) copied into the folder
+// Destino, which is made anew: the copy is made beside it and takes its name at the end.
 void CopiaCarpeta(const QString &Origen, const QString &Destino)
 {
     const QString provisional = Destino + QStringLiteral(".tmp");
     QDir(provisional).removeRecursively();
     if (!QDir().mkpath(provisional))
         throw EInOutError(QStringLiteral("No se pudo crear la carpeta %1").arg(provisional));
-    for (const QFileInfo &archivo : QDir(Origen).entryInfoList(QDir::Files)) {
-        if (!QFile::copy(archivo.absoluteFilePath(), QDir(provisional).filePath(archivo.fileName())))
+    QDirIterator contenido(Origen, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+    while (contenido.hasNext()) {
+        const QFileInfo archivo(contenido.next());
+        const QString copia = QDir(provisional).filePath(QDir(Origen).relativeFilePath(archivo.absoluteFilePath()));
+        const bool copiado =
+            archivo.isDir() ? QDir().mkpath(copia)
+                            : QDir().mkpath(QFileInfo(copia).path()) && QFile::copy(archivo.absoluteFilePath(), copia);
+        if (!copiado)
             throw EInOutError(QStringLiteral("No se pudo copiar %1").arg(archivo.absoluteFilePath()));
     }
     QDir(Destino).removeRecursively();

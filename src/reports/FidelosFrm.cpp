@@ -121,9 +121,11 @@ TfrmFidelos::TfrmFidelos(QWidget *owner, NvkConnection *Config, DataSet *Estacio
     actArchivo_->setObjectName(QStringLiteral("actArchivo"));
     actArchivo_->setToolTip(
         QStringLiteral("Las grabaciones del mes de la Estación: horas presentes, cortas, faltantes y silencios"));
-    actBiblioteca_ = new QAction(QStringLiteral("Biblio&teca de spots…"), this);
+    actBiblioteca_ = new QAction(QStringLiteral("Biblioteca de spots…"), this);
     actBiblioteca_->setObjectName(QStringLiteral("actBiblioteca"));
-    actBiblioteca_->setToolTip(QStringLiteral("El audio propio de cada spot, con el que se verifica al aire"));
+    actBiblioteca_->setToolTip(QStringLiteral("El audio propio de cada spot, con el que se verifica al aire (Ctrl+B)"));
+    // Every letter of its text is already an Alt key of this window.
+    actBiblioteca_->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_B)));
     actEstaciones_ = new QAction(QStringLiteral("&Estaciones"), this);
     actEstaciones_->setObjectName(QStringLiteral("actEstaciones"));
     actEstaciones_->setToolTip(QStringLiteral("Manejo de estaciones (Alt+E)"));
@@ -402,7 +404,6 @@ QWidget *TfrmFidelos::CreaPanelInferior()
     row->addWidget(BotonDeAccion(actGenerarArchivos_, QStringLiteral("btnGenera"), pnlBotones_));
     row->addWidget(BotonDeAccion(actVerificarAire_, QStringLiteral("btnVerificarAire"), pnlBotones_));
     row->addWidget(BotonDeAccion(actConstancia_, QStringLiteral("btnConstancia"), pnlBotones_));
-    row->addWidget(BotonDeAccion(actPaqueteAnunciante_, QStringLiteral("btnPaqueteAnunciante"), pnlBotones_));
 
     auto *tiempo = new QGroupBox(QStringLiteral("Tiem&po :"), pnlBotones_);
     auto *tiempoLayout = new QHBoxLayout(tiempo);

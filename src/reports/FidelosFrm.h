@@ -75,6 +75,9 @@ public:
     // (offered in the main window's menu bar, as the reconciliation is).
     void actBibliotecaExecute();
     QAction *actBiblioteca() const { return actBiblioteca_; }
+    // "Paquete para el anunciante…", offered in the main window's menu bar: the row of buttons below the
+    // grid has no room for it at the window's smallest size.
+    QAction *actPaqueteAnunciante() const { return actPaqueteAnunciante_; }
     // "Cambiar el audio de referencia…" on a row: another file for the row's key, in place of the one picked
     // while checking, and the key's checked rows checked again.
     void CambiarReferencia1Click();

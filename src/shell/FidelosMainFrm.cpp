@@ -70,6 +70,7 @@ void TFrmFidelosMain::Create()
     menuBar()->addAction(reportWindow_->actConciliar());
     menuBar()->addAction(reportWindow_->actArchivo());
     menuBar()->addAction(reportWindow_->actBiblioteca());
+    menuBar()->addAction(reportWindow_->actPaqueteAnunciante());
     reportWindow_->show();
 }
 

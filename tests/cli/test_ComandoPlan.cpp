@@ -314,9 +314,15 @@ private Q_SLOTS:
         QVERIFY2(unidos.stderrText.contains(QStringLiteral("unidad 1 (Radio Caída, 2026-01-01 a 2026-01-31): No fué "
                                                            "posible conectarse a 127.0.0.9")),
                  qPrintable(unidos.stderrText));
-        const QDir directo(una + QStringLiteral("/Radio Uno"));
-        const QDir unido(plan + QStringLiteral("/resultados/Radio Uno"));
+        // Each Constancia is a folder of its own inside the Estación's.
+        const QStringList constancias =
+            QDir(una + QStringLiteral("/Radio Uno")).entryList({QStringLiteral("Constancia_*")}, QDir::Dirs);
+        QCOMPARE(constancias.size(), 1);
+        const QDir directo(una + QStringLiteral("/Radio Uno/") + constancias.constFirst());
+        const QDir unido(plan + QStringLiteral("/resultados/Radio Uno/") + constancias.constFirst());
         QCOMPARE(unido.entryList(QDir::Files), directo.entryList(QDir::Files));
+        QCOMPARE(QDir(unido.filePath(QStringLiteral("fidelos"))).entryList(QDir::Files),
+                 QDir(directo.filePath(QStringLiteral("fidelos"))).entryList(QDir::Files));
         const QStringList tablas = directo.entryList({QStringLiteral("*.csv")}, QDir::Files);
         QCOMPARE(tablas.size(), 1);
         QVERIFY(!Lee(directo.filePath(tablas.constFirst())).isEmpty());

@@ -53,8 +53,7 @@ private Q_SLOTS:
             ConsultaReporte::Carga(reporte, *mysql_, opciones, true, [](const std::exception &) {});
             QCOMPARE(reporte.recordCount(), 3 * 333334);
             reporte.first();
-            QCOMPARE(reporte.value(QStringLiteral("Fecha")).toDateTime(),
-                     QDateTime(QDate(2015, 1, 1), QTime(0, 0)));
+            QCOMPARE(reporte.value(QStringLiteral("Fecha")).toDateTime(), QDateTime(QDate(2015, 1, 1), QTime(0, 0)));
             reporte.last();
             QCOMPARE(reporte.value(QStringLiteral("Fecha")).toDateTime(),
                      QDateTime(QDate(2015, 3, 1), QTime(0, 0)).addSecs(333333 * 7));

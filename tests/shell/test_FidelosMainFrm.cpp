@@ -344,9 +344,9 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), content);
     }
 
-    // The menu bar offers the report window's reconciliation with an order, its archive of recordings and the
-    // spot library, Alt+R, Alt+B and Alt+T their own letters there.
-    void menuBarOffersTheReconciliationArchiveAndLibrary()
+    // The menu bar offers the report window's reconciliation with an order, its archive of recordings, the
+    // spot library and the advertiser's package: Alt+R, Alt+B, Ctrl+B and Alt+Q, keys of their own there.
+    void menuBarOffersTheReportWindowsOtherWork()
     {
         TFrmFidelosMain main;
         QStringList textos;
@@ -354,10 +354,12 @@ private Q_SLOTS:
             textos << accion->text();
         QCOMPARE(textos,
                  (QStringList{QStringLiteral("Salir"), QStringLiteral("Concilia&r con pauta…"),
-                              QStringLiteral("Archivo de gra&baciones…"), QStringLiteral("Biblio&teca de spots…")}));
+                              QStringLiteral("Archivo de gra&baciones…"), QStringLiteral("Biblioteca de spots…"),
+                              QStringLiteral("Pa&quete para el anunciante…")}));
         QCOMPARE(main.menuBar()->actions().at(1), main.reportWindow()->actConciliar());
         QCOMPARE(main.menuBar()->actions().at(2), main.reportWindow()->actArchivo());
-        QCOMPARE(main.menuBar()->actions().last(), main.reportWindow()->actBiblioteca());
+        QCOMPARE(main.menuBar()->actions().at(3), main.reportWindow()->actBiblioteca());
+        QCOMPARE(main.menuBar()->actions().last(), main.reportWindow()->actPaqueteAnunciante());
     }
 
     // The report window shows every control whole, none over another, at its smallest and on a full HD
