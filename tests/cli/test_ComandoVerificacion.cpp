@@ -302,7 +302,14 @@ private Q_SLOTS:
             CliFixture::Ejecuta(Reporte(QStringLiteral("constancia"),
                                         {QStringLiteral("--destino"), destino.path(), QStringLiteral("--verificar")}));
         QVERIFY2(salida.codigo == 0, qPrintable(salida.stderrText));
-        QFile csv(destino.filePath(QStringLiteral("Constancia_Radio Prueba_2026-01-01_2026-01-31.csv")));
+        // The Constancia is a folder of its own in the destination.
+        const QStringList constancias =
+            QDir(destino.path()).entryList({QStringLiteral("Constancia_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(constancias.size(), 1);
+        const QDir carpeta(destino.filePath(constancias.constFirst()));
+        const QStringList tablas = carpeta.entryList({QStringLiteral("*.csv")}, QDir::Files);
+        QCOMPARE(tablas.size(), 1);
+        QFile csv(carpeta.filePath(tablas.constFirst()));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList renglones =
             QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

@@ -406,8 +406,9 @@ private Q_SLOTS:
         QJsonParseError error;
         const QJsonObject json = QJsonDocument::fromJson(out.toUtf8(), &error).object();
         QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(out));
-        QCOMPARE(json.keys(), (QStringList{QStringLiteral("coverage"), QStringLiteral("offset"),
-                                           QStringLiteral("score"), QStringLiteral("status")}));
+        QCOMPARE(json.keys(),
+                 (QStringList{QStringLiteral("coverage"), QStringLiteral("offset"), QStringLiteral("scale"),
+                              QStringLiteral("score"), QStringLiteral("status"), QStringLiteral("version")}));
         QCOMPARE(json.value(QStringLiteral("status")).toString(), result);
         const bool located = result == QLatin1String("verified") || result == QLatin1String("partial");
         QCOMPARE(json.value(QStringLiteral("offset")).isDouble(), located);
