@@ -229,7 +229,7 @@ private Q_SLOTS:
             const QString estado = estados.value(Csv::FechaIso(c.logged));
             if (c.id == 2)
                 QCOMPARE(estado, QString());  // unticked: not in the Constancia
-            else if (c.id == 4)  // its key has no audio
+            else if (c.id == 4)               // its key has no audio
                 QCOMPARE(estado, QStringLiteral("no_reference"));
             else if (c.expected == QLatin1String("not_verified"))
                 QVERIFY2(estado == QLatin1String("partial") || estado == QLatin1String("not_found"),
